@@ -1,0 +1,69 @@
+#include "ui/Application.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+
+#include <exception>
+
+namespace tarnelle::ui {
+
+namespace {
+
+class MessageBoxDisplay : public ErrorDisplay
+{
+public:
+    void showError(const QString &message) override
+    {
+        QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(),
+                              message);
+    }
+};
+
+MessageBoxDisplay g_messageBox;
+ErrorDisplay *g_display = &g_messageBox;
+
+} // namespace
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) { }
+
+Application::~Application() = default;
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &error) {
+        showError(QString::fromUtf8(error.what()));
+    } catch (...) {
+        showError(QStringLiteral("Unknown error."));
+    }
+    return false;
+}
+
+void Application::showError(const QString &message)
+{
+    // An error box may come up while a wait pointer is on; the user must see an arrow on it.
+    const bool waiting = QGuiApplication::overrideCursor() != nullptr;
+    if (waiting)
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    g_display->showError(message);
+    if (waiting)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void Application::setErrorDisplay(ErrorDisplay *display)
+{
+    g_display = display ? display : &g_messageBox;
+}
+
+WaitCursor::WaitCursor()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor()
+{
+    QGuiApplication::restoreOverrideCursor();
+}
+
+} // namespace tarnelle::ui
