@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+namespace tarnelle::ui {
+
+// The modal dialogs the main window runs. The window uses only this interface, so tests can
+// answer every dialog without one appearing.
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+
+    // The open dialog: the chosen file's full path, or nothing when cancelled. `filters` are
+    // in Qt's form ("Text files (*.Txt)"), the first one selected.
+    virtual std::optional<QString> openFile(QWidget *parent, const QString &initialDir,
+                                            const QStringList &filters) = 0;
+
+    // The print dialog on the shared printer: true when the user confirms.
+    virtual bool print(QWidget *parent, QPrinter &printer) = 0;
+
+    // The printer and page set-up dialog on the shared printer; its result does not matter.
+    virtual void printerSetup(QWidget *parent, QPrinter &printer) = 0;
+
+    // The font dialog, starting from `font`; on accept `font` holds the family, point size,
+    // bold and italic chosen (never underline, strikeout or colour) and true is returned.
+    virtual bool chooseFont(QWidget *parent, QFont &font, bool fixedPitchOnly) = 0;
+};
+
+// The real dialogs, from Qt.
+class QtDialogs : public Dialogs
+{
+public:
+    std::optional<QString> openFile(QWidget *parent, const QString &initialDir,
+                                    const QStringList &filters) override;
+    bool print(QWidget *parent, QPrinter &printer) override;
+    void printerSetup(QWidget *parent, QPrinter &printer) override;
+    bool chooseFont(QWidget *parent, QFont &font, bool fixedPitchOnly) override;
+};
+
+} // namespace tarnelle::ui
