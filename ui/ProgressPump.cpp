@@ -1,0 +1,71 @@
+#include "ui/ProgressPump.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace tarnelle::ui {
+
+namespace {
+
+constexpr qint64 kQuietMs = 500;
+constexpr qint64 kPumpEveryMs = 50;
+
+bool isUserRequest(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::ContextMenu:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+ProgressPump::ProgressPump(Show show) : m_show(std::move(show))
+{
+    m_clock.start();
+}
+
+ProgressPump::~ProgressPump()
+{
+    if (m_filtering)
+        QCoreApplication::instance()->removeEventFilter(this);
+}
+
+void ProgressPump::step(qint64 done, qint64 total)
+{
+    const qint64 now = m_clock.elapsed();
+    if (now < kQuietMs || now - m_lastPump < kPumpEveryMs)
+        return;
+    m_lastPump = now;
+    if (!m_filtering) {
+        QCoreApplication::instance()->installEventFilter(this);
+        m_filtering = true;
+    }
+    m_show(done, total);
+    QCoreApplication::processEvents();
+}
+
+bool ProgressPump::eventFilter(QObject *watched, QEvent *event)
+{
+    if (isUserRequest(event->type())) {
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace tarnelle::ui

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <functional>
+
+namespace tarnelle::ui {
+
+// Long work runs on the user-interface thread. Once it has taken half a second, the pump shows
+// its progress now and then and lets the windows repaint, while user input and requests to
+// close a window are dropped until the work is done: the user cannot start a second job, or
+// close the window, in the middle of one.
+class ProgressPump : public QObject
+{
+public:
+    using Show = std::function<void(qint64 done, qint64 total)>;
+
+    explicit ProgressPump(Show show);
+    ~ProgressPump() override;
+
+    void step(qint64 done, qint64 total);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Show m_show;
+    QElapsedTimer m_clock;
+    qint64 m_lastPump = 0;
+    bool m_filtering = false;
+};
+
+} // namespace tarnelle::ui
