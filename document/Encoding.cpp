@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace tarnelle::document {
 
@@ -135,8 +136,22 @@ void Utf8Validator::feed(std::string_view block)
 {
     if (!m_valid)
         return;
-    for (char ch : block) {
-        const auto b = static_cast<unsigned char>(ch);
+    const char *data = block.data();
+    const std::size_t size = block.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        // Reports are mostly ASCII: between characters, skip it eight bytes at a time.
+        if (m_pending == 0) {
+            while (i + 8 <= size) {
+                std::uint64_t word;
+                std::memcpy(&word, data + i, 8);
+                if (word & 0x8080808080808080u)
+                    break;
+                i += 8;
+            }
+            if (i == size)
+                break;
+        }
+        const auto b = static_cast<unsigned char>(data[i]);
         if (m_pending > 0) {
             if (b < m_lower || b > m_upper) {
                 m_valid = false;

@@ -1,0 +1,242 @@
+#include "document/Document.h"
+
+#include "document/File.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tarnelle::document {
+
+// Builds the line index from the file's blocks, in order. Line ends are found with memchr, which
+// runs far faster than a byte loop over report-sized lines; the next CR and the next LF are
+// remembered so each byte is looked at about once.
+class Document::Indexer
+{
+public:
+    explicit Indexer(Document &document) : m_document(document) { }
+
+    void feed(const char *block, std::size_t size, std::uint64_t base)
+    {
+        std::size_t pos = 0;
+        if (m_pendingCr) {
+            // The previous block ended in a CR: it and this block's LF are one line end.
+            m_pendingCr = false;
+            if (size > 0 && block[0] == '\n') {
+                endLine(base + 1, 2);
+                pos = 1;
+            } else {
+                endLine(base, 1);
+            }
+        }
+        const char *end = block + size;
+        const char *nextCr = find(block + pos, end, '\r');
+        const char *nextLf = find(block + pos, end, '\n');
+        while (true) {
+            const char *hit = std::min(nextCr, nextLf);
+            if (hit == end)
+                break;
+            const std::uint64_t at = base + static_cast<std::uint64_t>(hit - block);
+            if (hit == nextLf) {
+                endLine(at + 1, 1);
+                nextLf = find(hit + 1, end, '\n');
+                continue;
+            }
+            if (hit + 1 == end) {
+                m_pendingCr = true;
+                break;
+            }
+            if (hit[1] == '\n') {
+                endLine(at + 2, 2);
+                nextLf = find(hit + 2, end, '\n');
+                nextCr = find(hit + 2, end, '\r');
+            } else {
+                endLine(at + 1, 1);
+                nextCr = find(hit + 1, end, '\r');
+            }
+        }
+    }
+
+    void finish(std::uint64_t fileSize)
+    {
+        if (m_pendingCr)
+            endLine(fileSize, 1);
+        m_pendingCr = false;
+        // The last line has no line end; an empty one is not a line at all.
+        if (m_lineStart < fileSize)
+            endLine(fileSize, 0);
+    }
+
+private:
+    static const char *find(const char *from, const char *end, char byte)
+    {
+        if (from >= end)
+            return end;
+        const void *hit = std::memchr(from, byte, static_cast<std::size_t>(end - from));
+        return hit ? static_cast<const char *>(hit) : end;
+    }
+
+    // The current line ends just before `next`; its line end is `endBytes` long.
+    void endLine(std::uint64_t next, unsigned endBytes)
+    {
+        Document &d = m_document;
+        const std::uint64_t span = next - m_lineStart;
+        if (d.m_lineCount % kAnchorEvery == 0)
+            d.m_anchors.push_back(m_lineStart);
+        if (span >= kLongSpan) {
+            d.m_spans.push_back(kLongSpan);
+            d.m_longSpans.emplace_back(d.m_lineCount, span);
+        } else {
+            d.m_spans.push_back(static_cast<std::uint16_t>(span));
+        }
+        d.m_longestLineBytes = std::max(d.m_longestLineBytes, span - endBytes);
+        ++d.m_lineCount;
+        m_lineStart = next;
+    }
+
+    Document &m_document;
+    std::uint64_t m_lineStart = 0;
+    bool m_pendingCr = false;
+};
+
+Document::Document(std::unique_ptr<File> file) : m_file(std::move(file)) { }
+
+Document::~Document() = default;
+
+std::shared_ptr<Document> Document::open(const std::filesystem::path &path,
+                                         const LoadProgress &progress, std::size_t blockSize)
+{
+    blockSize = std::max<std::size_t>(blockSize, 1);
+    std::shared_ptr<Document> document(new Document(std::make_unique<File>(path)));
+    const File &file = *document->m_file;
+    const FileStamp opened = file.stamp();
+    document->m_fileSize = opened.size;
+    document->m_modifiedNs = opened.modifiedNs;
+
+    file.adviseSequential();
+    const std::size_t bufferSize
+        = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, std::max<std::uint64_t>(opened.size, 1)));
+    std::unique_ptr<char[]> buffer(new char[bufferSize]);
+    Indexer indexer(*document);
+    Utf8Validator utf8;
+    std::uint64_t done = 0;
+    if (progress)
+        progress(0, opened.size);
+    while (done < opened.size) {
+        const std::size_t want
+            = static_cast<std::size_t>(std::min<std::uint64_t>(bufferSize, opened.size - done));
+        const std::size_t got = file.readAt(done, buffer.get(), want);
+        if (got < want)
+            throw FileChangedError(path); // truncated while being read
+        indexer.feed(buffer.get(), got, done);
+        utf8.feed(std::string_view(buffer.get(), got));
+        done += got;
+        if (progress)
+            progress(done, opened.size);
+    }
+    indexer.finish(opened.size);
+    document->m_encoding = utf8.finish() ? Encoding::Utf8 : Encoding::Windows1252;
+    document->m_anchors.shrink_to_fit();
+    document->m_spans.shrink_to_fit();
+    document->m_longSpans.shrink_to_fit();
+    return document;
+}
+
+const std::filesystem::path &Document::path() const
+{
+    return m_file->path();
+}
+
+std::uint64_t Document::lineSpan(std::size_t index) const
+{
+    const std::uint16_t span = m_spans[index];
+    if (span != kLongSpan)
+        return span;
+    const auto it = std::lower_bound(
+        m_longSpans.begin(), m_longSpans.end(), index,
+        [](const std::pair<std::size_t, std::uint64_t> &entry, std::size_t i) { return entry.first < i; });
+    return it->second;
+}
+
+std::uint64_t Document::lineStart(std::size_t index) const
+{
+    const std::size_t anchor = index / kAnchorEvery;
+    std::uint64_t start = m_anchors[anchor];
+    for (std::size_t i = anchor * kAnchorEvery; i < index; ++i)
+        start += lineSpan(i);
+    return start;
+}
+
+std::uint64_t Document::bytesOfLines(std::size_t first, std::size_t last) const
+{
+    if (first > last || last >= m_lineCount)
+        return 0;
+    return lineStart(last) + lineSpan(last) - lineStart(first);
+}
+
+std::size_t Document::indexBytes() const
+{
+    return m_anchors.capacity() * sizeof(m_anchors[0]) + m_spans.capacity() * sizeof(m_spans[0])
+        + m_longSpans.capacity() * sizeof(m_longSpans[0]);
+}
+
+void Document::checkUnchanged() const
+{
+    const FileStamp now = m_file->stamp();
+    if (now.size != m_fileSize || now.modifiedNs != m_modifiedNs)
+        throw FileChangedError(m_file->path());
+}
+
+const char *Document::bytesAt(std::uint64_t offset, std::size_t size) const
+{
+    CacheSlot *oldest = &m_cache[0];
+    for (CacheSlot &slot : m_cache) {
+        if (slot.data && offset >= slot.offset && offset + size <= slot.offset + slot.size) {
+            slot.lastUse = ++m_useCounter;
+            return slot.data.get() + (offset - slot.offset);
+        }
+        if (slot.lastUse < oldest->lastUse)
+            oldest = &slot;
+    }
+    // Start the stretch a little before the line, so scrolling back up also finds its lines.
+    std::uint64_t from = offset > kCacheSlotSize / 4 ? offset - kCacheSlotSize / 4 : 0;
+    from &= ~std::uint64_t(4095);
+    if (offset + size > from + kCacheSlotSize)
+        from = offset;
+    if (!oldest->data)
+        oldest->data.reset(new char[kCacheSlotSize]);
+    oldest->size = 0; // stays unusable if the read throws
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<std::uint64_t>(kCacheSlotSize, m_fileSize - std::min(from, m_fileSize)));
+    const std::size_t got = m_file->readAt(from, oldest->data.get(), want);
+    if (offset + size > from + got)
+        throw FileChangedError(m_file->path()); // shorter than when it was indexed
+    oldest->offset = from;
+    oldest->size = got;
+    oldest->lastUse = ++m_useCounter;
+    return oldest->data.get() + (offset - from);
+}
+
+std::string Document::line(std::size_t index) const
+{
+    if (index >= m_lineCount)
+        return {};
+    const std::lock_guard lock(m_mutex);
+    checkUnchanged();
+    const std::uint64_t start = lineStart(index);
+    const std::uint64_t span = lineSpan(index);
+    // kReadLimit characters take at most four bytes each; two more for a CR LF.
+    const std::size_t mostBytes = kReadLimit * 4 + 2;
+    const bool whole = span <= mostBytes;
+    const std::size_t size = whole ? static_cast<std::size_t>(span) : mostBytes;
+    std::string_view bytes(bytesAt(start, size), size);
+    if (whole) {
+        // Text never holds a CR or LF other than the line end, so the end is what trails.
+        if (!bytes.empty() && bytes.back() == '\n')
+            bytes.remove_suffix(1);
+        if (!bytes.empty() && bytes.back() == '\r')
+            bytes.remove_suffix(1);
+    }
+    return std::string(bytes.substr(0, prefixBytesForChars(bytes, kReadLimit, m_encoding)));
+}
+
+} // namespace tarnelle::document

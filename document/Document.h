@@ -1,0 +1,113 @@
+#pragma once
+
+#include "document/DocumentError.h"
+#include "document/Encoding.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tarnelle::document {
+
+class File;
+
+// Called during opening, about once per block read, with the bytes indexed so far.
+using LoadProgress = std::function<void(std::uint64_t bytesDone, std::uint64_t bytesTotal)>;
+
+// An opened text file as a list of lines. Opening reads the file once, from start to end, to
+// find where its lines start and which encoding it is in; the text itself stays on disk and is
+// read back line by line when asked for.
+//
+// Lines: a carriage return followed by a line feed, a lone line feed and a lone carriage return
+// each end a line. An empty last line is not counted, so a file that ends with a line end has
+// as many lines as line ends and an empty file has none. A line read yields at most its first
+// kReadLimit characters. Bytes are never changed: NULs and other controls are ordinary text.
+//
+// The file stays open. A file renamed over or deleted by another program still reads as it was;
+// a file changed in place makes every later read throw FileChangedError.
+//
+// Reads are serialised internally, but the document is meant for the user-interface thread.
+class Document
+{
+public:
+    static constexpr std::size_t kReadLimit = 4096;
+    static constexpr std::size_t kDefaultBlockSize = std::size_t(4) << 20;
+
+    // Throws DocumentError (naming the file and the reason) when the file cannot be opened or
+    // read. `blockSize` is how much is read at a time while indexing.
+    static std::shared_ptr<Document> open(const std::filesystem::path &path,
+                                          const LoadProgress &progress = {},
+                                          std::size_t blockSize = kDefaultBlockSize);
+
+    ~Document();
+    Document(const Document &) = delete;
+    Document &operator=(const Document &) = delete;
+
+    std::size_t lineCount() const { return m_lineCount; }
+
+    // Line `index` (< lineCount()) without its line end, cut to kReadLimit characters. Throws
+    // FileChangedError when the file was changed in place since it was opened.
+    std::string line(std::size_t index) const;
+
+    Encoding encoding() const { return m_encoding; }
+    const std::filesystem::path &path() const;
+    std::uint64_t fileSize() const { return m_fileSize; }
+
+    // The longest line's length in bytes, without its line end and not cut to the read limit:
+    // an upper bound of its width in characters.
+    std::uint64_t longestLineBytes() const { return m_longestLineBytes; }
+
+    // Bytes the file spends on lines first..last inclusive, line ends included.
+    std::uint64_t bytesOfLines(std::size_t first, std::size_t last) const;
+
+    // Memory the line index takes, for the curious.
+    std::size_t indexBytes() const;
+
+private:
+    class Indexer;
+    explicit Document(std::unique_ptr<File> file);
+
+    std::uint64_t lineStart(std::size_t index) const;
+    std::uint64_t lineSpan(std::size_t index) const;
+    void checkUnchanged() const;
+    const char *bytesAt(std::uint64_t offset, std::size_t size) const;
+
+    std::unique_ptr<File> m_file;
+    std::uint64_t m_fileSize = 0;
+    std::int64_t m_modifiedNs = 0;
+    Encoding m_encoding = Encoding::Utf8;
+    std::size_t m_lineCount = 0;
+    std::uint64_t m_longestLineBytes = 0;
+
+    // The line index: the offset of every 64th line's start, and each line's span (its bytes
+    // with its line end) in 16 bits. Spans that do not fit are saturated and kept exactly in
+    // m_longSpans, in line order. About 2.1 bytes a line; a line start is found by adding at
+    // most 63 spans to its anchor.
+    static constexpr std::size_t kAnchorEvery = 64;
+    static constexpr std::uint16_t kLongSpan = 0xFFFF;
+    std::vector<std::uint64_t> m_anchors;
+    std::vector<std::uint16_t> m_spans;
+    std::vector<std::pair<std::size_t, std::uint64_t>> m_longSpans;
+
+    // A few recently read stretches of the file, so that neighbouring lines (a screenful, the
+    // print job's run through the file) cost one read between them.
+    struct CacheSlot
+    {
+        std::uint64_t offset = 0;
+        std::size_t size = 0;
+        std::uint64_t lastUse = 0;
+        std::unique_ptr<char[]> data;
+    };
+    static constexpr std::size_t kCacheSlotSize = 256 * 1024;
+    mutable std::array<CacheSlot, 4> m_cache;
+    mutable std::uint64_t m_useCounter = 0;
+    mutable std::mutex m_mutex;
+};
+
+} // namespace tarnelle::document

@@ -1,0 +1,96 @@
+// The Windows side of File. Other programs may rename, replace or delete the file while it is
+// open here (FILE_SHARE_DELETE), just as on POSIX systems.
+#include "document/File.h"
+
+#include "document/DocumentError.h"
+
+#include <windows.h>
+
+namespace tarnelle::document {
+
+namespace {
+
+std::string reasonFor(DWORD error)
+{
+    wchar_t *text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    std::wstring wide(text ? text : L"", length);
+    ::LocalFree(text);
+    while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L'.'))
+        wide.pop_back();
+    const auto u8 = std::filesystem::path(wide).u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
+HANDLE handleOf(void *handle)
+{
+    return static_cast<HANDLE>(handle);
+}
+
+} // namespace
+
+File::File(const std::filesystem::path &path) : m_path(path)
+{
+    HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        throw DocumentError(failureText("open", path, reasonFor(::GetLastError())));
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+        ::CloseHandle(handle);
+        throw DocumentError(failureText("open", path, "Not a regular file"));
+    }
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (::GetFileInformationByHandle(handle, &info)
+        && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ::CloseHandle(handle);
+        throw DocumentError(failureText("open", path, "Is a directory"));
+    }
+    m_handle = handle;
+}
+
+File::~File()
+{
+    if (m_handle)
+        ::CloseHandle(handleOf(m_handle));
+}
+
+FileStamp File::stamp() const
+{
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!::GetFileInformationByHandle(handleOf(m_handle), &info))
+        throw DocumentError(failureText("read", m_path, reasonFor(::GetLastError())));
+    const std::uint64_t size = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    const std::uint64_t ticks = (std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32)
+        | info.ftLastWriteTime.dwLowDateTime;
+    return {size, static_cast<std::int64_t>(ticks) * 100};
+}
+
+std::size_t File::readAt(std::uint64_t offset, char *buffer, std::size_t size) const
+{
+    std::size_t done = 0;
+    while (done < size) {
+        OVERLAPPED at {};
+        const std::uint64_t position = offset + done;
+        at.Offset = static_cast<DWORD>(position);
+        at.OffsetHigh = static_cast<DWORD>(position >> 32);
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+        DWORD got = 0;
+        if (!::ReadFile(handleOf(m_handle), buffer + done, want, &got, &at)) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_HANDLE_EOF)
+                break;
+            throw DocumentError(failureText("read", m_path, reasonFor(error)));
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+void File::adviseSequential() const { }
+
+} // namespace tarnelle::document

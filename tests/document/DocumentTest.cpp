@@ -1,0 +1,291 @@
+#include "document/Document.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace tarnelle::document;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder of its own per test, removed afterwards.
+class DocumentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static std::atomic<int> counter { 0 };
+        m_dir = fs::temp_directory_path()
+            / ("tarnelle-document-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::create_directories(m_dir);
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::permissions(m_dir / "locked", fs::perms::owner_all, ignored);
+        fs::remove_all(m_dir, ignored);
+    }
+
+    fs::path write(const std::string &name, const std::string &bytes)
+    {
+        const fs::path path = m_dir / name;
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    static std::vector<std::string> allLines(const Document &document)
+    {
+        std::vector<std::string> lines;
+        for (std::size_t i = 0; i < document.lineCount(); ++i)
+            lines.push_back(document.line(i));
+        return lines;
+    }
+
+    fs::path m_dir;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(DocumentTest, LineEndsAndCountAtAnyBlockSize)
+{
+    struct Case
+    {
+        std::string bytes;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\n", {"a"}},
+        {"a\r", {"a"}},
+        {"\r\n", {""}},
+        {"\n\n", {"", ""}},
+        {"\r\r", {"", ""}},
+        {"\n\r", {"", ""}},
+        {"one\r\ntwo\r\n", {"one", "two"}},
+        {"one\r\ntwo", {"one", "two"}},
+        {"one\rtwo\nthree\r\nfour", {"one", "two", "three", "four"}},
+        {"a\r\r\nb", {"a", "", "b"}},
+        {"a\n\r\nb\r\n\r\n", {"a", "", "b", ""}},
+        {"\r\n\r\nx", {"", "", "x"}},
+        {std::string("nul\0inside\r\nnext", 16), {std::string("nul\0inside", 10), "next"}},
+        {"tab\tbell\a\x1b[0m\x7f\r\n", {"tab\tbell\a\x1b[0m\x7f"}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const fs::path path = write("case" + std::to_string(n++) + ".txt", c.bytes);
+        for (std::size_t block : {1, 2, 3, 4, 7, 4096}) {
+            const auto document = Document::open(path, {}, block);
+            EXPECT_EQ(allLines(*document), c.lines)
+                << "input " << ::testing::PrintToString(c.bytes) << ", block " << block;
+        }
+    }
+}
+
+TEST_F(DocumentTest, CrLfSplitBetweenBlocksIsOneLineEnd)
+{
+    // With 4-byte blocks, the CR is the last byte of the first block and its LF the first of the
+    // second; the same goes for every later line.
+    const fs::path path = write("split.txt", "abc\r\ndef\r\ngh\r\n");
+    const auto document = Document::open(path, {}, 4);
+    EXPECT_EQ(allLines(*document), (Lines {"abc", "def", "gh"}));
+}
+
+TEST_F(DocumentTest, ReadsAtMostTheReadLimit)
+{
+    const std::string longLine(5000, 'x');
+    const std::string euro = "\xE2\x82\xAC";
+    // 4095 ASCII characters, then a three-byte character straddling byte 4096.
+    const std::string straddling = std::string(4095, 'a') + euro + euro + "tail";
+    const fs::path path = write("long.txt", longLine + "\r\n" + straddling + "\r\nshort\r\n");
+    for (std::size_t block : {std::size_t(1000), Document::kDefaultBlockSize}) {
+        const auto document = Document::open(path, {}, block);
+        ASSERT_EQ(document->lineCount(), 3u);
+        EXPECT_EQ(document->encoding(), Encoding::Utf8);
+        EXPECT_EQ(document->line(0), std::string(4096, 'x'));
+        EXPECT_EQ(document->line(1), std::string(4095, 'a') + euro);
+        EXPECT_EQ(document->line(2), "short");
+        EXPECT_EQ(document->longestLineBytes(), 5000u);
+    }
+}
+
+TEST_F(DocumentTest, LineLongerThanTheIndexSpanField)
+{
+    // Spans over 64 KiB are kept apart from the compact index; lines after them must still be
+    // found exactly.
+    std::string bytes;
+    for (int i = 0; i < 200; ++i) {
+        bytes += "line " + std::to_string(i);
+        if (i % 70 == 3)
+            bytes += std::string(70000 + i, 'y');
+        bytes += (i % 2) ? "\n" : "\r\n";
+    }
+    const fs::path path = write("spans.txt", bytes);
+    const auto document = Document::open(path, {}, 65536);
+    ASSERT_EQ(document->lineCount(), 200u);
+    for (std::size_t i = 0; i < 200; ++i) {
+        const std::string expected = "line " + std::to_string(i);
+        EXPECT_EQ(document->line(i).substr(0, expected.size()), expected) << i;
+        EXPECT_EQ(document->line(i).size(), i % 70 == 3 ? 4096u : expected.size()) << i;
+    }
+    EXPECT_EQ(document->bytesOfLines(0, 199), bytes.size());
+    EXPECT_LT(document->indexBytes(), 200u * 8);
+}
+
+TEST_F(DocumentTest, DecidesTheEncodingFromTheWholeFile)
+{
+    struct Case
+    {
+        std::string bytes;
+        Encoding encoding;
+    };
+    const Case cases[] = {
+        {"", Encoding::Utf8},
+        {"plain\r\n", Encoding::Utf8},
+        {"caf\xC3\xA9\r\n\xE2\x82\xAC 5\r\n", Encoding::Utf8},
+        {"caf\xE9\r\n", Encoding::Windows1252},
+        {std::string(10000, 'a') + "\r\n\x80 euro", Encoding::Windows1252}, // late in the file
+        {"cut \xE2\x82", Encoding::Windows1252},
+        {"0123456789abc\xC3\xA9" + std::string(20, 'd'), Encoding::Utf8},
+        {"0123456789abc\xC3" + std::string(20, 'd'), Encoding::Windows1252}, // lead, no trail
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const fs::path path = write("enc" + std::to_string(n++) + ".txt", c.bytes);
+        for (std::size_t block : {1, 4096}) {
+            const auto document = Document::open(path, {}, block);
+            EXPECT_EQ(document->encoding(), c.encoding) << ::testing::PrintToString(c.bytes);
+        }
+    }
+    // Bytes are kept as they are, whatever the encoding.
+    const auto latin = Document::open(write("latin.txt", "caf\xE9\r\n"));
+    EXPECT_EQ(latin->line(0), "caf\xE9");
+}
+
+TEST_F(DocumentTest, ReportsProgressUpToTheFileSize)
+{
+    const fs::path path = write("progress.txt", std::string(10000, 'p'));
+    std::uint64_t last = 0;
+    int calls = 0;
+    Document::open(
+        path,
+        [&](std::uint64_t done, std::uint64_t total) {
+            EXPECT_EQ(total, 10000u);
+            EXPECT_GE(done, last);
+            last = done;
+            ++calls;
+        },
+        1024);
+    EXPECT_EQ(last, 10000u);
+    EXPECT_GE(calls, 10);
+}
+
+TEST_F(DocumentTest, BadInputNamesTheFileAndTheReason)
+{
+    struct Case
+    {
+        fs::path path;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {m_dir / "missing.txt", "No such file or directory"},
+        {m_dir, "Is a directory"},
+        {m_dir / "missing-folder" / "x.txt", "No such file or directory"},
+    };
+    const fs::path fifo = m_dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    cases.push_back({fifo, "Not a regular file"}); // and must not hang waiting for a writer
+    cases.push_back({"/dev/null", "Not a regular file"});
+    if (::geteuid() != 0) { // root reads everything
+        const fs::path locked = write("locked", "secret");
+        fs::permissions(locked, fs::perms::none);
+        cases.push_back({locked, "Permission denied"});
+    }
+    for (const Case &c : cases) {
+        try {
+            Document::open(c.path);
+            ADD_FAILURE() << "opened " << c.path;
+        } catch (const DocumentError &error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot open \"" + c.path.string() + "\": " + c.reason);
+        }
+    }
+}
+
+TEST_F(DocumentTest, FileReplacedOrDeletedStillReadsAsOpened)
+{
+    const fs::path path = write("report.txt", "first\r\nsecond\r\n");
+    const auto document = Document::open(path);
+    // Another program writes a new version and renames it over the old one.
+    const fs::path next = write("report.new", "other\r\ntext\r\nlonger\r\n");
+    fs::rename(next, path);
+    EXPECT_EQ(allLines(*document), (Lines {"first", "second"}));
+    fs::remove(path);
+    EXPECT_EQ(allLines(*document), (Lines {"first", "second"}));
+    EXPECT_EQ(document->path(), path);
+}
+
+TEST_F(DocumentTest, FileChangedInPlaceThrowsOnRead)
+{
+    const fs::path path = write("grow.txt", "first\r\nsecond\r\n");
+    const auto document = Document::open(path);
+    EXPECT_EQ(document->line(0), "first"); // now cached: the check must not depend on a read
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out << "third\r\n";
+    }
+    try {
+        document->line(0);
+        FAIL() << "no error after the file grew";
+    } catch (const FileChangedError &error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "The file \"" + path.string() + "\" changed since it was opened.");
+    }
+    // Opening it again sees the new text.
+    EXPECT_EQ(allLines(*Document::open(path)), (Lines {"first", "second", "third"}));
+}
+
+TEST_F(DocumentTest, RandomTextMatchesASimpleSplit)
+{
+    // Reference: split the bytes by the line rules the plain way.
+    std::mt19937 random(12345);
+    const char alphabet[] = {'a', 'b', '\r', '\n', '\0', ' '};
+    for (int round = 0; round < 30; ++round) {
+        std::string bytes;
+        const int length = static_cast<int>(random() % 200);
+        for (int i = 0; i < length; ++i)
+            bytes += alphabet[random() % sizeof(alphabet)];
+        Lines expected;
+        std::string current;
+        bool open = false;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\r' || bytes[i] == '\n') {
+                if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                    ++i;
+                expected.push_back(current);
+                current.clear();
+                open = false;
+            } else {
+                current += bytes[i];
+                open = true;
+            }
+        }
+        if (open)
+            expected.push_back(current);
+        const fs::path path = write("random.txt", bytes);
+        for (std::size_t block : {1, 2, 5, 64}) {
+            EXPECT_EQ(allLines(*Document::open(path, {}, block)), expected)
+                << ::testing::PrintToString(bytes) << " block " << block;
+        }
+    }
+}
+
+} // namespace
