@@ -1,0 +1,174 @@
+#include "print/PageLayout.h"
+
+#include "print/PageSurface.h"
+
+#include <algorithm>
+
+namespace tarnelle::print {
+
+namespace {
+
+constexpr char32_t kTab = 9;
+constexpr char32_t kLineFeed = 10;
+constexpr char32_t kFormFeed = 12;
+constexpr char32_t kCarriageReturn = 13;
+
+bool isSteering(char32_t c)
+{
+    return c == kTab || c == kLineFeed || c == kFormFeed || c == kCarriageReturn;
+}
+
+} // namespace
+
+PageLayout::PageLayout(PageSurface &surface, document::Encoding encoding)
+    : m_surface(surface)
+    , m_encoding(encoding)
+    , m_width(surface.printableWidth())
+    , m_height(surface.printableHeight())
+    , m_characterHeight(surface.characterHeight())
+    // A font with no average width would make every tab stop collapse onto X; one device unit
+    // keeps the arithmetic defined and the position moving.
+    , m_tabWidth(std::max(1, 8 * surface.averageCharacterWidth()))
+{
+    m_narrowWidths.fill(-1);
+}
+
+void PageLayout::write(std::string_view bytes)
+{
+    if (bytes.empty())
+        return;
+    const std::u32string text = document::decode(bytes, m_encoding);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        if (!isSteering(c))
+            continue;
+        if (i > start)
+            writeText(std::u32string_view(text).substr(start, i - start));
+        start = i + 1;
+        switch (c) {
+        case kLineFeed:
+            advanceLine();
+            break;
+        case kFormFeed:
+            formFeed();
+            break;
+        case kTab:
+            tab();
+            break;
+        default: // carriage return: the next line feed does the moving
+            break;
+        }
+    }
+    if (start < text.size())
+        writeText(std::u32string_view(text).substr(start));
+}
+
+void PageLayout::close()
+{
+    // A page that only a line feed began and that nothing was drawn on stays unprinted.
+    m_pagePending = false;
+}
+
+int PageLayout::widthOf(char32_t c)
+{
+    if (c < m_narrowWidths.size()) {
+        std::int32_t &w = m_narrowWidths[c];
+        if (w < 0)
+            w = std::max(0, m_surface.characterWidth(c));
+        return w;
+    }
+    const auto found = m_wideWidths.find(c);
+    if (found != m_wideWidths.end())
+        return found->second;
+    const int w = std::max(0, m_surface.characterWidth(c));
+    m_wideWidths.emplace(c, w);
+    return w;
+}
+
+void PageLayout::writeText(std::u32string_view text)
+{
+    // Cumulative widths make "the longest leading piece that fits" a binary search instead of
+    // measuring ever shorter strings: report lines run to thousands of characters.
+    const std::size_t n = text.size();
+    m_prefix.resize(n + 1);
+    m_prefix[0] = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        m_prefix[i + 1] = m_prefix[i] + widthOf(text[i]);
+
+    std::size_t start = 0;
+    while (start < n) {
+        const std::int64_t limit = m_prefix[start] + (static_cast<std::int64_t>(m_width) - m_x);
+        const auto firstPast =
+            std::upper_bound(m_prefix.begin() + static_cast<std::ptrdiff_t>(start) + 1,
+                             m_prefix.end(), limit);
+        std::size_t end = static_cast<std::size_t>(firstPast - m_prefix.begin()) - 1;
+        if (end == start) {
+            if (m_x > 0) {
+                // Not even one character fits after what the line already holds.
+                advanceLine();
+                continue;
+            }
+            // Wider than the whole page: it goes alone on its line rather than nowhere.
+            end = start + 1;
+        }
+        const std::u32string_view piece = text.substr(start, end - start);
+        beginPendingPage();
+        m_surface.drawText(m_x, m_y, piece);
+        const int height = m_surface.textHeight(piece);
+        if (height > m_lineHeight)
+            m_lineHeight = height + 2;
+        const std::int64_t pieceWidth = m_prefix[end] - m_prefix[start];
+        start = end;
+        if (start < n)
+            advanceLine();
+        else
+            m_x = static_cast<int>(std::min<std::int64_t>(m_x + pieceWidth, INT32_MAX));
+    }
+}
+
+void PageLayout::advanceLine()
+{
+    const int ended = m_lineHeight;
+    m_x = 0;
+    m_y += ended != 0 ? ended : m_characterHeight;
+    if (static_cast<std::int64_t>(m_y) > static_cast<std::int64_t>(m_height) - 2LL * ended) {
+        // The page is told about only when something lands on it; an empty page that another
+        // break ends is real, though, and goes out blank.
+        if (m_pagePending)
+            m_surface.newPage();
+        m_pagePending = true;
+        m_y = 0;
+    }
+    m_lineHeight = 0;
+}
+
+void PageLayout::formFeed()
+{
+    beginPendingPage();
+    m_surface.newPage();
+    m_x = 0;
+    m_y = 0;
+}
+
+void PageLayout::tab()
+{
+    const std::int64_t t = m_tabWidth;
+    const std::int64_t x = m_x;
+    const std::int64_t next = x + t - ((x + t + 1) % t) + 1;
+    if (next > m_width) {
+        advanceLine();
+        return;
+    }
+    m_x = static_cast<int>(next);
+}
+
+void PageLayout::beginPendingPage()
+{
+    if (!m_pagePending)
+        return;
+    m_pagePending = false;
+    m_surface.newPage();
+}
+
+} // namespace tarnelle::print

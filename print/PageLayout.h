@@ -1,0 +1,72 @@
+#pragma once
+
+#include "document/Encoding.h"
+#include "print/TextChannel.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tarnelle::print {
+
+class PageSurface;
+
+// The printer text channel: lays a stream of 8-bit text out on the pages of a surface the way
+// a line printer would, with a current position (X, Y) and the height L of the current line.
+//
+// - Text (every character but tab, line feed, form feed and carriage return) is drawn from X;
+//   what does not fit before the printable width continues on the next line. A character wider
+//   than the whole width is drawn alone on a line of its own.
+// - A line feed moves to the start of the next line, down by L (or by the font's character
+//   height on a line that drew nothing); past H - 2L the next page begins.
+// - A form feed ends the page; a carriage return does nothing; a tab moves X on to the next tab
+//   stop every eight average character widths.
+//
+// Pages begun by a line feed reach the surface only once something is drawn on them, so a
+// document whose last line end spills onto a new page does not print a blank sheet. A page a
+// form feed ends is printed even when empty: the report asked for it.
+class PageLayout : public TextChannel
+{
+public:
+    // Bytes written are decoded with `encoding`; a write holds whole characters.
+    PageLayout(PageSurface &surface, document::Encoding encoding);
+
+    void write(std::string_view text) override;
+    // Ends the last page. Nothing may be written afterwards.
+    void close();
+
+    int x() const { return m_x; }
+    int y() const { return m_y; }
+    int lineHeight() const { return m_lineHeight; }
+
+private:
+    void writeText(std::u32string_view text);
+    void advanceLine();
+    void formFeed();
+    void tab();
+    void beginPendingPage();
+    int widthOf(char32_t c);
+
+    PageSurface &m_surface;
+    document::Encoding m_encoding;
+    const int m_width;
+    const int m_height;
+    const int m_characterHeight;
+    const int m_tabWidth;
+
+    int m_x = 0;
+    int m_y = 0;
+    int m_lineHeight = 0;
+    // A line feed has begun a page the surface has not been told about yet.
+    bool m_pagePending = false;
+
+    // Character advances, asked of the surface once per character.
+    std::array<std::int32_t, 256> m_narrowWidths;
+    std::unordered_map<char32_t, int> m_wideWidths;
+    std::vector<std::int64_t> m_prefix; // cumulative widths of the text being laid out
+};
+
+} // namespace tarnelle::print
