@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The real executable, copied into a temporary folder so that its settings file lands there,
+# started on a virtual display and closed as a user closes it (Alt+F, X).
+set -euo pipefail
+exe=$1
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$work/display")
+unset QT_QPA_PLATFORM
+
+cp "$exe" "$work/tarnelle"
+
+# Starts Tarnelle, waits for its window, closes it through the File menu, waits for the end.
+run_and_exit() {
+    "$work/tarnelle" &
+    app_pid=$!
+    local window
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarnelle' | head -n 1) ||
+        fail "no Tarnelle window"
+    sleep 0.5
+    xdotool getwindowgeometry "$window" >"$work/geometry"
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers alt+f
+    sleep 0.3
+    xdotool key x
+    for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$app_pid" 2>/dev/null && fail "Tarnelle did not close on Alt+F, X"
+    wait "$app_pid" || fail "Tarnelle ended with an error"
+    app_pid=
+}
+
+# First run: no settings file; closing writes all twelve keys.
+run_and_exit
+ini=$work/quendle.ini
+[ -f "$ini" ] || fail "no quendle.ini after closing"
+keys=$(grep -c '=' "$ini")
+[ "$keys" -eq 12 ] || fail "expected 12 keys, found $keys"
+for key in "Show Fixed Pitch Only=1" "Use Mainframe Control Codes=1" "Print Line Numbers=0" \
+    "Default Orientation=Portrait" "Font Name=Courier New" "Font Size=8" "Font Style=Regular" \
+    "Path Name="; do
+    grep -qx "$key" "$ini" || fail "missing '$key' in: $(cat "$ini")"
+done
+
+# Second run: a prepared file is applied, and saved back as the window left it.
+cat >"$ini" <<'INI'
+[Options]
+Show Fixed Pitch Only=0
+Use Mainframe Control Codes=0
+Print Line Numbers=1
+Default Orientation=Landscape
+[Position]
+Left=60
+Top=40
+Height=450
+Width=700
+[Font]
+Font Name=DejaVu Sans Mono
+Font Size=12
+Font Style=Bold
+[Path]
+Path Name=/srv/reports/
+[Mine]
+Keep=this
+INI
+run_and_exit
+grep -q 'Position: 60,40' "$work/geometry" || fail "window not placed: $(cat "$work/geometry")"
+grep -q 'Geometry: 700x450' "$work/geometry" || fail "window not sized: $(cat "$work/geometry")"
+for key in "Show Fixed Pitch Only=0" "Use Mainframe Control Codes=0" "Print Line Numbers=1" \
+    "Default Orientation=Landscape" "Left=60" "Top=40" "Height=450" "Width=700" \
+    "Font Name=DejaVu Sans Mono" "Font Size=12" "Font Style=Bold" "Path Name=" "Keep=this"; do
+    grep -qx "$key" "$ini" || fail "missing '$key' in: $(cat "$ini")"
+done
+echo "settings round trip through the real executable: ok"
