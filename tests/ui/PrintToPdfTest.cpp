@@ -1,0 +1,205 @@
+#include "print/LineSource.h"
+#include "ui/PrintToPrinter.h"
+
+#include <QFile>
+#include <QFont>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace tarnelle;
+
+namespace {
+
+class Lines : public print::LineSource
+{
+public:
+    explicit Lines(std::vector<std::string> lines) : m_lines(std::move(lines)) {}
+    std::size_t lineCount() const override { return m_lines.size(); }
+    std::string line(std::size_t index) const override { return m_lines.at(index); }
+
+private:
+    std::vector<std::string> m_lines;
+};
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": "
+                                     << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int pageCount(const QString &pdf)
+{
+    const QString info = run("pdfinfo", {pdf});
+    const QRegularExpressionMatch m = QRegularExpression("^Pages:\\s+(\\d+)$",
+                                                         QRegularExpression::MultilineOption)
+                                          .match(info);
+    EXPECT_TRUE(m.hasMatch()) << info.toStdString();
+    return m.captured(1).toInt();
+}
+
+// The text of each page, as pdftotext lays it out. Told the pitch of 8-point Courier (4.8
+// points), it keeps every column where the page has it; on its own it narrows wide gaps.
+QStringList pageTexts(const QString &pdf)
+{
+    QStringList pages =
+        run("pdftotext", {"-layout", "-fixed", "4.8", pdf, "-"}).split(QChar('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+class PrintToPdf : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_pdf = m_dir.filePath("out.pdf");
+        m_printer.setOutputFormat(QPrinter::PdfFormat);
+        m_printer.setOutputFileName(m_pdf);
+    }
+
+    void print(const std::vector<std::string> &lines, print::PrintOptions options)
+    {
+        const Lines source(lines);
+        ui::printDocument(m_printer, QFont("Courier New", 8), source,
+                          document::Encoding::Windows1252, options);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_pdf;
+    QPrinter m_printer{QPrinter::HighResolution};
+};
+
+const std::vector<std::string> kReport = {
+    "1MONTHLY REPORT        PAGE 1",
+    " ACCOUNT    AMOUNT",
+    "0 1001      12.50",
+    "- 1002      99.00",
+    "1SECOND SECTION        PAGE 2",
+    "  1003       7.25",
+};
+
+} // namespace
+
+TEST_F(PrintToPdf, ControlCodesAndLineNumbers)
+{
+    print(kReport, {true, true});
+    ASSERT_EQ(pageCount(m_pdf), 2);
+    const QStringList pages = pageTexts(m_pdf);
+    ASSERT_EQ(pages.size(), 2);
+    // The control column prints as a blank; numbers come first, with ": ".
+    EXPECT_TRUE(pages[0].contains("1:  MONTHLY REPORT        PAGE 1")) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains("2:  ACCOUNT    AMOUNT")) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains("3:   1001      12.50")) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains("4:   1002      99.00")) << pages[0].toStdString();
+    EXPECT_FALSE(pages[0].contains("SECOND"));
+    EXPECT_TRUE(pages[1].contains("5:  SECOND SECTION        PAGE 2")) << pages[1].toStdString();
+    EXPECT_TRUE(pages[1].contains("6:   1003       7.25")) << pages[1].toStdString();
+    // "0" adds one blank line, "-" two.
+    const QStringList rows = pages[0].split('\n');
+    auto rowOf = [&rows](const QString &text) {
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].contains(text))
+                return i;
+        return -1;
+    };
+    EXPECT_EQ(rowOf("1001") - rowOf("ACCOUNT"), 2);
+    EXPECT_EQ(rowOf("1002") - rowOf("1001"), 3);
+}
+
+TEST_F(PrintToPdf, OptionsOffPrintTheLinesAsTheyAre)
+{
+    print(kReport, {false, false});
+    ASSERT_EQ(pageCount(m_pdf), 1);
+    const QString text = pageTexts(m_pdf).join("");
+    EXPECT_TRUE(text.contains("1MONTHLY REPORT        PAGE 1")) << text.toStdString();
+    EXPECT_TRUE(text.contains("1SECOND SECTION        PAGE 2")) << text.toStdString();
+}
+
+TEST_F(PrintToPdf, CopiesComeOutOnTheFile)
+{
+    m_printer.setCopyCount(2);
+    ASSERT_FALSE(m_printer.supportsMultipleCopies());
+    print(kReport, {true, false});
+    ASSERT_EQ(pageCount(m_pdf), 4);
+    const QStringList pages = pageTexts(m_pdf);
+    ASSERT_EQ(pages.size(), 4);
+    EXPECT_TRUE(pages[2].contains("MONTHLY REPORT")) << "the second copy starts on a new page";
+    EXPECT_TRUE(pages[3].contains("SECOND SECTION"));
+}
+
+TEST_F(PrintToPdf, EmptyDocumentPrintsOnePage)
+{
+    print({}, {true, true});
+    EXPECT_EQ(pageCount(m_pdf), 1);
+}
+
+TEST_F(PrintToPdf, InvisibleCharactersKeepTheColumns)
+{
+    // A control character and a soft hyphen (Windows-1252 0xAD) take a column each, like
+    // every other character, so what follows them stays under its heading.
+    print({"A\x01" "BC|", "AB\xAD" "C|", "ABCD|"}, {false, false});
+    const QStringList rows = pageTexts(m_pdf).join("").split('\n');
+    ASSERT_GE(rows.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(rows[i].indexOf('|') - rows[i].indexOf('A'), 4) << rows[i].toStdString();
+}
+
+TEST_F(PrintToPdf, LongDocumentFillsPagesWithoutATrailingBlankOne)
+{
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 500; ++i)
+        lines.push_back(" line " + std::to_string(i));
+    print(lines, {true, false});
+    const int pages = pageCount(m_pdf);
+    EXPECT_GT(pages, 1);
+    const QStringList texts = pageTexts(m_pdf);
+    ASSERT_EQ(texts.size(), pages) << "every page holds text";
+    EXPECT_TRUE(texts.last().contains("line 500"));
+}
+
+TEST_F(PrintToPdf, InvalidPrinterIsReported)
+{
+    m_printer.setOutputFileName(m_dir.filePath("no-such-folder/out.pdf"));
+    try {
+        print(kReport, {true, false});
+        FAIL() << "no error";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "Printer selected is not valid.");
+    }
+    EXPECT_FALSE(QFile::exists(m_dir.filePath("no-such-folder/out.pdf")));
+}
+
+TEST_F(PrintToPdf, ReadErrorStillFinishesTheDocument)
+{
+    class Failing : public print::LineSource
+    {
+    public:
+        std::size_t lineCount() const override { return 3; }
+        std::string line(std::size_t index) const override
+        {
+            if (index == 2)
+                throw std::runtime_error("read failed");
+            return " line " + std::to_string(index + 1);
+        }
+    } source;
+    EXPECT_THROW(ui::printDocument(m_printer, QFont("Courier New", 8), source,
+                                   document::Encoding::Windows1252, {true, false}),
+                 std::runtime_error);
+    ASSERT_EQ(pageCount(m_pdf), 1);
+    EXPECT_TRUE(pageTexts(m_pdf).join("").contains("line 2"));
+}

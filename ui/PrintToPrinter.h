@@ -1,0 +1,55 @@
+#pragma once
+
+#include "document/Encoding.h"
+#include "print/PrintJob.h"
+
+#include <QPageSize>
+#include <QString>
+
+class QFont;
+class QPrinter;
+
+namespace tarnelle::print {
+class LineSource;
+}
+
+namespace tarnelle::ui {
+
+// Prints the document on `printer` in `font` (the preview's font, used at the printer's
+// resolution), with the control-code and line-number options.
+//
+// Throws std::runtime_error("Printer selected is not valid.") when the printer cannot start a
+// job; nothing is printed then. Any error during the job (a line that cannot be read) ends the
+// job cleanly, with what was laid out so far, and travels on.
+//
+// Copies: a printer that makes copies itself (a CUPS queue) gets the document once and the
+// copy count; a device that doesn't (Print to File, PDF) gets the document laid out copyCount()
+// times, each copy starting on a new page. `progress` counts lines over all copies.
+void printDocument(QPrinter &printer, const QFont &font, const print::LineSource &lines,
+                   document::Encoding encoding, print::PrintOptions options,
+                   const print::PrintProgress &progress = {});
+
+// Paper size. Qt keeps a QPrinter's page size when its printer changes as long as the new
+// printer supports it, so a printer whose own default is Letter can end up printing on A4. A
+// freshly selected printer should start on its own default paper, as it does on the desktops
+// the program comes from, unless the user picked a paper for it.
+
+// Sets the printer's default page size on `printer` (when the printer reports one). Call it
+// once the program's QPrinter is created, before any dialog has run on it.
+void adoptPrinterDefaultPageSize(QPrinter &printer);
+
+// What a print or printer-setup dialog started from.
+struct PrinterChoice
+{
+    QString printerName;
+    QPageSize pageSize;
+};
+PrinterChoice printerChoice(const QPrinter &printer);
+
+// Call after a dialog ran on `printer`, with the choice taken just before it. When the dialog
+// switched to another printer and left the paper as it was (Qt carried the old printer's paper
+// over), the new printer's default paper is taken; a paper the user chose is kept, and so is
+// everything when the printer did not change.
+void followPrinterChange(QPrinter &printer, const PrinterChoice &before);
+
+} // namespace tarnelle::ui
