@@ -66,6 +66,10 @@ public:
     // Bytes the file spends on lines first..last inclusive, line ends included.
     std::uint64_t bytesOfLines(std::size_t first, std::size_t last) const;
 
+    // Throws FileChangedError when the file was changed in place since it was opened. Every
+    // line read does this first; a viewer showing lines it read earlier calls it when it paints.
+    void checkUnchanged() const;
+
     // Memory the line index takes, for the curious.
     std::size_t indexBytes() const;
 
@@ -75,7 +79,6 @@ private:
 
     std::uint64_t lineStart(std::size_t index) const;
     std::uint64_t lineSpan(std::size_t index) const;
-    void checkUnchanged() const;
     const char *bytesAt(std::uint64_t offset, std::size_t size) const;
 
     std::unique_ptr<File> m_file;
