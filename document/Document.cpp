@@ -129,16 +129,31 @@ std::shared_ptr<Document> Document::open(const std::filesystem::path &path,
             throw FileChangedError(path); // truncated while being read
         indexer.feed(buffer.get(), got, done);
         utf8.feed(std::string_view(buffer.get(), got));
+        if (done == 0 && got < opened.size)
+            document->reserveFor(static_cast<double>(opened.size) / got);
         done += got;
         if (progress)
             progress(done, opened.size);
     }
     indexer.finish(opened.size);
     document->m_encoding = utf8.finish() ? Encoding::Utf8 : Encoding::Windows1252;
-    document->m_anchors.shrink_to_fit();
-    document->m_spans.shrink_to_fit();
+    // Trimming copies the array, so only when the reserve guessed far too high.
+    if (document->m_spans.capacity() > document->m_spans.size() + document->m_spans.size() / 4) {
+        document->m_anchors.shrink_to_fit();
+        document->m_spans.shrink_to_fit();
+    }
     document->m_longSpans.shrink_to_fit();
     return document;
+}
+
+// Grows the index at once to what a file `scale` times the first block would need, plus a
+// little: the doubling of a growing vector would otherwise, at its last step, hold the old and
+// the new array together, half as much memory again as the whole index.
+void Document::reserveFor(double scale)
+{
+    const auto lines = static_cast<std::size_t>(static_cast<double>(m_lineCount) * scale * 1.05);
+    m_spans.reserve(lines + 64);
+    m_anchors.reserve(lines / kAnchorEvery + 2);
 }
 
 const std::filesystem::path &Document::path() const

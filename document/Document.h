@@ -77,6 +77,7 @@ private:
     class Indexer;
     explicit Document(std::unique_ptr<File> file);
 
+    void reserveFor(double scale);
     std::uint64_t lineStart(std::size_t index) const;
     std::uint64_t lineSpan(std::size_t index) const;
     const char *bytesAt(std::uint64_t offset, std::size_t size) const;

@@ -1,0 +1,245 @@
+// Opening a large report: time from open until the preview's first screen is painted, the
+// memory it takes, and the time to jump to the last line; against QPlainTextEdit for scale.
+//
+// Runs on Qt's offscreen platform. The reports are written to a temporary folder and removed
+// afterwards; they are read back from the page cache, as a file just downloaded would be.
+#include "document/Document.h"
+#include "ui/Application.h"
+#include "ui/PreviewView.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using tarnelle::document::Document;
+using tarnelle::ui::PreviewView;
+
+namespace {
+
+constexpr int kColumns = 133;
+
+// Resident and peak resident set size in KiB, from /proc/self/status.
+struct Memory
+{
+    long rssKb = 0;
+    long peakKb = 0;
+};
+
+Memory memoryNow()
+{
+    Memory memory;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            memory.rssKb = std::stol(line.substr(6));
+        else if (line.rfind("VmHWM:", 0) == 0)
+            memory.peakKb = std::stol(line.substr(6));
+    }
+    return memory;
+}
+
+// Starts a new peak: the kernel sets the high-water mark back to the current size.
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double mb(long kb)
+{
+    return kb / 1024.0;
+}
+
+// A mainframe-style report: 133 columns, a carriage-control character in column 1, CR LF.
+bool writeReport(const QString &path, long lines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    std::string block;
+    block.reserve(4 << 20);
+    char line[kColumns + 3];
+    for (long i = 0; i < lines; ++i) {
+        const char control = i % 60 == 0 ? '1' : (i % 60 == 1 ? '0' : ' ');
+        int n = std::snprintf(line, sizeof line, "%cACCT %08ld  BRANCH %04ld  CUSTOMER-%06ld",
+                              control, i, i % 9973, (i * 7919) % 1000000);
+        for (int c = n; c < kColumns; ++c)
+            line[c] = static_cast<char>('A' + (c + i) % 26);
+        std::snprintf(line + kColumns - 14, 15, " %9ld.%02ld", (i * 31) % 1000000000,
+                      i % 100);
+        line[kColumns] = '\r';
+        line[kColumns + 1] = '\n';
+        block.append(line, kColumns + 2);
+        if (block.size() > (4u << 20) - 200) {
+            file.write(block.data(), static_cast<qint64>(block.size()));
+            block.clear();
+        }
+    }
+    file.write(block.data(), static_cast<qint64>(block.size()));
+    return file.error() == QFile::NoError;
+}
+
+void sendKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+struct Figures
+{
+    double openMs = 0;
+    double peakDeltaMb = 0;
+};
+
+Figures benchPreview(const QString &path, long expectedLines)
+{
+    PreviewView view;
+    view.setFont(QFont(QStringLiteral("Courier New"), 8));
+    view.resize(900, 600);
+    view.show();
+    view.viewport()->repaint();
+    QCoreApplication::processEvents();
+
+    const Memory before = memoryNow();
+    resetPeak();
+    QElapsedTimer clock;
+    clock.start();
+    auto document = Document::open(path.toStdString());
+    const double indexedMs = clock.nsecsElapsed() / 1e6;
+    view.setDocument(document);
+    view.viewport()->repaint();
+    const double openMs = clock.nsecsElapsed() / 1e6;
+    const Memory opened = memoryNow();
+
+    std::printf("  lines %zu (expected %ld), encoding %s, index %.1f MiB (%.2f bytes/line)\n",
+                document->lineCount(), expectedLines,
+                document->encoding() == tarnelle::document::Encoding::Utf8 ? "UTF-8"
+                                                                           : "Windows-1252",
+                document->indexBytes() / 1048576.0,
+                double(document->indexBytes()) / double(std::max<std::size_t>(1, document->lineCount())));
+    std::printf("  open + first screen painted: %.0f ms (indexing %.0f ms)\n", openMs, indexedMs);
+    std::printf("  memory: %.1f MiB before opening, peak %.1f MiB, +%.1f MiB peak over before "
+                "(+%.1f MiB resident after)\n",
+                mb(before.rssKb), mb(opened.peakKb), mb(opened.peakKb - before.rssKb),
+                mb(opened.rssKb - before.rssKb));
+
+    // Ctrl+End, as the user would, and the paint that shows the last line.
+    clock.restart();
+    sendKey(&view, Qt::Key_End, Qt::ControlModifier);
+    view.viewport()->repaint();
+    const double endMs = clock.nsecsElapsed() / 1e6;
+    std::printf("  jump to the last line (Ctrl+End) and paint: %.2f ms; last line shown %zu\n",
+                endMs, view.lastVisibleLine() + 1);
+
+    // Scrolling anywhere: scroll bar jumps to random places, page downs and wheel-sized steps.
+    QRandomGenerator random(42);
+    QScrollBar *bar = view.verticalScrollBar();
+    double worst = 0;
+    double total = 0;
+    const int jumps = 200;
+    for (int i = 0; i < jumps; ++i) {
+        clock.restart();
+        switch (i % 3) {
+        case 0:
+            bar->setValue(random.bounded(bar->maximum() + 1));
+            break;
+        case 1:
+            sendKey(&view, Qt::Key_PageDown, {});
+            break;
+        default:
+            bar->setValue(bar->value() - 3);
+            break;
+        }
+        view.viewport()->repaint();
+        const double ms = clock.nsecsElapsed() / 1e6;
+        worst = std::max(worst, ms);
+        total += ms;
+    }
+    std::printf("  %d scrolls (random scroll-bar jumps, Page Down, 3-line steps) with paint: "
+                "mean %.2f ms, worst %.2f ms\n",
+                jumps, total / jumps, worst);
+    return {openMs, mb(opened.peakKb - before.rssKb)};
+}
+
+Figures benchPlainTextEdit(const QString &path)
+{
+    QPlainTextEdit edit;
+    edit.setReadOnly(true);
+    edit.setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit.setFont(QFont(QStringLiteral("Courier New"), 8));
+    edit.resize(900, 600);
+    edit.show();
+    edit.viewport()->repaint();
+    QCoreApplication::processEvents();
+
+    const Memory before = memoryNow();
+    resetPeak();
+    QElapsedTimer clock;
+    clock.start();
+    {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        edit.setPlainText(QString::fromLatin1(file.readAll()));
+    }
+    edit.viewport()->repaint();
+    const double openMs = clock.nsecsElapsed() / 1e6;
+    const Memory opened = memoryNow();
+    std::printf("  QPlainTextEdit::setPlainText (file read included) + first screen painted: "
+                "%.0f ms; peak +%.1f MiB over before\n",
+                openMs, mb(opened.peakKb - before.rssKb));
+    return {openMs, mb(opened.peakKb - before.rssKb)};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    tarnelle::ui::Application app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "cannot make a temporary folder\n");
+        return 1;
+    }
+    const struct
+    {
+        const char *name;
+        long lines;
+    } reports[] = {{"report-1M.txt", 1'000'000}, {"report-8M.txt", 8'000'000}};
+
+    Figures ours1M;
+    for (const auto &report : reports) {
+        const QString path = dir.filePath(QString::fromLatin1(report.name));
+        if (!writeReport(path, report.lines)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        std::printf("%s: %ld lines of %d columns + CR LF, %.0f MB\n", report.name, report.lines,
+                    kColumns, QFileInfo(path).size() / 1e6);
+        const Figures figures = benchPreview(path, report.lines);
+        if (report.lines == 1'000'000)
+            ours1M = figures;
+        std::fflush(stdout);
+    }
+    QFile::remove(dir.filePath(QStringLiteral("report-8M.txt")));
+
+    std::printf("baseline on report-1M.txt:\n");
+    const Figures baseline = benchPlainTextEdit(dir.filePath(QStringLiteral("report-1M.txt")));
+    std::printf("  ratio QPlainTextEdit / preview: %.0fx the time, %.0fx the peak memory\n",
+                baseline.openMs / std::max(0.001, ours1M.openMs),
+                baseline.peakDeltaMb / std::max(0.1, ours1M.peakDeltaMb));
+    return 0;
+}
