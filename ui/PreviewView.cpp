@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressDialog>
@@ -505,7 +506,7 @@ QString PreviewView::collectSelection(const std::function<void(qint64, qint64)> 
     QString text;
     if (m_document) {
         const std::uint64_t bytes = m_document->bytesOfLines(from.line, to.line);
-        text.reserve(static_cast<qsizetype>(std::min(bytes, kCopyLimitBytes)));
+        text.reserve(static_cast<qsizetype>(std::min(bytes, m_copyLimit)));
     }
     const auto total = static_cast<qint64>(to.line - from.line + 1);
     for (std::size_t index = from.line; index <= to.line; ++index) {
@@ -539,12 +540,12 @@ void PreviewView::copy()
     const auto [from, to] = std::minmax(m_anchor, m_cursor);
     if (m_document) {
         const std::uint64_t bytes = m_document->bytesOfLines(from.line, to.line);
-        if (bytes > kCopyLimitBytes) {
+        if (bytes > m_copyLimit) {
             Application::showError(
-                tr("The selection is too large to copy: it takes %1 MB of the file. "
-                   "Select at most %2 MB at a time.")
-                    .arg((bytes + (1 << 20) - 1) >> 20)
-                    .arg(kCopyLimitBytes >> 20));
+                tr("The selection is too large to copy: it takes %1 of the file. "
+                   "Select at most %2 at a time.")
+                    .arg(QLocale::system().formattedDataSize(static_cast<qint64>(bytes)),
+                         QLocale::system().formattedDataSize(static_cast<qint64>(m_copyLimit))));
             return;
         }
     }

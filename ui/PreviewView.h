@@ -26,8 +26,9 @@ namespace tarnelle::ui {
 //
 // The user selects with the mouse (drag, double-click a word, shift-click) or the keyboard
 // (arrows, Page Up/Down, Home/End, with Ctrl for the whole document, with Shift to extend), and
-// copies with the copy key. A copy reads the selected lines from the file; one larger than
-// kCopyLimitBytes of the file is refused with a message rather than freezing the window.
+// copies with the copy key. A copy reads the selected lines from the file, showing its progress
+// when it takes a while; one spanning more than kCopyLimitBytes of the file is refused with a
+// message, so a copy never holds the window for more than a few seconds nor fills the memory.
 //
 // When the file turns out to have been changed on disk, the user is told once, the document is
 // opened again from the same path and documentReloaded() is emitted.
@@ -50,6 +51,9 @@ public:
     // A line as shown, decoded from the document's encoding. Throws FileChangedError when the
     // file changed on disk; the reload is then already on its way.
     QString lineText(std::size_t index) const;
+
+    // Copies larger than this many bytes of the file are refused with a message.
+    void setCopyLimit(std::uint64_t bytes) { m_copyLimit = bytes; }
 
     bool hasSelection() const;
     QString selectedText() const;
@@ -135,6 +139,7 @@ private:
     bool m_dragging = false;
     QPoint m_dragPoint;
     QTimer m_autoScroll;
+    std::uint64_t m_copyLimit = kCopyLimitBytes;
 
     bool m_changed = false;   // the file changed; a reload is scheduled
     bool m_tellUser = false;  // the reload shows the message

@@ -265,6 +265,52 @@ TEST_F(PreviewViewTest, ControlCharactersAndLongLines)
     EXPECT_EQ(clipboardText().size(), 9 + 1 + 4096 + 1 + 2);
 }
 
+TEST_F(PreviewViewTest, CopyLargerThanTheLimitIsRefusedWithAMessage)
+{
+    RecordingDisplay display;
+    Application::setErrorDisplay(&display);
+    open(write(QStringLiteral("big.txt"), "0123456789\r\n0123456789\r\n0123456789\r\n"));
+    m_view->setCopyLimit(24); // two lines with their line ends fit, three do not
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    struct Case
+    {
+        Qt::KeyboardModifiers downModifiers;
+        int downs;
+        QString clipboard;
+        int messages;
+    };
+    const Case cases[] = {
+        {Qt::ShiftModifier, 1, QStringLiteral("0123456789\n"), 0},
+        {Qt::ShiftModifier, 2, QStringLiteral("0123456789\n0123456789\n"), 1},
+    };
+    for (const Case &c : cases) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keyClick(m_view.get(), Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < c.downs; ++i)
+            QTest::keyClick(m_view.get(), Qt::Key_Down, c.downModifiers);
+        QTest::keyClick(m_view.get(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(display.messages.size(), c.messages);
+        EXPECT_EQ(clipboardText(), c.messages ? QStringLiteral("before") : c.clipboard);
+        EXPECT_EQ(m_view->selectedText(), c.clipboard); // the text itself is still there
+    }
+    EXPECT_TRUE(display.messages.value(0).startsWith(QStringLiteral("The selection is too large")));
+}
+
+TEST_F(PreviewViewTest, DraggingBelowTheViewScrollsIt)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 100; ++i)
+        bytes += "row " + QByteArray::number(i) + "\n";
+    open(write(QStringLiteral("drag.txt"), bytes));
+    const std::size_t rows = m_view->lastVisibleLine() + 1;
+    QTest::mousePress(viewport(), Qt::LeftButton, {}, QPoint(5, 2));
+    QTest::mouseMove(viewport(), QPoint(5, viewport()->height() + 2));
+    EXPECT_EQ(m_view->firstVisibleLine(), 1u);
+    QTest::mouseRelease(viewport(), Qt::LeftButton, {}, QPoint(5, viewport()->height() + 2));
+    EXPECT_TRUE(m_view->selectedText().startsWith(QStringLiteral("row 0\nrow 1\n")));
+    EXPECT_EQ(m_view->selectedText().count(QLatin1Char('\n')), static_cast<qsizetype>(rows));
+}
+
 TEST_F(PreviewViewTest, FileChangedInPlaceIsReloadedAndToldOnce)
 {
     RecordingDisplay display;
