@@ -140,6 +140,25 @@ TEST_F(DocumentTest, LineLongerThanTheIndexSpanField)
     EXPECT_LT(document->indexBytes(), 200u * 8);
 }
 
+TEST_F(DocumentTest, OneGigabyteLine)
+{
+    // A sparse file: a gigabyte of NULs between a first character and the line end costs no
+    // disk, and reads fast.
+    const fs::path path = write("huge.txt", "x");
+    const std::uint64_t size = std::uint64_t(1) << 30;
+    fs::resize_file(path, size);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out << "\r\nlast\r\n";
+    }
+    const auto document = Document::open(path);
+    ASSERT_EQ(document->lineCount(), 2u);
+    EXPECT_EQ(document->line(0), "x" + std::string(4095, '\0'));
+    EXPECT_EQ(document->line(1), "last");
+    EXPECT_EQ(document->longestLineBytes(), size);
+    EXPECT_EQ(document->encoding(), Encoding::Utf8);
+}
+
 TEST_F(DocumentTest, DecidesTheEncodingFromTheWholeFile)
 {
     struct Case
