@@ -13,7 +13,9 @@ namespace tarnelle::document {
 class Document::Indexer
 {
 public:
-    explicit Indexer(Document &document) : m_document(document) { }
+    explicit Indexer(Document &document)
+        : m_document(document)
+    { }
 
     void feed(const char *block, std::size_t size, std::uint64_t base)
     {
@@ -98,12 +100,14 @@ private:
     bool m_pendingCr = false;
 };
 
-Document::Document(std::unique_ptr<File> file) : m_file(std::move(file)) { }
+Document::Document(std::unique_ptr<File> file)
+    : m_file(std::move(file))
+{ }
 
 Document::~Document() = default;
 
-std::shared_ptr<Document> Document::open(const std::filesystem::path &path,
-                                         const LoadProgress &progress, std::size_t blockSize)
+std::shared_ptr<Document> Document::open(
+    const std::filesystem::path &path, const LoadProgress &progress, std::size_t blockSize)
 {
     blockSize = std::max<std::size_t>(blockSize, 1);
     std::shared_ptr<Document> document(new Document(std::make_unique<File>(path)));
@@ -113,8 +117,8 @@ std::shared_ptr<Document> Document::open(const std::filesystem::path &path,
     document->m_modifiedNs = opened.modifiedNs;
 
     file.adviseSequential();
-    const std::size_t bufferSize
-        = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, std::max<std::uint64_t>(opened.size, 1)));
+    const std::size_t bufferSize = static_cast<std::size_t>(
+        std::min<std::uint64_t>(blockSize, std::max<std::uint64_t>(opened.size, 1)));
     std::unique_ptr<char[]> buffer(new char[bufferSize]);
     Indexer indexer(*document);
     Utf8Validator utf8;
@@ -166,9 +170,10 @@ std::uint64_t Document::lineSpan(std::size_t index) const
     const std::uint16_t span = m_spans[index];
     if (span != kLongSpan)
         return span;
-    const auto it = std::lower_bound(
-        m_longSpans.begin(), m_longSpans.end(), index,
-        [](const std::pair<std::size_t, std::uint64_t> &entry, std::size_t i) { return entry.first < i; });
+    const auto it = std::lower_bound(m_longSpans.begin(), m_longSpans.end(), index,
+        [](const std::pair<std::size_t, std::uint64_t> &entry, std::size_t i) {
+            return entry.first < i;
+        });
     return it->second;
 }
 

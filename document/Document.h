@@ -42,8 +42,7 @@ public:
     // Throws DocumentError (naming the file and the reason) when the file cannot be opened or
     // read. `blockSize` is how much is read at a time while indexing.
     static std::shared_ptr<Document> open(const std::filesystem::path &path,
-                                          const LoadProgress &progress = {},
-                                          std::size_t blockSize = kDefaultBlockSize);
+        const LoadProgress &progress = {}, std::size_t blockSize = kDefaultBlockSize);
 
     ~Document();
     Document(const Document &) = delete;

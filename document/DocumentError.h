@@ -27,7 +27,7 @@ public:
 std::string displayName(const std::filesystem::path &path);
 
 // `Cannot <action> "<file>": <reason>`
-std::string failureText(const char *action, const std::filesystem::path &path,
-                        const std::string &reason);
+std::string failureText(
+    const char *action, const std::filesystem::path &path, const std::string &reason);
 
 } // namespace tarnelle::document

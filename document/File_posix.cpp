@@ -19,21 +19,23 @@ std::string reasonFor(int error)
 
 FileStamp stampOf(const struct stat &info)
 {
-    return {static_cast<std::uint64_t>(info.st_size),
-            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000
-                + info.st_mtim.tv_nsec};
+    return { static_cast<std::uint64_t>(info.st_size),
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec };
 }
 
 } // namespace
 
-File::File(const std::filesystem::path &path) : m_path(path)
+File::File(const std::filesystem::path &path)
+    : m_path(path)
 {
     // Non-blocking, so that a FIFO with no writer cannot hang the open; the type is checked on
     // the opened descriptor, so nothing can be swapped in between the check and the reads.
     m_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0)
         throw DocumentError(failureText("open", path, reasonFor(errno)));
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(m_fd, &info) != 0) {
         const int error = errno;
         ::close(m_fd);
@@ -41,9 +43,8 @@ File::File(const std::filesystem::path &path) : m_path(path)
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(m_fd);
-        throw DocumentError(failureText("open", path,
-                                        S_ISDIR(info.st_mode) ? reasonFor(EISDIR)
-                                                              : "Not a regular file"));
+        throw DocumentError(failureText(
+            "open", path, S_ISDIR(info.st_mode) ? reasonFor(EISDIR) : "Not a regular file"));
     }
     const int flags = ::fcntl(m_fd, F_GETFL);
     if (flags >= 0)
@@ -58,7 +59,9 @@ File::~File()
 
 FileStamp File::stamp() const
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(m_fd, &info) != 0)
         throw DocumentError(failureText("read", m_path, reasonFor(errno)));
     return stampOf(info);
@@ -68,8 +71,8 @@ std::size_t File::readAt(std::uint64_t offset, char *buffer, std::size_t size) c
 {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::pread(m_fd, buffer + done, size - done,
-                                  static_cast<off_t>(offset + done));
+        const ssize_t n
+            = ::pread(m_fd, buffer + done, size - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;

@@ -33,11 +33,12 @@ HANDLE handleOf(void *handle)
 
 } // namespace
 
-File::File(const std::filesystem::path &path) : m_path(path)
+File::File(const std::filesystem::path &path)
+    : m_path(path)
 {
     HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         throw DocumentError(failureText("open", path, reasonFor(::GetLastError())));
     if (::GetFileType(handle) != FILE_TYPE_DISK) {
@@ -67,7 +68,7 @@ FileStamp File::stamp() const
     const std::uint64_t size = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     const std::uint64_t ticks = (std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32)
         | info.ftLastWriteTime.dwLowDateTime;
-    return {size, static_cast<std::int64_t>(ticks) * 100};
+    return { size, static_cast<std::int64_t>(ticks) * 100 };
 }
 
 std::size_t File::readAt(std::uint64_t offset, char *buffer, std::size_t size) const

@@ -47,8 +47,8 @@ QString decodeLine(const std::string &bytes, Encoding encoding)
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar *out = text.data();
     for (char c : bytes)
-        *out++ = QChar(static_cast<char16_t>(
-            document::windows1252ToUnicode(static_cast<unsigned char>(c))));
+        *out++ = QChar(
+            static_cast<char16_t>(document::windows1252ToUnicode(static_cast<unsigned char>(c))));
     return text;
 }
 
@@ -74,9 +74,10 @@ bool isWordCharacter(QChar c)
 class ProgressWindow
 {
 public:
-    ProgressWindow(QWidget *parent, QString label) : m_parent(parent), m_label(std::move(label))
-    {
-    }
+    ProgressWindow(QWidget *parent, QString label)
+        : m_parent(parent)
+        , m_label(std::move(label))
+    { }
 
     void show(qint64 done, qint64 total)
     {
@@ -97,7 +98,8 @@ private:
 
 } // namespace
 
-PreviewView::PreviewView(QWidget *parent) : QAbstractScrollArea(parent)
+PreviewView::PreviewView(QWidget *parent)
+    : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::ClickFocus);
     viewport()->setCursor(Qt::ArrowCursor);
@@ -183,7 +185,7 @@ QTextLayout &PreviewView::layoutFor(std::size_t index)
     return result;
 }
 
-template<typename Work> void PreviewView::guarded(Work work)
+template <typename Work> void PreviewView::guarded(Work work)
 {
     try {
         work();
@@ -251,14 +253,14 @@ void PreviewView::measureWidest()
         m_widest = metrics.horizontalAdvance(placeholderText());
         return;
     }
-    if (m_document->lineCount() <= kMeasureAllLines
-        && m_document->fileSize() <= kMeasureAllBytes) {
+    if (m_document->lineCount() <= kMeasureAllLines && m_document->fileSize() <= kMeasureAllBytes) {
         for (std::size_t i = 0; i < m_document->lineCount(); ++i)
             m_widest = std::max(m_widest, metrics.horizontalAdvance(displayText(readLine(i))));
         return;
     }
     // Bytes are never fewer than characters; in a fixed-pitch font this is exact for 8-bit text.
-    const auto longest = std::min<std::uint64_t>(m_document->longestLineBytes(), Document::kReadLimit);
+    const auto longest
+        = std::min<std::uint64_t>(m_document->longestLineBytes(), Document::kReadLimit);
     m_widest = static_cast<qreal>(longest) * m_charWidth;
 }
 
@@ -411,22 +413,21 @@ void PreviewView::paintEvent(QPaintEvent *event)
                 }
                 if (index < to.line) // the line end is selected too
                     painter.fillRect(QRectF(origin.x() + line.naturalTextWidth(), origin.y(),
-                                            m_charWidth / 2, m_rowHeight),
-                                     palette().highlight());
+                                         m_charWidth / 2, m_rowHeight),
+                        palette().highlight());
             }
             layout.draw(&painter, origin, selections);
             if (hasFocus() && index == m_cursor.line)
-                painter.fillRect(QRectF(origin.x() + line.cursorToX(m_cursor.column), origin.y(),
-                                        1, m_rowHeight),
-                                 palette().text());
+                painter.fillRect(QRectF(origin.x() + line.cursorToX(m_cursor.column), origin.y(), 1,
+                                     m_rowHeight),
+                    palette().text());
             widest = std::max(widest, line.naturalTextWidth());
         }
     });
     // Keep the layouts of the lines on screen only.
     const std::size_t last = m_firstLine + static_cast<std::size_t>(rows);
-    std::erase_if(m_shown, [&](const auto &entry) {
-        return entry.first < m_firstLine || entry.first >= last;
-    });
+    std::erase_if(m_shown,
+        [&](const auto &entry) { return entry.first < m_firstLine || entry.first >= last; });
     if (widest > m_widest) {
         // A line wider than the estimate: widen the scroll range, though not from inside paint.
         m_widest = widest;
@@ -447,7 +448,7 @@ PreviewView::Position PreviewView::positionAt(QPoint point)
         index = std::min(m_firstLine + static_cast<std::size_t>(row), count - 1);
     const QTextLine line = layoutFor(index).lineAt(0);
     const qreal x = point.x() + m_xOffset - kMargin;
-    return {index, line.isValid() ? line.xToCursor(x, QTextLine::CursorBetweenCharacters) : 0};
+    return { index, line.isValid() ? line.xToCursor(x, QTextLine::CursorBetweenCharacters) : 0 };
 }
 
 void PreviewView::ensureVisible(Position position)
@@ -493,7 +494,7 @@ void PreviewView::selectAll()
         const std::size_t count = lineCount();
         const std::size_t last = count > 0 ? count - 1 : 0;
         m_anchor = {};
-        m_cursor = {last, lineLength(last)};
+        m_cursor = { last, lineLength(last) };
         viewport()->update();
     });
 }
@@ -545,7 +546,7 @@ void PreviewView::copy()
                 tr("The selection is too large to copy: it takes %1 of the file. "
                    "Select at most %2 at a time.")
                     .arg(QLocale::system().formattedDataSize(static_cast<qint64>(bytes)),
-                         QLocale::system().formattedDataSize(static_cast<qint64>(m_copyLimit))));
+                        QLocale::system().formattedDataSize(static_cast<qint64>(m_copyLimit))));
             return;
         }
     }
@@ -597,7 +598,7 @@ void PreviewView::keyPressEvent(QKeyEvent *event)
                 const QString text = readLine(p.line);
                 p.column = std::min(p.column, int(text.size()));
                 p.column -= (p.column >= 2 && text[p.column - 1].isLowSurrogate()
-                             && text[p.column - 2].isHighSurrogate())
+                                && text[p.column - 2].isHighSurrogate())
                     ? 2
                     : 1;
             } else if (p.line > 0) {
@@ -609,7 +610,7 @@ void PreviewView::keyPressEvent(QKeyEvent *event)
             const QString text = readLine(p.line);
             if (p.column < text.size()) {
                 p.column += (p.column + 1 < text.size() && text[p.column].isHighSurrogate()
-                             && text[p.column + 1].isLowSurrogate())
+                                && text[p.column + 1].isLowSurrogate())
                     ? 2
                     : 1;
             } else if (p.line < last) {
@@ -643,7 +644,7 @@ void PreviewView::keyPressEvent(QKeyEvent *event)
             break;
         }
         case Qt::Key_Home:
-            p = whole ? Position {} : Position {p.line, 0};
+            p = whole ? Position {} : Position { p.line, 0 };
             break;
         case Qt::Key_End:
             if (whole)
@@ -741,7 +742,7 @@ PreviewView::Position PreviewView::wordStart(Position position) const
         while (start > 0 && isWordCharacter(text[start - 1]))
             --start;
     }
-    return {position.line, start};
+    return { position.line, start };
 }
 
 PreviewView::Position PreviewView::wordEnd(Position position) const
@@ -756,7 +757,7 @@ PreviewView::Position PreviewView::wordEnd(Position position) const
     } else if (end < text.size()) {
         ++end;
     }
-    return {position.line, end};
+    return { position.line, end };
 }
 
 } // namespace tarnelle::ui

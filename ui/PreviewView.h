@@ -119,7 +119,7 @@ private:
 
     QString collectSelection(const std::function<void(qint64, qint64)> &progress) const;
 
-    template<typename Work> void guarded(Work work);
+    template <typename Work> void guarded(Work work);
     void fileChanged(const QString &message, bool tellUser);
     void reloadChangedDocument();
 
@@ -141,8 +141,8 @@ private:
     QTimer m_autoScroll;
     std::uint64_t m_copyLimit = kCopyLimitBytes;
 
-    bool m_changed = false;   // the file changed; a reload is scheduled
-    bool m_tellUser = false;  // the reload shows the message
+    bool m_changed = false; // the file changed; a reload is scheduled
+    bool m_tellUser = false; // the reload shows the message
     QString m_changeMessage;
 };
 

@@ -73,11 +73,10 @@ bool writeReport(const QString &path, long lines)
     for (long i = 0; i < lines; ++i) {
         const char control = i % 60 == 0 ? '1' : (i % 60 == 1 ? '0' : ' ');
         int n = std::snprintf(line, sizeof line, "%cACCT %08ld  BRANCH %04ld  CUSTOMER-%06ld",
-                              control, i, i % 9973, (i * 7919) % 1000000);
+            control, i, i % 9973, (i * 7919) % 1000000);
         for (int c = n; c < kColumns; ++c)
             line[c] = static_cast<char>('A' + (c + i) % 26);
-        std::snprintf(line + kColumns - 14, 15, " %9ld.%02ld", (i * 31) % 1000000000,
-                      i % 100);
+        std::snprintf(line + kColumns - 14, 15, " %9ld.%02ld", (i * 31) % 1000000000, i % 100);
         line[kColumns] = '\r';
         line[kColumns + 1] = '\n';
         block.append(line, kColumns + 2);
@@ -125,16 +124,15 @@ Figures benchPreview(const QString &path, long expectedLines)
     const Memory opened = memoryNow();
 
     std::printf("  lines %zu (expected %ld), encoding %s, index %.1f MiB (%.2f bytes/line)\n",
-                document->lineCount(), expectedLines,
-                document->encoding() == tarnelle::document::Encoding::Utf8 ? "UTF-8"
-                                                                           : "Windows-1252",
-                document->indexBytes() / 1048576.0,
-                double(document->indexBytes()) / double(std::max<std::size_t>(1, document->lineCount())));
+        document->lineCount(), expectedLines,
+        document->encoding() == tarnelle::document::Encoding::Utf8 ? "UTF-8" : "Windows-1252",
+        document->indexBytes() / 1048576.0,
+        double(document->indexBytes()) / double(std::max<std::size_t>(1, document->lineCount())));
     std::printf("  open + first screen painted: %.0f ms (indexing %.0f ms)\n", openMs, indexedMs);
     std::printf("  memory: %.1f MiB before opening, peak %.1f MiB, +%.1f MiB peak over before "
                 "(+%.1f MiB resident after)\n",
-                mb(before.rssKb), mb(opened.peakKb), mb(opened.peakKb - before.rssKb),
-                mb(opened.rssKb - before.rssKb));
+        mb(before.rssKb), mb(opened.peakKb), mb(opened.peakKb - before.rssKb),
+        mb(opened.rssKb - before.rssKb));
 
     // Ctrl+End, as the user would, and the paint that shows the last line.
     clock.restart();
@@ -142,7 +140,7 @@ Figures benchPreview(const QString &path, long expectedLines)
     view.viewport()->repaint();
     const double endMs = clock.nsecsElapsed() / 1e6;
     std::printf("  jump to the last line (Ctrl+End) and paint: %.2f ms; last line shown %zu\n",
-                endMs, view.lastVisibleLine() + 1);
+        endMs, view.lastVisibleLine() + 1);
 
     // Scrolling anywhere: scroll bar jumps to random places, page downs and wheel-sized steps.
     QRandomGenerator random(42);
@@ -170,8 +168,8 @@ Figures benchPreview(const QString &path, long expectedLines)
     }
     std::printf("  %d scrolls (random scroll-bar jumps, Page Down, 3-line steps) with paint: "
                 "mean %.2f ms, worst %.2f ms\n",
-                jumps, total / jumps, worst);
-    return {openMs, mb(opened.peakKb - before.rssKb)};
+        jumps, total / jumps, worst);
+    return { openMs, mb(opened.peakKb - before.rssKb) };
 }
 
 Figures benchPlainTextEdit(const QString &path)
@@ -199,8 +197,8 @@ Figures benchPlainTextEdit(const QString &path)
     const Memory opened = memoryNow();
     std::printf("  QPlainTextEdit::setPlainText (file read included) + first screen painted: "
                 "%.0f ms; peak +%.1f MiB over before\n",
-                openMs, mb(opened.peakKb - before.rssKb));
-    return {openMs, mb(opened.peakKb - before.rssKb)};
+        openMs, mb(opened.peakKb - before.rssKb));
+    return { openMs, mb(opened.peakKb - before.rssKb) };
 }
 
 } // namespace
@@ -218,7 +216,7 @@ int main(int argc, char **argv)
     {
         const char *name;
         long lines;
-    } reports[] = {{"report-1M.txt", 1'000'000}, {"report-8M.txt", 8'000'000}};
+    } reports[] = { { "report-1M.txt", 1'000'000 }, { "report-8M.txt", 8'000'000 } };
 
     Figures ours1M;
     for (const auto &report : reports) {
@@ -228,7 +226,7 @@ int main(int argc, char **argv)
             return 1;
         }
         std::printf("%s: %ld lines of %d columns + CR LF, %.0f MB\n", report.name, report.lines,
-                    kColumns, QFileInfo(path).size() / 1e6);
+            kColumns, QFileInfo(path).size() / 1e6);
         const Figures figures = benchPreview(path, report.lines);
         if (report.lines == 1'000'000)
             ours1M = figures;
@@ -239,7 +237,7 @@ int main(int argc, char **argv)
     std::printf("baseline on report-1M.txt:\n");
     const Figures baseline = benchPlainTextEdit(dir.filePath(QStringLiteral("report-1M.txt")));
     std::printf("  ratio QPlainTextEdit / preview: %.0fx the time, %.0fx the peak memory\n",
-                baseline.openMs / std::max(0.001, ours1M.openMs),
-                baseline.peakDeltaMb / std::max(0.1, ours1M.peakDeltaMb));
+        baseline.openMs / std::max(0.001, ours1M.openMs),
+        baseline.peakDeltaMb / std::max(0.1, ours1M.peakDeltaMb));
     return 0;
 }

@@ -61,28 +61,28 @@ TEST_F(DocumentTest, LineEndsAndCountAtAnyBlockSize)
         Lines lines;
     };
     const Case cases[] = {
-        {"", {}},
-        {"a", {"a"}},
-        {"a\r\n", {"a"}},
-        {"a\n", {"a"}},
-        {"a\r", {"a"}},
-        {"\r\n", {""}},
-        {"\n\n", {"", ""}},
-        {"\r\r", {"", ""}},
-        {"\n\r", {"", ""}},
-        {"one\r\ntwo\r\n", {"one", "two"}},
-        {"one\r\ntwo", {"one", "two"}},
-        {"one\rtwo\nthree\r\nfour", {"one", "two", "three", "four"}},
-        {"a\r\r\nb", {"a", "", "b"}},
-        {"a\n\r\nb\r\n\r\n", {"a", "", "b", ""}},
-        {"\r\n\r\nx", {"", "", "x"}},
-        {std::string("nul\0inside\r\nnext", 16), {std::string("nul\0inside", 10), "next"}},
-        {"tab\tbell\a\x1b[0m\x7f\r\n", {"tab\tbell\a\x1b[0m\x7f"}},
+        { "", {} },
+        { "a", { "a" } },
+        { "a\r\n", { "a" } },
+        { "a\n", { "a" } },
+        { "a\r", { "a" } },
+        { "\r\n", { "" } },
+        { "\n\n", { "", "" } },
+        { "\r\r", { "", "" } },
+        { "\n\r", { "", "" } },
+        { "one\r\ntwo\r\n", { "one", "two" } },
+        { "one\r\ntwo", { "one", "two" } },
+        { "one\rtwo\nthree\r\nfour", { "one", "two", "three", "four" } },
+        { "a\r\r\nb", { "a", "", "b" } },
+        { "a\n\r\nb\r\n\r\n", { "a", "", "b", "" } },
+        { "\r\n\r\nx", { "", "", "x" } },
+        { std::string("nul\0inside\r\nnext", 16), { std::string("nul\0inside", 10), "next" } },
+        { "tab\tbell\a\x1b[0m\x7f\r\n", { "tab\tbell\a\x1b[0m\x7f" } },
     };
     int n = 0;
     for (const Case &c : cases) {
         const fs::path path = write("case" + std::to_string(n++) + ".txt", c.bytes);
-        for (std::size_t block : {1, 2, 3, 4, 7, 4096}) {
+        for (std::size_t block : { 1, 2, 3, 4, 7, 4096 }) {
             const auto document = Document::open(path, {}, block);
             EXPECT_EQ(allLines(*document), c.lines)
                 << "input " << ::testing::PrintToString(c.bytes) << ", block " << block;
@@ -96,7 +96,7 @@ TEST_F(DocumentTest, CrLfSplitBetweenBlocksIsOneLineEnd)
     // second; the same goes for every later line.
     const fs::path path = write("split.txt", "abc\r\ndef\r\ngh\r\n");
     const auto document = Document::open(path, {}, 4);
-    EXPECT_EQ(allLines(*document), (Lines {"abc", "def", "gh"}));
+    EXPECT_EQ(allLines(*document), (Lines { "abc", "def", "gh" }));
 }
 
 TEST_F(DocumentTest, ReadsAtMostTheReadLimit)
@@ -106,7 +106,7 @@ TEST_F(DocumentTest, ReadsAtMostTheReadLimit)
     // 4095 ASCII characters, then a three-byte character straddling byte 4096.
     const std::string straddling = std::string(4095, 'a') + euro + euro + "tail";
     const fs::path path = write("long.txt", longLine + "\r\n" + straddling + "\r\nshort\r\n");
-    for (std::size_t block : {std::size_t(1000), Document::kDefaultBlockSize}) {
+    for (std::size_t block : { std::size_t(1000), Document::kDefaultBlockSize }) {
         const auto document = Document::open(path, {}, block);
         ASSERT_EQ(document->lineCount(), 3u);
         EXPECT_EQ(document->encoding(), Encoding::Utf8);
@@ -167,19 +167,18 @@ TEST_F(DocumentTest, DecidesTheEncodingFromTheWholeFile)
         Encoding encoding;
     };
     const Case cases[] = {
-        {"", Encoding::Utf8},
-        {"plain\r\n", Encoding::Utf8},
-        {"caf\xC3\xA9\r\n\xE2\x82\xAC 5\r\n", Encoding::Utf8},
-        {"caf\xE9\r\n", Encoding::Windows1252},
-        {std::string(10000, 'a') + "\r\n\x80 euro", Encoding::Windows1252}, // late in the file
-        {"cut \xE2\x82", Encoding::Windows1252},
-        {"0123456789abc\xC3\xA9" + std::string(20, 'd'), Encoding::Utf8},
-        {"0123456789abc\xC3" + std::string(20, 'd'), Encoding::Windows1252}, // lead, no trail
+        { "", Encoding::Utf8 }, { "plain\r\n", Encoding::Utf8 },
+        { "caf\xC3\xA9\r\n\xE2\x82\xAC 5\r\n", Encoding::Utf8 },
+        { "caf\xE9\r\n", Encoding::Windows1252 },
+        { std::string(10000, 'a') + "\r\n\x80 euro", Encoding::Windows1252 }, // late in the file
+        { "cut \xE2\x82", Encoding::Windows1252 },
+        { "0123456789abc\xC3\xA9" + std::string(20, 'd'), Encoding::Utf8 },
+        { "0123456789abc\xC3" + std::string(20, 'd'), Encoding::Windows1252 }, // lead, no trail
     };
     int n = 0;
     for (const Case &c : cases) {
         const fs::path path = write("enc" + std::to_string(n++) + ".txt", c.bytes);
-        for (std::size_t block : {1, 4096}) {
+        for (std::size_t block : { 1, 4096 }) {
             const auto document = Document::open(path, {}, block);
             EXPECT_EQ(document->encoding(), c.encoding) << ::testing::PrintToString(c.bytes);
         }
@@ -215,26 +214,26 @@ TEST_F(DocumentTest, BadInputNamesTheFileAndTheReason)
         std::string reason;
     };
     std::vector<Case> cases = {
-        {m_dir / "missing.txt", "No such file or directory"},
-        {m_dir, "Is a directory"},
-        {m_dir / "missing-folder" / "x.txt", "No such file or directory"},
+        { m_dir / "missing.txt", "No such file or directory" },
+        { m_dir, "Is a directory" },
+        { m_dir / "missing-folder" / "x.txt", "No such file or directory" },
     };
     const fs::path fifo = m_dir / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    cases.push_back({fifo, "Not a regular file"}); // and must not hang waiting for a writer
-    cases.push_back({"/dev/null", "Not a regular file"});
+    cases.push_back({ fifo, "Not a regular file" }); // and must not hang waiting for a writer
+    cases.push_back({ "/dev/null", "Not a regular file" });
     if (::geteuid() != 0) { // root reads everything
         const fs::path locked = write("locked", "secret");
         fs::permissions(locked, fs::perms::none);
-        cases.push_back({locked, "Permission denied"});
+        cases.push_back({ locked, "Permission denied" });
     }
     for (const Case &c : cases) {
         try {
             Document::open(c.path);
             ADD_FAILURE() << "opened " << c.path;
         } catch (const DocumentError &error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "Cannot open \"" + c.path.string() + "\": " + c.reason);
+            EXPECT_EQ(
+                std::string(error.what()), "Cannot open \"" + c.path.string() + "\": " + c.reason);
         }
     }
 }
@@ -246,9 +245,9 @@ TEST_F(DocumentTest, FileReplacedOrDeletedStillReadsAsOpened)
     // Another program writes a new version and renames it over the old one.
     const fs::path next = write("report.new", "other\r\ntext\r\nlonger\r\n");
     fs::rename(next, path);
-    EXPECT_EQ(allLines(*document), (Lines {"first", "second"}));
+    EXPECT_EQ(allLines(*document), (Lines { "first", "second" }));
     fs::remove(path);
-    EXPECT_EQ(allLines(*document), (Lines {"first", "second"}));
+    EXPECT_EQ(allLines(*document), (Lines { "first", "second" }));
     EXPECT_EQ(document->path(), path);
 }
 
@@ -266,17 +265,17 @@ TEST_F(DocumentTest, FileChangedInPlaceThrowsOnRead)
         FAIL() << "no error after the file grew";
     } catch (const FileChangedError &error) {
         EXPECT_EQ(std::string(error.what()),
-                  "The file \"" + path.string() + "\" changed since it was opened.");
+            "The file \"" + path.string() + "\" changed since it was opened.");
     }
     // Opening it again sees the new text.
-    EXPECT_EQ(allLines(*Document::open(path)), (Lines {"first", "second", "third"}));
+    EXPECT_EQ(allLines(*Document::open(path)), (Lines { "first", "second", "third" }));
 }
 
 TEST_F(DocumentTest, RandomTextMatchesASimpleSplit)
 {
     // Reference: split the bytes by the line rules the plain way.
     std::mt19937 random(12345);
-    const char alphabet[] = {'a', 'b', '\r', '\n', '\0', ' '};
+    const char alphabet[] = { 'a', 'b', '\r', '\n', '\0', ' ' };
     for (int round = 0; round < 30; ++round) {
         std::string bytes;
         const int length = static_cast<int>(random() % 200);
@@ -300,7 +299,7 @@ TEST_F(DocumentTest, RandomTextMatchesASimpleSplit)
         if (open)
             expected.push_back(current);
         const fs::path path = write("random.txt", bytes);
-        for (std::size_t block : {1, 2, 5, 64}) {
+        for (std::size_t block : { 1, 2, 5, 64 }) {
             EXPECT_EQ(allLines(*Document::open(path, {}, block)), expected)
                 << ::testing::PrintToString(bytes) << " block " << block;
         }

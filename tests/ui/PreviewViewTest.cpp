@@ -1,6 +1,6 @@
+#include "ui/PreviewView.h"
 #include "document/Document.h"
 #include "ui/Application.h"
-#include "ui/PreviewView.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -75,7 +75,8 @@ protected:
     QPoint pointAt(int row, const QString &line, int column) const
     {
         const QFontMetricsF metrics(m_view->font());
-        const int x = static_cast<int>(std::lround(3 + metrics.horizontalAdvance(line.left(column))));
+        const int x
+            = static_cast<int>(std::lround(3 + metrics.horizontalAdvance(line.left(column))));
         return QPoint(x + 1, row * rowHeight() + rowHeight() / 2);
     }
 
@@ -138,16 +139,20 @@ TEST_F(PreviewViewTest, ScrollingShowsTheRightLines)
     };
     const std::size_t end = 1000 - rows;
     const Step steps[] = {
-        {"scrollToLine", [&] { m_view->scrollToLine(500); }, 500},
-        {"scroll bar", [&] { m_view->verticalScrollBar()->setValue(300); }, 300},
-        {"past the end", [&] { m_view->scrollToLine(5000); }, end},
-        {"ctrl+home", [&] { QTest::keyClick(m_view.get(), Qt::Key_Home, Qt::ControlModifier); }, 0},
-        {"page down", [&] { QTest::keyClick(m_view.get(), Qt::Key_PageDown); }, rows},
-        {"ctrl+end", [&] { QTest::keyClick(m_view.get(), Qt::Key_End, Qt::ControlModifier); }, end},
-        {"up from the end", [&] {
-             for (std::size_t i = 0; i < rows; ++i)
-                 QTest::keyClick(m_view.get(), Qt::Key_Up);
-         }, end - 1},
+        { "scrollToLine", [&] { m_view->scrollToLine(500); }, 500 },
+        { "scroll bar", [&] { m_view->verticalScrollBar()->setValue(300); }, 300 },
+        { "past the end", [&] { m_view->scrollToLine(5000); }, end },
+        { "ctrl+home", [&] { QTest::keyClick(m_view.get(), Qt::Key_Home, Qt::ControlModifier); },
+            0 },
+        { "page down", [&] { QTest::keyClick(m_view.get(), Qt::Key_PageDown); }, rows },
+        { "ctrl+end", [&] { QTest::keyClick(m_view.get(), Qt::Key_End, Qt::ControlModifier); },
+            end },
+        { "up from the end",
+            [&] {
+                for (std::size_t i = 0; i < rows; ++i)
+                    QTest::keyClick(m_view.get(), Qt::Key_Up);
+            },
+            end - 1 },
     };
     for (const Step &step : steps) {
         step.act();
@@ -172,10 +177,10 @@ TEST_F(PreviewViewTest, HorizontalScrollBarOnlyForALineWiderThanTheView)
         bool bar;
     };
     const Case cases[] = {
-        {"short\r\nlines\r\n", false},
-        {QByteArray(fits, 'x') + "\r\nshort\r\n", false},
-        {"short\r\n" + QByteArray(fits + 20, 'x') + "\r\nshort\r\n", true},
-        {"", false},
+        { "short\r\nlines\r\n", false },
+        { QByteArray(fits, 'x') + "\r\nshort\r\n", false },
+        { "short\r\n" + QByteArray(fits + 20, 'x') + "\r\nshort\r\n", true },
+        { "", false },
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -189,17 +194,17 @@ TEST_F(PreviewViewTest, HorizontalScrollBarOnlyForALineWiderThanTheView)
 
 TEST_F(PreviewViewTest, SelectsAndCopiesInEitherEncoding)
 {
-    const QString lines[] = {QStringLiteral("caf\u00E9 cr\u00E8me"),
-                             QStringLiteral("na\u00EFve \u20ACuro"),
-                             QStringLiteral("third line")};
+    const QString lines[] = { QStringLiteral("caf\u00E9 cr\u00E8me"),
+        QStringLiteral("na\u00EFve \u20ACuro"), QStringLiteral("third line") };
     struct Fixture
     {
         QByteArray bytes;
         Encoding encoding;
     };
     const Fixture fixtures[] = {
-        {"caf\xE9 cr\xE8me\r\nna\xEFve \x80uro\r\nthird line\r\n", Encoding::Windows1252},
-        {"caf\xC3\xA9 cr\xC3\xA8me\r\nna\xC3\xAFve \xE2\x82\xACuro\r\nthird line", Encoding::Utf8},
+        { "caf\xE9 cr\xE8me\r\nna\xEFve \x80uro\r\nthird line\r\n", Encoding::Windows1252 },
+        { "caf\xC3\xA9 cr\xC3\xA8me\r\nna\xC3\xAFve \xE2\x82\xACuro\r\nthird line",
+            Encoding::Utf8 },
     };
     int n = 0;
     for (const Fixture &fixture : fixtures) {
@@ -222,7 +227,8 @@ TEST_F(PreviewViewTest, SelectsAndCopiesInEitherEncoding)
         // Shift-click extends from where the last click was.
         QTest::mouseClick(viewport(), Qt::LeftButton, {}, pointAt(0, lines[0], 5));
         QTest::mouseClick(viewport(), Qt::LeftButton, Qt::ShiftModifier, pointAt(2, lines[2], 5));
-        EXPECT_EQ(m_view->selectedText(), QStringLiteral("cr\u00E8me\nna\u00EFve \u20ACuro\nthird"));
+        EXPECT_EQ(
+            m_view->selectedText(), QStringLiteral("cr\u00E8me\nna\u00EFve \u20ACuro\nthird"));
 
         // Double-click takes a word.
         QTest::mouseDClick(viewport(), Qt::LeftButton, {}, pointAt(0, lines[0], 7));
@@ -250,9 +256,11 @@ TEST_F(PreviewViewTest, SelectsAndCopiesInEitherEncoding)
 
 TEST_F(PreviewViewTest, ControlCharactersAndLongLines)
 {
-    const QByteArray nul("a\0b\x01" "c\tz\x1b\x7f", 9);
-    open(write(QStringLiteral("controls.txt"),
-               nul + "\r\n" + QByteArray(5000, 'w') + "\r\n\x85\x9d\r\n"));
+    const QByteArray nul("a\0b\x01"
+                         "c\tz\x1b\x7f",
+        9);
+    open(write(
+        QStringLiteral("controls.txt"), nul + "\r\n" + QByteArray(5000, 'w') + "\r\n\x85\x9d\r\n"));
     ASSERT_EQ(m_view->lineCount(), 3u);
     EXPECT_EQ(m_view->lineText(0), QString::fromLatin1(nul)); // nothing cut at the NUL
     EXPECT_EQ(m_view->lineText(1), QString(4096, QLatin1Char('w')));
@@ -280,8 +288,8 @@ TEST_F(PreviewViewTest, CopyLargerThanTheLimitIsRefusedWithAMessage)
         int messages;
     };
     const Case cases[] = {
-        {Qt::ShiftModifier, 1, QStringLiteral("0123456789\n"), 0},
-        {Qt::ShiftModifier, 2, QStringLiteral("0123456789\n0123456789\n"), 1},
+        { Qt::ShiftModifier, 1, QStringLiteral("0123456789\n"), 0 },
+        { Qt::ShiftModifier, 2, QStringLiteral("0123456789\n0123456789\n"), 1 },
     };
     for (const Case &c : cases) {
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
@@ -331,7 +339,7 @@ TEST_F(PreviewViewTest, FileChangedInPlaceIsReloadedAndToldOnce)
     ASSERT_TRUE(reloaded.wait(5000));
     EXPECT_EQ(reloaded.count(), 1);
     EXPECT_EQ(display.messages,
-              QStringList {QStringLiteral("The file \"%1\" changed since it was opened.").arg(path)});
+        QStringList { QStringLiteral("The file \"%1\" changed since it was opened.").arg(path) });
     EXPECT_EQ(m_view->lineCount(), 3u);
     EXPECT_EQ(m_view->lineText(2), QStringLiteral("three"));
     m_view->grab();
