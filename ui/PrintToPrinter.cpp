@@ -11,6 +11,10 @@
 
 #include <stdexcept>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace tarnelle::ui {
 
 namespace {
@@ -33,6 +37,23 @@ private:
     QPainter &m_painter;
 };
 
+// Qt's PDF writer, which the CUPS backend uses as well, builds every page in a buffer that grows
+// to a few hundred kilobytes and is freed at the page's end. With glibc's defaults such blocks
+// are mapped and unmapped, or the heap trimmed, page after page, and the kernel faults the same
+// memory in again each time: on a long report that was more than half the print time. Keeping
+// freed memory in the heap up to a bound does away with it. Done once, for the whole process.
+void keepPageBuffersInTheHeap()
+{
+#if defined(__GLIBC__)
+    static const bool tuned = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    (void)tuned;
+#endif
+}
+
 } // namespace
 
 void printDocument(QPrinter &printer, const QFont &font, const print::LineSource &lines,
@@ -43,6 +64,7 @@ void printDocument(QPrinter &printer, const QFont &font, const print::LineSource
     if (copies <= 0)
         return;
 
+    keepPageBuffersInTheHeap();
     QPainter painter;
     if (!printer.isValid() || !painter.begin(&printer))
         throw std::runtime_error("Printer selected is not valid.");

@@ -27,7 +27,7 @@ using namespace tarnelle;
 
 namespace {
 
-constexpr int kLines = 100000;
+int kLines = 100000;
 constexpr int kColumns = 132;
 
 class Report : public print::LineSource
@@ -140,7 +140,19 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
+    // print_bench [LINES] [--keep]: --keep leaves the report and the PDFs in their folder.
+    const QStringList arguments = app.arguments();
+    bool keep = false;
+    for (const QString &argument : arguments.mid(1)) {
+        if (argument == "--keep")
+            keep = true;
+        else if (argument.toInt() > 0)
+            kLines = argument.toInt();
+    }
     QTemporaryDir dir;
+    dir.setAutoRemove(!keep);
+    if (keep)
+        std::printf("Files in %s\n", qPrintable(dir.path()));
     const Report report = makeReport();
     const QString textFile = dir.filePath("report.txt");
     {
