@@ -1,0 +1,498 @@
+#include "ui/About.h"
+#include "ui/HelpText.h"
+#include "ui/Icons.h"
+#include "ui/helpscrn.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace tarnelle::ui;
+
+namespace {
+
+// exec()'s result when the test had to close a dialog that its action left open.
+constexpr int kLeftOpen = 99;
+
+const QString kVersionText = QStringLiteral("Version 1.3 -- July 14, 1998");
+
+// Runs `dialog` modally, the way the main window does, and calls `whileShown` once the dialog
+// is the active window. Returns exec()'s result, or kLeftOpen when the dialog was still open
+// afterwards; then it is closed here so that a failing test cannot hang.
+int runModal(QDialog &dialog, const std::function<void()> &whileShown)
+{
+    QTimer::singleShot(0, &dialog, [&dialog, &whileShown] {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        whileShown();
+        QCoreApplication::processEvents();
+        if (dialog.isVisible())
+            dialog.done(kLeftOpen);
+    });
+    return dialog.exec();
+}
+
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, key, modifiers);
+}
+
+std::string str(const QString &text)
+{
+    return text.toStdString();
+}
+
+struct Part
+{
+    const char *name;
+    const char *text; // nullptr: no caption to check
+    QRect geometry;   // an empty size: only the place is fixed, the size follows the text
+};
+
+template <typename Dialog>
+void expectParts(Dialog &dialog, const std::vector<Part> &parts)
+{
+    for (const Part &part : parts) {
+        SCOPED_TRACE(part.name);
+        auto *widget = dialog.template findChild<QWidget *>(QLatin1String(part.name));
+        ASSERT_NE(widget, nullptr);
+        if (part.text) {
+            if (auto *label = qobject_cast<QLabel *>(widget))
+                EXPECT_EQ(str(label->text()), part.text);
+            else if (auto *button = qobject_cast<QPushButton *>(widget))
+                EXPECT_EQ(str(button->text()), part.text);
+            else
+                ADD_FAILURE() << "no caption on this kind of part";
+        }
+        if (part.geometry.size().isEmpty())
+            EXPECT_EQ(widget->pos(), part.geometry.topLeft());
+        else
+            EXPECT_EQ(widget->geometry(), part.geometry);
+    }
+}
+
+void expectFont(const QWidget *widget, const char *family, int points, bool bold)
+{
+    SCOPED_TRACE(str(widget->objectName()));
+    EXPECT_EQ(str(widget->font().family()), family);
+    EXPECT_EQ(widget->font().pointSize(), points);
+    EXPECT_EQ(widget->font().bold(), bold);
+}
+
+void expectCentredOnScreen(const QWidget &window)
+{
+    const QRect screen = window.screen()->availableGeometry();
+    const QPoint offset = window.frameGeometry().center() - screen.center();
+    EXPECT_LE(offset.manhattanLength(), 40) << offset.x() << "," << offset.y();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// About
+
+TEST(AboutBox, PartsHaveTheirNamesCaptionsAndPlaces)
+{
+    TAboutBox box;
+    EXPECT_EQ(str(box.objectName()), "AboutBox");
+    EXPECT_EQ(str(box.windowTitle()), "About");
+    expectParts(box, {
+                         {"Panel1", nullptr, QRect(8, 8, 281, 161)},
+                         {"ProgramIcon", nullptr, QRect(8, 8, 36, 36)},
+                         {"ProductName", "Tarnelle", QRect(87, 11, 0, 0)},
+                         {"Version", nullptr, QRect(62, 31, 0, 0)},
+                         {"Label1", "Written by the Tarnelle developers", QRect(10, 53, 0, 0)},
+                         {"Copyright", "Copyright \u00A9 2026 the Tarnelle developers",
+                          QRect(10, 68, 0, 0)},
+                         {"Comments", "Note:", QRect(10, 90, 0, 0)},
+                         {"memo1", nullptr, QRect(43, 88, 231, 67)},
+                         {"BitBtn1", "&OK", QRect(111, 180, 75, 25)},
+                     });
+    EXPECT_EQ(box.Version->width(), 180);
+    EXPECT_TRUE(box.Version->alignment() & Qt::AlignHCenter);
+
+    // The seven parts inside the panel belong to it.
+    for (QWidget *part : {static_cast<QWidget *>(box.ProgramIcon), static_cast<QWidget *>(box.ProductName),
+                          static_cast<QWidget *>(box.Version), static_cast<QWidget *>(box.Label1),
+                          static_cast<QWidget *>(box.Copyright), static_cast<QWidget *>(box.Comments),
+                          static_cast<QWidget *>(box.memo1)})
+        EXPECT_EQ(part->parentWidget(), box.Panel1) << str(part->objectName());
+}
+
+TEST(AboutBox, FixedSizeDialogWithoutMinimiseOrMaximise)
+{
+    TAboutBox box;
+    EXPECT_EQ(box.size(), QSize(298, 213));
+    EXPECT_EQ(box.minimumSize(), box.maximumSize());
+    const Qt::WindowFlags flags = box.windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(box.windowIcon().isNull());
+}
+
+TEST(AboutBox, Fonts)
+{
+    TAboutBox box;
+    expectFont(&box, "MS Sans Serif", 8, false);
+    expectFont(box.ProductName, "MS Sans Serif", 12, true);
+    expectFont(box.Comments, "MS Sans Serif", 8, true);
+    expectFont(box.memo1, "MS Sans Serif", 8, false);
+    expectFont(box.Label1, "MS Sans Serif", 8, false);
+    EXPECT_TRUE(box.Comments->wordWrap());
+}
+
+TEST(AboutBox, NoteIsReadOnlyWithAVerticalScrollBar)
+{
+    TAboutBox box;
+    EXPECT_TRUE(box.memo1->isReadOnly());
+    EXPECT_EQ(box.memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_TRUE(box.memo1->toPlainText().contains(QStringLiteral("Tarnelle")));
+    EXPECT_TRUE(box.memo1->toPlainText().contains(QStringLiteral("issue tracker")));
+}
+
+TEST(AboutBox, PictureAndOkButton)
+{
+    TAboutBox box;
+    EXPECT_FALSE(box.ProgramIcon->pixmap().isNull());
+    EXPECT_NE(box.ProgramIcon->frameShadow(), QFrame::Plain);
+    EXPECT_FALSE(box.BitBtn1->icon().isNull());
+    EXPECT_TRUE(box.BitBtn1->isDefault());
+}
+
+TEST(AboutBox, ActivationWritesTheVersion)
+{
+    TAboutBox box;
+    box.Version->setText(QStringLiteral("stale"));
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&box, &activate);
+    EXPECT_EQ(box.Version->text(), kVersionText);
+}
+
+TEST(AboutBox, ShowsTheSameVersionOnTwoShowings)
+{
+    TAboutBox box;
+    QString shown[2];
+    for (QString &text : shown) {
+        const int result = runModal(box, [&] {
+            text = box.Version->text();
+            QTest::mouseClick(box.BitBtn1, Qt::LeftButton);
+        });
+        EXPECT_EQ(result, QDialog::Accepted);
+    }
+    EXPECT_EQ(shown[0], kVersionText);
+    EXPECT_EQ(shown[1], kVersionText);
+}
+
+TEST(AboutBox, EnterAndEscInTheNoteDoNotClose)
+{
+    TAboutBox box;
+    const int result = runModal(box, [&] {
+        ASSERT_EQ(QApplication::focusWidget(), box.memo1);
+        pressKey(Qt::Key_Return);
+        EXPECT_TRUE(box.isVisible());
+        pressKey(Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_TRUE(box.isVisible());
+        pressKey(Qt::Key_Escape);
+        EXPECT_TRUE(box.isVisible());
+    });
+    EXPECT_EQ(result, kLeftOpen);
+}
+
+TEST(AboutBox, OkButtonClickCloses)
+{
+    TAboutBox box;
+    const int result = runModal(box, [&] { QTest::mouseClick(box.BitBtn1, Qt::LeftButton); });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_FALSE(box.isVisible());
+}
+
+TEST(AboutBox, TabToOkThenEnterOrSpaceCloses)
+{
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        SCOPED_TRACE(int(key));
+        TAboutBox box;
+        const int result = runModal(box, [&] {
+            pressKey(Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), box.BitBtn1);
+            pressKey(key);
+        });
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_FALSE(box.isVisible());
+    }
+}
+
+TEST(AboutBox, CloseBoxCloses)
+{
+    TAboutBox box;
+    const int result = runModal(box, [&] { box.close(); });
+    EXPECT_NE(result, kLeftOpen);
+    EXPECT_FALSE(box.isVisible());
+}
+
+TEST(AboutBox, FocusStartsInTheNoteOnEveryShowing)
+{
+    TAboutBox box;
+    runModal(box, [&] {
+        pressKey(Qt::Key_Tab);
+        pressKey(Qt::Key_Return);
+    });
+    runModal(box, [&] { EXPECT_EQ(QApplication::focusWidget(), box.memo1); });
+}
+
+TEST(AboutBox, CentredFirstThenReopensWhereItWasMoved)
+{
+    TAboutBox box;
+    runModal(box, [&] {
+        expectCentredOnScreen(box);
+        box.move(37, 41);
+        QCoreApplication::processEvents();
+    });
+    QPoint reopenedAt;
+    runModal(box, [&] { reopenedAt = box.pos(); });
+    EXPECT_EQ(reopenedAt, QPoint(37, 41));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Help
+
+TEST(HelpWindow, PartsHaveTheirNamesCaptionsAndPlaces)
+{
+    THelp help;
+    EXPECT_EQ(str(help.objectName()), "Help");
+    EXPECT_EQ(str(help.windowTitle()), "Help");
+    expectParts(help, {
+                          {"Label1", "Tarnelle - Help", QRect(8, 8, 0, 0)},
+                          {"Memo1", nullptr, QRect(10, 32, 566, 295)},
+                          {"BitBtn2", "&OK", QRect(502, 340, 75, 25)},
+                      });
+    EXPECT_FALSE(help.BitBtn2->icon().isNull());
+    EXPECT_TRUE(help.BitBtn2->isDefault());
+}
+
+TEST(HelpWindow, FixedSizeDialogWithOnlyTheCloseBox)
+{
+    THelp help;
+    EXPECT_EQ(help.size(), QSize(585, 373));
+    EXPECT_EQ(help.minimumSize(), help.maximumSize());
+    const Qt::WindowFlags flags = help.windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+}
+
+TEST(HelpWindow, Fonts)
+{
+    THelp help;
+    expectFont(&help, "MS Sans Serif", 8, false);
+    expectFont(help.Label1, "MS Sans Serif", 10, true);
+    expectFont(help.Memo1, "Courier New", 8, false);
+}
+
+TEST(HelpWindow, MemoShowsTheHelpTextReadOnlyWithEightColumnTabs)
+{
+    THelp help;
+    EXPECT_EQ(help.Memo1->toPlainText(), helpText());
+    EXPECT_TRUE(help.Memo1->isReadOnly());
+    EXPECT_EQ(help.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    const qreal space = QFontMetricsF(help.Memo1->font()).horizontalAdvance(QLatin1Char(' '));
+    EXPECT_DOUBLE_EQ(help.Memo1->tabStopDistance(), 8 * space);
+}
+
+TEST(HelpWindow, OpensWithTheFocusOnOk)
+{
+    THelp help;
+    for (int showing = 0; showing < 2; ++showing) {
+        runModal(help, [&] {
+            EXPECT_EQ(QApplication::focusWidget(), help.BitBtn2);
+            help.Memo1->setFocus();
+            help.BitBtn2Click();
+        });
+    }
+}
+
+TEST(HelpWindow, EnterOkButtonAndCloseBoxHaveTheSameEffect)
+{
+    const std::vector<std::pair<const char *, std::function<void(THelp &)>>> ways = {
+        {"Enter", [](THelp &) { pressKey(Qt::Key_Return); }},
+        {"OK button", [](THelp &help) { QTest::mouseClick(help.BitBtn2, Qt::LeftButton); }},
+        {"close box", [](THelp &help) { help.close(); }},
+    };
+    for (const auto &[name, close] : ways) {
+        SCOPED_TRACE(name);
+        THelp help;
+        QSignalSpy accepted(&help, &QDialog::accepted);
+        QSignalSpy rejected(&help, &QDialog::rejected);
+        const int result = runModal(help, [&] { close(help); });
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_FALSE(help.isVisible());
+        EXPECT_EQ(accepted.count(), 1);
+        EXPECT_EQ(rejected.count(), 0);
+    }
+}
+
+TEST(HelpWindow, CentredFirstThenReopensWhereItWasMoved)
+{
+    THelp help;
+    runModal(help, [&] {
+        expectCentredOnScreen(help);
+        help.move(15, 22);
+        QCoreApplication::processEvents();
+        help.BitBtn2Click();
+    });
+    QPoint reopenedAt;
+    runModal(help, [&] {
+        reopenedAt = help.pos();
+        help.BitBtn2Click();
+    });
+    EXPECT_EQ(reopenedAt, QPoint(15, 22));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Help text
+
+TEST(HelpText, HasEveryQuotedLineInOrder)
+{
+    // Each entry matches one whole line; each is looked for after the line the one before it
+    // matched.
+    const char *const expected[] = {
+        R"(The following is a brief explanation of the menu options:)",
+        R"(FILE)",
+        R"(\[Open\]\t{1,2}- Open a file to print\.)",
+        R"(\[Print Setup\]\t{1,2}- Adjust printer settings\.)",
+        R"(\[Print\]\t{1,2}- Print the current file\.)",
+        R"(\[Exit\]\t{1,2}- Exit the application\.)",
+        R"(OPTIONS)",
+        R"(\[Font\])",
+        R"(   - \S.*)",
+        R"(\[Show Fixed Pitch Only\])",
+        R"(   - \S.*)",
+        R"(\[Portrait Print Orientation\])",
+        R"(   - \S.*)",
+        R"(\[Landscape Print Orientation\])",
+        R"(   - \S.*)",
+        R"(\[Headers / Footers\])",
+        R"(   - <Not yet implemented>)",
+        R"(\[Use Mainframe Control Codes\])",
+        R"(   - \S.*)",
+        R"(\s*'0' <[^>]+>\t- Advance 1 line before printing\.)",
+        R"(\s*'-' <[^>]+>\t- Advance 2 lines before printing\.)",
+        R"(\s*'1' <[^>]+>\t- Page break before printing\.)",
+        R"(\s*Any other characters in the first column will simply print normally\.)",
+        R"(\[Print Line Numbers\])",
+        R"(   - .*line number at the beginning of every printed line\.)",
+        R"(HELP)",
+        R"(\[Help\]\t{1,2}- \S.*)",
+        R"(\[About\]\t{1,2}- \S.*version number and developer information\.)",
+        R"(.*button bar.*)",
+        R"(Tips:)",
+        R"(.*CTRL\+C.*)",
+        R"(.*"Courier New \(10 point\) Regular".*)",
+        R"(.*8\.5 by 11 inch paper gives 69 lines per page in portrait.*)",
+        R"(.*53 lines per page in landscape.*)",
+        R"(Other features:)",
+        R"(Trouble shooting:)",
+    };
+    const QStringList lines = helpText().split(QLatin1Char('\n'));
+    qsizetype at = 0;
+    for (const char *pattern : expected) {
+        const QRegularExpression re(
+            QRegularExpression::anchoredPattern(QString::fromUtf8(pattern)));
+        ASSERT_TRUE(re.isValid()) << pattern;
+        while (at < lines.size() && !re.match(lines[at]).hasMatch())
+            ++at;
+        ASSERT_LT(at, lines.size()) << "not found in order: " << pattern;
+        ++at;
+    }
+}
+
+TEST(HelpText, CommandExplanationsLineUpAtTheTabStop)
+{
+    // With tab stops every eight columns, each explanation in the FILE and HELP lists starts in
+    // the same column.
+    const QRegularExpression command(QStringLiteral(R"(^\[[^\]]+\](\t{1,2})- )"));
+    int commands = 0;
+    for (const QString &line : helpText().split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = command.match(line);
+        if (!m.hasMatch())
+            continue;
+        ++commands;
+        int column = m.capturedStart(1);
+        for (int i = 0; i < m.capturedLength(1); ++i)
+            column = (column / 8 + 1) * 8;
+        EXPECT_EQ(column, 16) << str(line);
+    }
+    EXPECT_EQ(commands, 6);
+}
+
+TEST(HelpText, SpeaksOfTheProgramAsTarnelle)
+{
+    const QString text = helpText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Tarnelle")));
+    EXPECT_FALSE(text.contains(QStringLiteral("QUENDLE"), Qt::CaseInsensitive));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pictures
+
+TEST(Icons, EveryPictureIsDrawn)
+{
+    const std::vector<std::pair<const char *, QIcon>> icons = {
+        {"program", programIcon()},     {"open folder", openFolderIcon()},
+        {"printer setup", printerSetupIcon()}, {"print", printIcon()},
+        {"font", fontIcon()},           {"close", closeIcon()},
+    };
+    for (const auto &[name, icon] : icons) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(icon.isNull());
+        const QImage image = icon.pixmap(16).toImage();
+        ASSERT_FALSE(image.isNull());
+        // Something is painted, and not over the whole square.
+        int opaque = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                opaque += qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_GT(opaque, 10);
+        EXPECT_LT(opaque, 16 * 16);
+    }
+}
+
+TEST(Icons, ProgramIconHasWindowIconSizes)
+{
+    const QList<QSize> sizes = programIcon().availableSizes();
+    for (int size : {16, 32, 48})
+        EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+    EXPECT_EQ(programPixmap(32).size(), QSize(32, 32));
+}
+
+TEST(Icons, OnlyPrinterSetupHasItsOwnDisabledPicture)
+{
+    const QIcon setup = printerSetupIcon();
+    EXPECT_FALSE(setup.availableSizes(QIcon::Disabled).isEmpty());
+    const QImage normal = setup.pixmap(16, QIcon::Normal).toImage();
+    const QImage disabled = setup.pixmap(16, QIcon::Disabled).toImage();
+    EXPECT_EQ(normal.size(), disabled.size());
+    EXPECT_NE(normal.convertToFormat(QImage::Format_ARGB32),
+              disabled.convertToFormat(QImage::Format_ARGB32));
+
+    for (const QIcon &other : {programIcon(), openFolderIcon(), printIcon(), fontIcon(), closeIcon()})
+        EXPECT_TRUE(other.availableSizes(QIcon::Disabled).isEmpty());
+}
