@@ -99,9 +99,8 @@ void PageLayout::writeText(std::u32string_view text)
     std::size_t start = 0;
     while (start < n) {
         const std::int64_t limit = m_prefix[start] + (static_cast<std::int64_t>(m_width) - m_x);
-        const auto firstPast =
-            std::upper_bound(m_prefix.begin() + static_cast<std::ptrdiff_t>(start) + 1,
-                             m_prefix.end(), limit);
+        const auto firstPast = std::upper_bound(
+            m_prefix.begin() + static_cast<std::ptrdiff_t>(start) + 1, m_prefix.end(), limit);
         std::size_t end = static_cast<std::size_t>(firstPast - m_prefix.begin()) - 1;
         if (end == start) {
             if (m_x > 0) {
@@ -117,7 +116,7 @@ void PageLayout::writeText(std::u32string_view text)
         m_surface.drawText(m_x, m_y, piece);
         const int height = m_surface.textHeight(piece);
         if (height > m_lineHeight)
-            m_lineHeight = height + 2;
+            m_lineHeight = height < INT32_MAX - 2 ? height + 2 : INT32_MAX;
         const std::int64_t pieceWidth = m_prefix[end] - m_prefix[start];
         start = end;
         if (start < n)
@@ -131,8 +130,10 @@ void PageLayout::advanceLine()
 {
     const int ended = m_lineHeight;
     m_x = 0;
-    m_y += ended != 0 ? ended : m_characterHeight;
-    if (static_cast<std::int64_t>(m_y) > static_cast<std::int64_t>(m_height) - 2LL * ended) {
+    const std::int64_t y
+        = static_cast<std::int64_t>(m_y) + (ended != 0 ? ended : m_characterHeight);
+    m_y = static_cast<int>(std::min<std::int64_t>(y, INT32_MAX));
+    if (y > static_cast<std::int64_t>(m_height) - 2LL * ended) {
         // The page is told about only when something lands on it; an empty page that another
         // break ends is real, though, and goes out blank.
         if (m_pagePending)

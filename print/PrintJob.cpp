@@ -57,7 +57,7 @@ std::string paddedNumber(std::size_t number, int width)
 } // namespace
 
 void runPrintJob(const LineSource &lines, TextChannel &channel, PrintOptions options,
-                 const PrintProgress &progress)
+    const PrintProgress &progress)
 {
     // The options and the count are taken once: a job prints the document as it was when the
     // user chose Print, whatever happens to the window while it runs.

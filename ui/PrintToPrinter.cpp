@@ -24,7 +24,9 @@ namespace {
 class JobGuard
 {
 public:
-    explicit JobGuard(QPainter &painter) : m_painter(painter) {}
+    explicit JobGuard(QPainter &painter)
+        : m_painter(painter)
+    { }
     ~JobGuard()
     {
         if (m_painter.isActive())
@@ -57,8 +59,7 @@ void keepPageBuffersInTheHeap()
 } // namespace
 
 void printDocument(QPrinter &printer, const QFont &font, const print::LineSource &lines,
-                   document::Encoding encoding, print::PrintOptions options,
-                   const print::PrintProgress &progress)
+    document::Encoding encoding, print::PrintOptions options, const print::PrintProgress &progress)
 {
     const int copies = printer.supportsMultipleCopies() ? 1 : printer.copyCount();
     if (copies <= 0)
@@ -79,9 +80,8 @@ void printDocument(QPrinter &printer, const QFont &font, const print::LineSource
         if (progress) {
             const std::size_t before = static_cast<std::size_t>(copy) * count;
             const std::size_t total = static_cast<std::size_t>(copies) * count;
-            copyProgress = [&progress, before, total](std::size_t done, std::size_t) {
-                progress(before + done, total);
-            };
+            copyProgress = [&progress, before, total](
+                               std::size_t done, std::size_t) { progress(before + done, total); };
         }
         print::PageLayout layout(surface, encoding);
         print::runPrintJob(lines, layout, options, copyProgress);
@@ -104,7 +104,7 @@ void adoptPrinterDefaultPageSize(QPrinter &printer)
 
 PrinterChoice printerChoice(const QPrinter &printer)
 {
-    return {printer.printerName(), printer.pageLayout().pageSize()};
+    return { printer.printerName(), printer.pageLayout().pageSize() };
 }
 
 void followPrinterChange(QPrinter &printer, const PrinterChoice &before)

@@ -26,8 +26,8 @@ namespace tarnelle::ui {
 // copy count; a device that doesn't (Print to File, PDF) gets the document laid out copyCount()
 // times, each copy starting on a new page. `progress` counts lines over all copies.
 void printDocument(QPrinter &printer, const QFont &font, const print::LineSource &lines,
-                   document::Encoding encoding, print::PrintOptions options,
-                   const print::PrintProgress &progress = {});
+    document::Encoding encoding, print::PrintOptions options,
+    const print::PrintProgress &progress = {});
 
 // Paper size. Qt keeps a QPrinter's page size when its printer changes as long as the new
 // printer supports it, so a printer whose own default is Letter can end up printing on A4. A

@@ -49,7 +49,7 @@ QtPageSurface::QtPageSurface(QPainter &painter, QPagedPaintDevice &device, const
 {
     m_painter.setFont(m_font);
     m_painter.setPen(Qt::black);
-    for (const char32_t mark : {char32_t(0xFFFD), char32_t(0xB7), char32_t('?')}) {
+    for (const char32_t mark : { char32_t(0xFFFD), char32_t(0xB7), char32_t('?') }) {
         if (m_raw.isValid() && m_raw.supportsCharacter(mark)) {
             const QList<quint32> indexes = m_raw.glyphIndexesForString(QString::fromUcs4(&mark, 1));
             if (!indexes.isEmpty() && indexes.first() != 0) {
@@ -81,7 +81,7 @@ const QtPageSurface::Glyph &QtPageSurface::glyphFor(char32_t c) const
 
 QtPageSurface::Glyph QtPageSurface::substitute() const
 {
-    return {Glyph::InRun, m_substituteIndex, m_averageWidth};
+    return { Glyph::InRun, m_substituteIndex, m_averageWidth };
 }
 
 QtPageSurface::Glyph QtPageSurface::measure(char32_t c) const
@@ -97,14 +97,15 @@ QtPageSurface::Glyph QtPageSurface::measure(char32_t c) const
             if (advance <= 0 && !isMark(c))
                 return substitute();
             const bool blank = c == U' ' || c == 0xA0;
-            return {blank && !m_drawBlanks ? Glyph::Blank : Glyph::InRun, indexes.first(), advance};
+            return { blank && !m_drawBlanks ? Glyph::Blank : Glyph::InRun, indexes.first(),
+                advance };
         }
     }
     // Not in the print font: Qt's font fallback draws it, one character at a time.
     const int advance = m_metrics.horizontalAdvance(text);
     if (advance <= 0 && !isMark(c))
         return substitute();
-    return {Glyph::Fallback, 0, advance};
+    return { Glyph::Fallback, 0, advance };
 }
 
 void QtPageSurface::drawText(int x, int y, std::u32string_view text)

@@ -68,7 +68,7 @@ private:
     bool m_drawBlanks = false;
     quint32 m_substituteIndex = 0;
 
-    mutable std::array<Glyph, 256> m_narrow{};
+    mutable std::array<Glyph, 256> m_narrow {};
     mutable std::unordered_map<char32_t, Glyph> m_wide;
 
     QList<quint32> m_runIndexes;

@@ -56,15 +56,14 @@ Report makeReport()
         char buffer[kColumns + 32];
         if (row == 0) {
             std::snprintf(buffer, sizeof buffer,
-                          "%cTARNELLE BANK LTD    GENERAL LEDGER DETAIL    RUN 2024-03-31    PAGE %6d",
-                          code, i / 60 + 1);
+                "%cTARNELLE BANK LTD    GENERAL LEDGER DETAIL    RUN 2024-03-31    PAGE %6d", code,
+                i / 60 + 1);
         } else {
             std::snprintf(buffer, sizeof buffer,
-                          "%c %08d  ACCT-%06d  CUSTOMER NAME %-18.18s  %12.2f  %12.2f  %-10s %6d",
-                          code, 10000000 + i, (i * 7919) % 1000000,
-                          (std::string("HOLDER ") + std::to_string(i % 977)).c_str(),
-                          (i % 10007) * 3.17, (i % 5003) * -1.91, i % 3 ? "POSTED" : "PENDING",
-                          i % 365);
+                "%c %08d  ACCT-%06d  CUSTOMER NAME %-18.18s  %12.2f  %12.2f  %-10s %6d", code,
+                10000000 + i, (i * 7919) % 1000000,
+                (std::string("HOLDER ") + std::to_string(i % 977)).c_str(), (i % 10007) * 3.17,
+                (i % 5003) * -1.91, i % 3 ? "POSTED" : "PENDING", i % 365);
         }
         std::string line(buffer);
         line.resize(kColumns, ' ');
@@ -75,7 +74,7 @@ Report makeReport()
 
 long peakKilobytes(int who = RUSAGE_SELF)
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(who, &usage);
     return usage.ru_maxrss;
 }
@@ -83,7 +82,7 @@ long peakKilobytes(int who = RUSAGE_SELF)
 int pdfPages(const QString &pdf)
 {
     QProcess info;
-    info.start("pdfinfo", {pdf});
+    info.start("pdfinfo", { pdf });
     info.waitForFinished(-1);
     const auto m = QRegularExpression("^Pages:\\s+(\\d+)", QRegularExpression::MultilineOption)
                        .match(QString::fromUtf8(info.readAllStandardOutput()));
@@ -126,8 +125,8 @@ void printNaively(QPrinter &printer, const QFont &font, const Report &report)
             printer.newPage();
             y = 0;
         }
-        painter.drawText(QPoint(0, y + metrics.ascent()), QString::fromLatin1(text.data(),
-                                                                               qsizetype(text.size())));
+        painter.drawText(QPoint(0, y + metrics.ascent()),
+            QString::fromLatin1(text.data(), qsizetype(text.size())));
         y += step;
     }
 }
@@ -166,8 +165,8 @@ int main(int argc, char **argv)
     const long memoryBefore = peakKilobytes();
     const QFont font("Courier New", 8);
     std::printf("Report: %d lines x %d columns, %.1f MB; font %s %d pt (resolved: %s)\n", kLines,
-                kColumns, QFileInfo(textFile).size() / 1e6, qPrintable(font.family()),
-                font.pointSize(), qPrintable(QFontInfo(font).family()));
+        kColumns, QFileInfo(textFile).size() / 1e6, qPrintable(font.family()), font.pointSize(),
+        qPrintable(QFontInfo(font).family()));
 
     // Tarnelle's print path.
     const QString ourPdf = dir.filePath("tarnelle.pdf");
@@ -177,14 +176,14 @@ int main(int argc, char **argv)
         setUpPdf(printer, ourPdf);
         QElapsedTimer clock;
         clock.start();
-        ui::printDocument(printer, font, report, document::Encoding::Windows1252, {true, false});
+        ui::printDocument(printer, font, report, document::Encoding::Windows1252, { true, false });
         ourSeconds = clock.nsecsElapsed() / 1e9;
     }
     const long memoryAfter = peakKilobytes();
     std::printf("tarnelle   : %7.2f s  %8.0f lines/s  %5d pages  %6.1f MB PDF  peak RSS %ld MB "
                 "(%ld MB before printing)\n",
-                ourSeconds, kLines / ourSeconds, pdfPages(ourPdf), QFileInfo(ourPdf).size() / 1e6,
-                memoryAfter / 1024, memoryBefore / 1024);
+        ourSeconds, kLines / ourSeconds, pdfPages(ourPdf), QFileInfo(ourPdf).size() / 1e6,
+        memoryAfter / 1024, memoryBefore / 1024);
 
     // Naive baseline.
     const QString naivePdf = dir.filePath("naive.pdf");
@@ -198,7 +197,7 @@ int main(int argc, char **argv)
         naiveSeconds = clock.nsecsElapsed() / 1e9;
     }
     std::printf("naive      : %7.2f s  %8.0f lines/s  %5d pages  %6.1f MB PDF\n", naiveSeconds,
-                kLines / naiveSeconds, pdfPages(naivePdf), QFileInfo(naivePdf).size() / 1e6);
+        kLines / naiveSeconds, pdfPages(naivePdf), QFileInfo(naivePdf).size() / 1e6);
 
     // CUPS's text filter on the same file: job-id user title copies options file.
     const QString cupsPdf = dir.filePath("texttopdf.pdf");
@@ -210,7 +209,7 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         filter.start("/usr/lib/cups/filter/texttopdf",
-                     {"1", "bench", "report", "1", "media=A4 cpi=15 lpi=8", textFile});
+            { "1", "bench", "report", "1", "media=A4 cpi=15 lpi=8", textFile });
         cupsRan = filter.waitForFinished(-1) && filter.exitStatus() == QProcess::NormalExit
             && filter.exitCode() == 0;
         cupsSeconds = clock.nsecsElapsed() / 1e9;
@@ -218,9 +217,10 @@ int main(int argc, char **argv)
             std::printf("texttopdf failed: %s\n", filter.readAllStandardError().constData());
     }
     if (cupsRan) {
-        std::printf("texttopdf  : %7.2f s  %8.0f lines/s  %5d pages  %6.1f MB PDF  peak RSS %ld MB\n",
-                    cupsSeconds, kLines / cupsSeconds, pdfPages(cupsPdf),
-                    QFileInfo(cupsPdf).size() / 1e6, peakKilobytes(RUSAGE_CHILDREN) / 1024);
+        std::printf(
+            "texttopdf  : %7.2f s  %8.0f lines/s  %5d pages  %6.1f MB PDF  peak RSS %ld MB\n",
+            cupsSeconds, kLines / cupsSeconds, pdfPages(cupsPdf), QFileInfo(cupsPdf).size() / 1e6,
+            peakKilobytes(RUSAGE_CHILDREN) / 1024);
     }
 
     std::printf("tarnelle / naive     : %.2fx\n", naiveSeconds / ourSeconds);

@@ -40,7 +40,9 @@ public:
     static constexpr int kWidth = 100;
     static constexpr int kHeight = 100;
 
-    explicit FakeSurface(int averageWidth = 5) : m_averageWidth(averageWidth) {}
+    explicit FakeSurface(int averageWidth = 5)
+        : m_averageWidth(averageWidth)
+    { }
 
     int printableWidth() const override { return kWidth; }
     int printableHeight() const override { return kHeight; }
@@ -52,7 +54,8 @@ public:
         if (!m_measured.insert(c).second)
             ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << " measured twice";
         if (c == 9 || c == 10 || c == 12 || c == 13) {
-            ADD_FAILURE() << "steering character " << static_cast<unsigned>(c) << " measured as text";
+            ADD_FAILURE() << "steering character " << static_cast<unsigned>(c)
+                          << " measured as text";
             return 0;
         }
         switch (c) {
@@ -94,7 +97,8 @@ public:
         if (text.size() > 1 || x > 0) {
             EXPECT_LE(x + width, kWidth) << "piece runs past the printable width";
         }
-        events.push_back("draw " + std::to_string(x) + "," + std::to_string(y) + " " + toUtf8(text));
+        events.push_back(
+            "draw " + std::to_string(x) + "," + std::to_string(y) + " " + toUtf8(text));
     }
 
     void newPage() override
@@ -112,7 +116,7 @@ private:
 };
 
 std::vector<std::string> layOut(FakeSurface &surface, const std::vector<std::string> &writes,
-                                Encoding encoding = Encoding::Windows1252)
+    Encoding encoding = Encoding::Windows1252)
 {
     PageLayout layout(surface, encoding);
     for (const std::string &w : writes)
@@ -135,9 +139,8 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 
 // Seven lines of 12 units (text height 10 + 2) fill a page: after the seventh, Y = 84 passes
 // H - 2L = 76.
-const std::vector<std::string> kFullPage = {"draw 0,0 A",  "draw 0,12 A", "draw 0,24 A",
-                                            "draw 0,36 A", "draw 0,48 A", "draw 0,60 A",
-                                            "draw 0,72 A"};
+const std::vector<std::string> kFullPage = { "draw 0,0 A", "draw 0,12 A", "draw 0,24 A",
+    "draw 0,36 A", "draw 0,48 A", "draw 0,60 A", "draw 0,72 A" };
 
 struct LayoutCase
 {
@@ -153,48 +156,52 @@ struct LayoutCase
 TEST(PageLayout, Rules)
 {
     const LayoutCase cases[] = {
-        {"empty document: the surface's first page only", {}, {}},
-        {"text advances X, carriage return stays",
-         {"AB\rCD\r\n", "E"},
-         {"draw 0,0 AB", "draw 20,0 CD", "draw 0,12 E"}},
-        {"a line wider than the page wraps",
-         {"ABCDEFGHIJKLMNO\r\n", "P\r\n"},
-         {"draw 0,0 ABCDEFGHIJ", "draw 0,12 KLMNO", "draw 0,24 P"}},
-        {"a piece that fills the line exactly, then more text",
-         {"ABCDEFGHIJ", "K"},
-         {"draw 0,0 ABCDEFGHIJ", "draw 0,12 K"}},
-        {"mixed widths cut where the sum passes W",
-         {"AAAAAAAAiii"},
-         {"draw 0,0 AAAAAAAAii", "draw 0,12 i"}},
-        {"tab to the next stop", {"\tA", "\r\nAAA\tB"}, {"draw 40,0 A", "draw 0,12 AAA", "draw 40,12 B"}},
-        {"tab one unit short of a stop skips to the one after",
-         {"AAAi\tB"},
-         {"draw 0,0 AAAi", "draw 80,0 B"}},
-        {"tab past W advances the line", {"AAAAAAAAA\tB"}, {"draw 0,0 AAAAAAAAA", "draw 0,12 B"}},
-        {"tab on a line without text advances by the character height",
-         {"AAAAAAAAA\r\n\t\t\tB"},
-         {"draw 0,0 AAAAAAAAA", "draw 0,22 B"}},
-        {"tab width 0 counts as one unit", {"\tA\t\tB"}, {"draw 2,0 A", "draw 16,0 B"}, 0},
-        {"form feed inside a line", {"AB\fCD\r\n"}, {"draw 0,0 AB", "page", "draw 0,0 CD"}},
-        {"form feed keeps L", {"A\fB\r\n", "C"}, {"draw 0,0 A", "page", "draw 0,0 B", "draw 0,12 C"}},
-        {"a full page breaks at H - 2L", linesOf(8, "A"), kFullPage + std::vector<std::string>{"page", "draw 0,0 A"}},
-        {"empty lines advance by the character height until Y passes H",
-         std::vector<std::string>(10, "\r\n") + std::vector<std::string>{"A\r\n", "\r\n", "B"},
-         {"draw 0,100 A", "page", "draw 0,10 B"}},
-        {"no blank sheet after a last line that fills the page", linesOf(7, "A"), kFullPage},
-        {"a form feed right after a page break ends that empty page",
-         linesOf(7, "A") + std::vector<std::string>{"\f", " A\r\n"},
-         kFullPage + std::vector<std::string>{"page", "page", "draw 0,0  A"}},
-        {"an empty page ended by a later break is printed",
-         linesOf(7, "A") + std::vector<std::string>(11, "\r\n") + std::vector<std::string>{"B"},
-         kFullPage + std::vector<std::string>{"page", "page", "draw 0,0 B"}},
-        {"a form feed at the end keeps its page", {"A\r\n", "\f"}, {"draw 0,0 A", "page"}},
-        {"a character wider than W stands alone",
-         {"AWB\r\n", "W"},
-         {"draw 0,0 A", "draw 0,12 W", "draw 0,24 B", "draw 0,36 W"}},
-        {"Windows-1252 bytes are decoded", {"\x80\xE9"}, {"draw 0,0 \xE2\x82\xAC\xC3\xA9"}},
-        {"UTF-8 is decoded", {"\xE2\x82\xAC\xC3\xA9"}, {"draw 0,0 \xE2\x82\xAC\xC3\xA9"}, 5, Encoding::Utf8},
-        {"control characters are text", {"A\x01" "B"}, {"draw 0,0 A\x01" "B"}},
+        { "empty document: the surface's first page only", {}, {} },
+        { "text advances X, carriage return stays", { "AB\rCD\r\n", "E" },
+            { "draw 0,0 AB", "draw 20,0 CD", "draw 0,12 E" } },
+        { "a line wider than the page wraps", { "ABCDEFGHIJKLMNO\r\n", "P\r\n" },
+            { "draw 0,0 ABCDEFGHIJ", "draw 0,12 KLMNO", "draw 0,24 P" } },
+        { "a piece that fills the line exactly, then more text", { "ABCDEFGHIJ", "K" },
+            { "draw 0,0 ABCDEFGHIJ", "draw 0,12 K" } },
+        { "mixed widths cut where the sum passes W", { "AAAAAAAAiii" },
+            { "draw 0,0 AAAAAAAAii", "draw 0,12 i" } },
+        { "tab to the next stop", { "\tA", "\r\nAAA\tB" },
+            { "draw 40,0 A", "draw 0,12 AAA", "draw 40,12 B" } },
+        { "tab one unit short of a stop skips to the one after", { "AAAi\tB" },
+            { "draw 0,0 AAAi", "draw 80,0 B" } },
+        { "tab past W advances the line", { "AAAAAAAAA\tB" },
+            { "draw 0,0 AAAAAAAAA", "draw 0,12 B" } },
+        { "tab on a line without text advances by the character height", { "AAAAAAAAA\r\n\t\t\tB" },
+            { "draw 0,0 AAAAAAAAA", "draw 0,22 B" } },
+        { "tab width 0 counts as one unit", { "\tA\t\tB" }, { "draw 2,0 A", "draw 16,0 B" }, 0 },
+        { "form feed inside a line", { "AB\fCD\r\n" }, { "draw 0,0 AB", "page", "draw 0,0 CD" } },
+        { "form feed keeps L", { "A\fB\r\n", "C" },
+            { "draw 0,0 A", "page", "draw 0,0 B", "draw 0,12 C" } },
+        { "a full page breaks at H - 2L", linesOf(8, "A"),
+            kFullPage + std::vector<std::string> { "page", "draw 0,0 A" } },
+        { "empty lines advance by the character height until Y passes H",
+            std::vector<std::string>(10, "\r\n")
+                + std::vector<std::string> { "A\r\n", "\r\n", "B" },
+            { "draw 0,100 A", "page", "draw 0,10 B" } },
+        { "no blank sheet after a last line that fills the page", linesOf(7, "A"), kFullPage },
+        { "a form feed right after a page break ends that empty page",
+            linesOf(7, "A") + std::vector<std::string> { "\f", " A\r\n" },
+            kFullPage + std::vector<std::string> { "page", "page", "draw 0,0  A" } },
+        { "an empty page ended by a later break is printed",
+            linesOf(7, "A") + std::vector<std::string>(11, "\r\n")
+                + std::vector<std::string> { "B" },
+            kFullPage + std::vector<std::string> { "page", "page", "draw 0,0 B" } },
+        { "a form feed at the end keeps its page", { "A\r\n", "\f" }, { "draw 0,0 A", "page" } },
+        { "a character wider than W stands alone", { "AWB\r\n", "W" },
+            { "draw 0,0 A", "draw 0,12 W", "draw 0,24 B", "draw 0,36 W" } },
+        { "Windows-1252 bytes are decoded", { "\x80\xE9" }, { "draw 0,0 \xE2\x82\xAC\xC3\xA9" } },
+        { "UTF-8 is decoded", { "\xE2\x82\xAC\xC3\xA9" }, { "draw 0,0 \xE2\x82\xAC\xC3\xA9" }, 5,
+            Encoding::Utf8 },
+        { "control characters are text",
+            { "A\x01"
+              "B" },
+            { "draw 0,0 A\x01"
+              "B" } },
     };
     for (const LayoutCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,7 +214,7 @@ TEST(PageLayout, LongLineFinishes)
 {
     FakeSurface surface;
     const std::string line(100000, 'A');
-    const std::vector<std::string> events = layOut(surface, {line + "\r\n"});
+    const std::vector<std::string> events = layOut(surface, { line + "\r\n" });
     std::size_t draws = 0;
     std::size_t pages = 0;
     for (const std::string &e : events) {
@@ -217,7 +224,7 @@ TEST(PageLayout, LongLineFinishes)
             ++draws;
     }
     EXPECT_EQ(draws, 10000u); // ten characters to a line
-    EXPECT_EQ(pages, 1428u);  // seven lines to a page; the last page holds the remaining four
+    EXPECT_EQ(pages, 1428u); // seven lines to a page; the last page holds the remaining four
     EXPECT_EQ(events.back(), "draw 0,36 AAAAAAAAAA");
 }
 
@@ -237,7 +244,8 @@ std::vector<std::string> placements(const std::vector<std::string> &events)
         int x = std::stoi(e.substr(5, comma - 5));
         const int y = std::stoi(e.substr(comma + 1, space - comma - 1));
         for (char c : e.substr(space + 1)) {
-            out.push_back(std::to_string(page) + ":" + std::to_string(x) + "," + std::to_string(y) + c);
+            out.push_back(
+                std::to_string(page) + ":" + std::to_string(x) + "," + std::to_string(y) + c);
             x += 10;
         }
     }
@@ -248,11 +256,12 @@ TEST(PageLayout, WriteSplitAnywhereGivesTheSamePlaces)
 {
     const std::string text = "AB\tCD\r\n0\fEFGHIJKLMNOP\r\n\r\nQ";
     FakeSurface whole;
-    const std::vector<std::string> expected = placements(layOut(whole, {text}));
+    const std::vector<std::string> expected = placements(layOut(whole, { text }));
     ASSERT_EQ(expected.size(), 18u);
     for (std::size_t split = 0; split <= text.size(); ++split) {
         FakeSurface parts;
-        EXPECT_EQ(placements(layOut(parts, {text.substr(0, split), text.substr(split)})), expected)
+        EXPECT_EQ(
+            placements(layOut(parts, { text.substr(0, split), text.substr(split) })), expected)
             << split;
     }
 }

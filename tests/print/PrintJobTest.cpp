@@ -1,5 +1,5 @@
-#include "print/LineSource.h"
 #include "print/PrintJob.h"
+#include "print/LineSource.h"
 #include "print/TextChannel.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,9 @@ namespace {
 class VectorSource : public LineSource
 {
 public:
-    explicit VectorSource(std::vector<std::string> lines) : m_lines(std::move(lines)) {}
+    explicit VectorSource(std::vector<std::string> lines)
+        : m_lines(std::move(lines))
+    { }
     std::size_t lineCount() const override { return m_lines.size(); }
     std::string line(std::size_t index) const override
     {
@@ -72,10 +74,10 @@ std::vector<std::string> nineLinesWithHeaderAt6()
     return lines;
 }
 
-constexpr PrintOptions kPlain{false, false};
-constexpr PrintOptions kCodes{true, false};
-constexpr PrintOptions kNumbers{false, true};
-constexpr PrintOptions kBoth{true, true};
+constexpr PrintOptions kPlain { false, false };
+constexpr PrintOptions kCodes { true, false };
+constexpr PrintOptions kNumbers { false, true };
+constexpr PrintOptions kBoth { true, true };
 
 struct StreamCase
 {
@@ -91,33 +93,31 @@ struct StreamCase
 TEST(PrintJob, CharacterStream)
 {
     const StreamCase cases[] = {
-        {"empty document", {}, kBoth, {}},
-        {"9 lines: width 1", repeated(9, "x"), kNumbers, {{0, "1: x"}, {8, "9: x"}}},
-        {"10 lines: width 2", repeated(10, "x"), kNumbers, {{0, " 1: x"}, {9, "10: x"}}},
-        {"1000 lines: width 4",
-         repeated(1000, "x"),
-         kNumbers,
-         {{0, "   1: x"}, {99, " 100: x"}, {999, "1000: x"}}},
-        {"12345 lines: five digits written in full",
-         repeated(12345, "x"),
-         kNumbers,
-         {{0, "   1: x"}, {9998, "9999: x"}, {9999, "10000: x"}, {12344, "12345: x"}}},
-        {"'1' at index 0: no form feed", {"1A", "B", "C"}, kCodes, {{0, " A"}, {1, "B"}, {2, "C"}}},
-        {"'1' at index 1: no form feed", {"A", "1B", "C"}, kCodes, {{0, "A"}, {1, " B"}, {2, "C"}}},
-        {"'1' at index 2: form feed", {"A", "B", "1C"}, kCodes, {{0, "A"}, {1, "B"}, {2, "\f C"}}},
-        {"'0': one line feed", {"0ABC"}, kCodes, {{0, "\n ABC"}}},
-        {"'-' alone: two line feeds and a blank", {"-"}, kCodes, {{0, "\n\n "}}},
-        {"a code is applied once: '0' then '-' is text", {"0-1X", "A", "-1"}, kCodes,
-         {{0, "\n -1X"}, {1, "A"}, {2, "\n\n 1"}}},
-        {"no code: blank, plus, empty, other",
-         {" A", "+B", "", "2C", "1"},
-         kCodes,
-         {{0, " A"}, {1, "+B"}, {2, ""}, {3, "2C"}, {4, "\f "}}},
-        {"codes off: '1ABC' unchanged", {"A", "B", "1ABC"}, kPlain, {{2, "1ABC"}}},
-        {"both on: header at index 6 of 9", nineLinesWithHeaderAt6(), kBoth,
-         {{5, "6:  body"}, {6, "\f7:  HEADER"}, {7, "8:  body"}}},
-        {"both on: extra feeds come before the number", {"0A", "-B"}, kBoth,
-         {{0, "\n1:  A"}, {1, "\n\n2:  B"}}},
+        { "empty document", {}, kBoth, {} },
+        { "9 lines: width 1", repeated(9, "x"), kNumbers, { { 0, "1: x" }, { 8, "9: x" } } },
+        { "10 lines: width 2", repeated(10, "x"), kNumbers, { { 0, " 1: x" }, { 9, "10: x" } } },
+        { "1000 lines: width 4", repeated(1000, "x"), kNumbers,
+            { { 0, "   1: x" }, { 99, " 100: x" }, { 999, "1000: x" } } },
+        { "12345 lines: five digits written in full", repeated(12345, "x"), kNumbers,
+            { { 0, "   1: x" }, { 9998, "9999: x" }, { 9999, "10000: x" },
+                { 12344, "12345: x" } } },
+        { "'1' at index 0: no form feed", { "1A", "B", "C" }, kCodes,
+            { { 0, " A" }, { 1, "B" }, { 2, "C" } } },
+        { "'1' at index 1: no form feed", { "A", "1B", "C" }, kCodes,
+            { { 0, "A" }, { 1, " B" }, { 2, "C" } } },
+        { "'1' at index 2: form feed", { "A", "B", "1C" }, kCodes,
+            { { 0, "A" }, { 1, "B" }, { 2, "\f C" } } },
+        { "'0': one line feed", { "0ABC" }, kCodes, { { 0, "\n ABC" } } },
+        { "'-' alone: two line feeds and a blank", { "-" }, kCodes, { { 0, "\n\n " } } },
+        { "a code is applied once: '0' then '-' is text", { "0-1X", "A", "-1" }, kCodes,
+            { { 0, "\n -1X" }, { 1, "A" }, { 2, "\n\n 1" } } },
+        { "no code: blank, plus, empty, other", { " A", "+B", "", "2C", "1" }, kCodes,
+            { { 0, " A" }, { 1, "+B" }, { 2, "" }, { 3, "2C" }, { 4, "\f " } } },
+        { "codes off: '1ABC' unchanged", { "A", "B", "1ABC" }, kPlain, { { 2, "1ABC" } } },
+        { "both on: header at index 6 of 9", nineLinesWithHeaderAt6(), kBoth,
+            { { 5, "6:  body" }, { 6, "\f7:  HEADER" }, { 7, "8:  body" } } },
+        { "both on: extra feeds come before the number", { "0A", "-B" }, kBoth,
+            { { 0, "\n1:  A" }, { 1, "\n\n2:  B" } } },
     };
     for (const StreamCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,7 +134,7 @@ TEST(PrintJob, CharacterStream)
 
 TEST(PrintJob, ExtraLineFeedsAreSeparateWrites)
 {
-    const VectorSource source({"-X"});
+    const VectorSource source({ "-X" });
     RecordingChannel channel;
     runPrintJob(source, channel, kCodes);
     const std::vector<std::string> &writes = channel.writes;
@@ -155,14 +155,15 @@ TEST(PrintJob, ProgressAfterEachLine)
         calls.emplace_back(done, total);
         recordsAtCall.push_back(channel.records().size());
     });
-    const std::vector<std::pair<std::size_t, std::size_t>> expected = {{1, 3}, {2, 3}, {3, 3}};
+    const std::vector<std::pair<std::size_t, std::size_t>> expected
+        = { { 1, 3 }, { 2, 3 }, { 3, 3 } };
     EXPECT_EQ(calls, expected);
-    EXPECT_EQ(recordsAtCall, (std::vector<std::size_t>{1, 2, 3}));
+    EXPECT_EQ(recordsAtCall, (std::vector<std::size_t> { 1, 2, 3 }));
 }
 
 TEST(PrintJob, ReadErrorEndsTheJobAndTravelsOn)
 {
-    VectorSource source({"1A", "B", "C", "D", "E"});
+    VectorSource source({ "1A", "B", "C", "D", "E" });
     source.failAt(3);
     RecordingChannel channel;
     try {
@@ -176,8 +177,8 @@ TEST(PrintJob, ReadErrorEndsTheJobAndTravelsOn)
 
 TEST(PrintJob, NumberWidthFromLineCount)
 {
-    const std::pair<std::size_t, int> cases[] = {{0, 1},   {9, 1},    {10, 2},    {99, 2},
-                                                  {100, 3}, {999, 3}, {1000, 4}, {1000000, 4}};
+    const std::pair<std::size_t, int> cases[] = { { 0, 1 }, { 9, 1 }, { 10, 2 }, { 99, 2 },
+        { 100, 3 }, { 999, 3 }, { 1000, 4 }, { 1000000, 4 } };
     for (const auto &[count, width] : cases)
         EXPECT_EQ(numberWidth(count), width) << count;
 }

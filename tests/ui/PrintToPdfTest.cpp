@@ -22,7 +22,9 @@ namespace {
 class Lines : public print::LineSource
 {
 public:
-    explicit Lines(std::vector<std::string> lines) : m_lines(std::move(lines)) {}
+    explicit Lines(std::vector<std::string> lines)
+        : m_lines(std::move(lines))
+    { }
     std::size_t lineCount() const override { return m_lines.size(); }
     std::string line(std::size_t index) const override { return m_lines.at(index); }
 
@@ -35,17 +37,16 @@ QString run(const QString &program, const QStringList &arguments)
     QProcess process;
     process.start(program, arguments);
     EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": "
-                                     << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.exitCode(), 0)
+        << program.toStdString() << ": " << process.readAllStandardError().toStdString();
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 int pageCount(const QString &pdf)
 {
-    const QString info = run("pdfinfo", {pdf});
-    const QRegularExpressionMatch m = QRegularExpression("^Pages:\\s+(\\d+)$",
-                                                         QRegularExpression::MultilineOption)
-                                          .match(info);
+    const QString info = run("pdfinfo", { pdf });
+    const QRegularExpressionMatch m
+        = QRegularExpression("^Pages:\\s+(\\d+)$", QRegularExpression::MultilineOption).match(info);
     EXPECT_TRUE(m.hasMatch()) << info.toStdString();
     return m.captured(1).toInt();
 }
@@ -54,8 +55,8 @@ int pageCount(const QString &pdf)
 // points), it keeps every column where the page has it; on its own it narrows wide gaps.
 QStringList pageTexts(const QString &pdf)
 {
-    QStringList pages =
-        run("pdftotext", {"-layout", "-fixed", "4.8", pdf, "-"}).split(QChar('\f'));
+    QStringList pages
+        = run("pdftotext", { "-layout", "-fixed", "4.8", pdf, "-" }).split(QChar('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
@@ -75,13 +76,13 @@ protected:
     void print(const std::vector<std::string> &lines, print::PrintOptions options)
     {
         const Lines source(lines);
-        ui::printDocument(m_printer, QFont("Courier New", 8), source,
-                          document::Encoding::Windows1252, options);
+        ui::printDocument(
+            m_printer, QFont("Courier New", 8), source, document::Encoding::Windows1252, options);
     }
 
     QTemporaryDir m_dir;
     QString m_pdf;
-    QPrinter m_printer{QPrinter::HighResolution};
+    QPrinter m_printer { QPrinter::HighResolution };
 };
 
 const std::vector<std::string> kReport = {
@@ -97,7 +98,7 @@ const std::vector<std::string> kReport = {
 
 TEST_F(PrintToPdf, ControlCodesAndLineNumbers)
 {
-    print(kReport, {true, true});
+    print(kReport, { true, true });
     ASSERT_EQ(pageCount(m_pdf), 2);
     const QStringList pages = pageTexts(m_pdf);
     ASSERT_EQ(pages.size(), 2);
@@ -123,7 +124,7 @@ TEST_F(PrintToPdf, ControlCodesAndLineNumbers)
 
 TEST_F(PrintToPdf, OptionsOffPrintTheLinesAsTheyAre)
 {
-    print(kReport, {false, false});
+    print(kReport, { false, false });
     ASSERT_EQ(pageCount(m_pdf), 1);
     const QString text = pageTexts(m_pdf).join("");
     EXPECT_TRUE(text.contains("1MONTHLY REPORT        PAGE 1")) << text.toStdString();
@@ -134,7 +135,7 @@ TEST_F(PrintToPdf, CopiesComeOutOnTheFile)
 {
     m_printer.setCopyCount(2);
     ASSERT_FALSE(m_printer.supportsMultipleCopies());
-    print(kReport, {true, false});
+    print(kReport, { true, false });
     ASSERT_EQ(pageCount(m_pdf), 4);
     const QStringList pages = pageTexts(m_pdf);
     ASSERT_EQ(pages.size(), 4);
@@ -144,7 +145,7 @@ TEST_F(PrintToPdf, CopiesComeOutOnTheFile)
 
 TEST_F(PrintToPdf, EmptyDocumentPrintsOnePage)
 {
-    print({}, {true, true});
+    print({}, { true, true });
     EXPECT_EQ(pageCount(m_pdf), 1);
 }
 
@@ -152,7 +153,12 @@ TEST_F(PrintToPdf, InvisibleCharactersKeepTheColumns)
 {
     // A control character and a soft hyphen (Windows-1252 0xAD) take a column each, like
     // every other character, so what follows them stays under its heading.
-    print({"A\x01" "BC|", "AB\xAD" "C|", "ABCD|"}, {false, false});
+    print({ "A\x01"
+            "BC|",
+              "AB\xAD"
+              "C|",
+              "ABCD|" },
+        { false, false });
     const QStringList rows = pageTexts(m_pdf).join("").split('\n');
     ASSERT_GE(rows.size(), 3);
     for (int i = 0; i < 3; ++i)
@@ -164,7 +170,7 @@ TEST_F(PrintToPdf, LongDocumentFillsPagesWithoutATrailingBlankOne)
     std::vector<std::string> lines;
     for (int i = 1; i <= 500; ++i)
         lines.push_back(" line " + std::to_string(i));
-    print(lines, {true, false});
+    print(lines, { true, false });
     const int pages = pageCount(m_pdf);
     EXPECT_GT(pages, 1);
     const QStringList texts = pageTexts(m_pdf);
@@ -176,7 +182,7 @@ TEST_F(PrintToPdf, InvalidPrinterIsReported)
 {
     m_printer.setOutputFileName(m_dir.filePath("no-such-folder/out.pdf"));
     try {
-        print(kReport, {true, false});
+        print(kReport, { true, false });
         FAIL() << "no error";
     } catch (const std::runtime_error &e) {
         EXPECT_STREQ(e.what(), "Printer selected is not valid.");
@@ -198,8 +204,8 @@ TEST_F(PrintToPdf, ReadErrorStillFinishesTheDocument)
         }
     } source;
     EXPECT_THROW(ui::printDocument(m_printer, QFont("Courier New", 8), source,
-                                   document::Encoding::Windows1252, {true, false}),
-                 std::runtime_error);
+                     document::Encoding::Windows1252, { true, false }),
+        std::runtime_error);
     ASSERT_EQ(pageCount(m_pdf), 1);
     EXPECT_TRUE(pageTexts(m_pdf).join("").contains("line 2"));
 }

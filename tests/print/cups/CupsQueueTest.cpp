@@ -26,7 +26,9 @@ namespace {
 class Lines : public print::LineSource
 {
 public:
-    explicit Lines(std::vector<std::string> lines) : m_lines(std::move(lines)) {}
+    explicit Lines(std::vector<std::string> lines)
+        : m_lines(std::move(lines))
+    { }
     std::size_t lineCount() const override { return m_lines.size(); }
     std::string line(std::size_t index) const override { return m_lines.at(index); }
 
@@ -36,7 +38,12 @@ private:
 
 // Three pages: "1" in column 1 at line indexes 2 and 4 starts a page each.
 const std::vector<std::string> kReport = {
-    "1PAGE ONE", " a", "1PAGE TWO", " b", "1PAGE THREE", " c",
+    "1PAGE ONE",
+    " a",
+    "1PAGE TWO",
+    " b",
+    "1PAGE THREE",
+    " c",
 };
 
 QString lpstat(const QStringList &arguments)
@@ -49,7 +56,7 @@ QString lpstat(const QStringList &arguments)
 
 int completedJobs(const QString &queue)
 {
-    return int(lpstat({"-W", "completed", "-o", queue}).split('\n', Qt::SkipEmptyParts).size());
+    return int(lpstat({ "-W", "completed", "-o", queue }).split('\n', Qt::SkipEmptyParts).size());
 }
 
 class CupsQueue : public ::testing::Test
@@ -73,13 +80,13 @@ protected:
         const int before = completedJobs(m_queue);
         QFile::remove(m_output);
         const Lines source(lines);
-        ui::printDocument(printer, QFont("Courier New", 8), source,
-                          document::Encoding::Windows1252, {true, false});
+        ui::printDocument(printer, QFont("Courier New", 8), source, document::Encoding::Windows1252,
+            { true, false });
         const QDeadlineTimer deadline(90000);
         while (completedJobs(m_queue) <= before) {
             if (deadline.hasExpired()) {
                 ADD_FAILURE() << "the job did not complete: "
-                              << lpstat({"-l", "-o", m_queue}).toStdString();
+                              << lpstat({ "-l", "-o", m_queue }).toStdString();
                 return {};
             }
             QThread::msleep(200);
@@ -121,7 +128,8 @@ TEST_F(CupsQueue, PrintsThePagesOnTheQueuesDefaultPaper)
     ASSERT_TRUE(ps.startsWith("%!PS")) << ps.left(200).toStdString();
     EXPECT_EQ(pageCount(ps), 3);
     const QSize points = queueDefault.sizePoints();
-    const QString box = QString("%%PageBoundingBox: 0 0 %1 %2").arg(points.width()).arg(points.height());
+    const QString box
+        = QString("%%PageBoundingBox: 0 0 %1 %2").arg(points.width()).arg(points.height());
     EXPECT_EQ(QString::fromLatin1(ps).count(box), 3) << "not on the queue's paper";
 }
 
@@ -150,8 +158,8 @@ TEST_F(CupsQueue, FollowsAPrinterChangeUnlessThePaperWasChosen)
         QPageSize expected;
     };
     const Case cases[] = {
-        {"paper left as it was: the new printer's default", false, queueDefault},
-        {"paper chosen with the new printer: kept", true, QPageSize(QPageSize::Executive)},
+        { "paper left as it was: the new printer's default", false, queueDefault },
+        { "paper chosen with the new printer: kept", true, QPageSize(QPageSize::Executive) },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
