@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,16 @@ void expectFont(const QWidget *widget, const char *family, int points, bool bold
     EXPECT_EQ(str(widget->font().family()), family);
     EXPECT_EQ(widget->font().pointSize(), points);
     EXPECT_EQ(widget->font().bold(), bold);
+}
+
+// Moves the window the way the user dragging its title bar does: through the window system,
+// which unlike QWidget::move() does not mark the widget as placed by the program.
+void dragTo(QWidget &window, const QPoint &framePosition)
+{
+    ASSERT_NE(window.windowHandle(), nullptr);
+    window.windowHandle()->setFramePosition(framePosition);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.pos(), framePosition);
 }
 
 void expectCentredOnScreen(const QWidget &window)
@@ -261,8 +272,7 @@ TEST(AboutBox, CentredFirstThenReopensWhereItWasMoved)
     TAboutBox box;
     runModal(box, [&] {
         expectCentredOnScreen(box);
-        box.move(37, 41);
-        QCoreApplication::processEvents();
+        dragTo(box, QPoint(37, 41));
     });
     QPoint reopenedAt;
     runModal(box, [&] { reopenedAt = box.pos(); });
@@ -354,8 +364,7 @@ TEST(HelpWindow, CentredFirstThenReopensWhereItWasMoved)
     THelp help;
     runModal(help, [&] {
         expectCentredOnScreen(help);
-        help.move(15, 22);
-        QCoreApplication::processEvents();
+        dragTo(help, QPoint(15, 22));
         help.BitBtn2Click();
     });
     QPoint reopenedAt;
