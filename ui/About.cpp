@@ -2,7 +2,6 @@
 
 #include "ui/Icons.h"
 
-#include <qdrawutil.h>
 #include <QEvent>
 #include <QFont>
 #include <QFrame>
@@ -14,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <qdrawutil.h>
 
 namespace tarnelle::ui {
 
@@ -24,8 +24,8 @@ namespace {
 QFont sansSerif(int pointSize, bool bold = false)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    font.setFamilies({ QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+        QStringLiteral("Liberation Sans"), QStringLiteral("Arial") });
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(pointSize);
     font.setBold(bold);
@@ -62,20 +62,20 @@ QPoint centredOnScreen(const QWidget *window)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return window->pos();
-    return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size(),
-                               screen->availableGeometry())
+    return QStyle::alignedRect(
+        Qt::LeftToRight, Qt::AlignCenter, window->size(), screen->availableGeometry())
         .topLeft();
 }
 
 } // namespace
 
-TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
+TAboutBox::TAboutBox(QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+        | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowIcon(programIcon());
     setFont(sansSerif(8));
     setFixedSize(kClientWidth, kClientHeight);
@@ -101,12 +101,12 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     Version->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Version->resize(180, Version->fontMetrics().height());
 
-    Label1 = makeLabel(Panel1, "Label1", QStringLiteral("Written by the Tarnelle developers"), 10,
-                       53);
+    Label1
+        = makeLabel(Panel1, "Label1", QStringLiteral("Written by the Tarnelle developers"), 10, 53);
     Label1->adjustSize();
 
     Copyright = makeLabel(Panel1, "Copyright",
-                          QStringLiteral("Copyright \u00A9 2026 the Tarnelle developers"), 10, 68);
+        QStringLiteral("Copyright \u00A9 2026 the Tarnelle developers"), 10, 68);
     Copyright->adjustSize();
 
     Comments = makeLabel(Panel1, "Comments", QStringLiteral("Note:"), 10, 90);
@@ -119,10 +119,10 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     memo1->setObjectName(QStringLiteral("memo1"));
     memo1->setGeometry(43, 88, 231, 67);
     memo1->setFont(sansSerif(8));
-    memo1->setPlainText(QStringLiteral(
-        "Tarnelle may be passed on to others free of charge, as long as it is "
-        "passed on unchanged and complete. Please send comments, questions and "
-        "bug reports to the issue tracker of the Tarnelle project."));
+    memo1->setPlainText(
+        QStringLiteral("Tarnelle may be passed on to others free of charge, as long as it is "
+                       "passed on unchanged and complete. Please send comments, questions and "
+                       "bug reports to the issue tracker of the Tarnelle project."));
     memo1->setReadOnly(true);
     // Read-only, but the reader may still move through the note and select in it with the
     // keyboard, and Tab leaves it for the OK button.
@@ -132,8 +132,8 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                              QStringLiteral("&OK"), this);
+    BitBtn1 = new QPushButton(
+        style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("&OK"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setGeometry(111, 180, 75, 25);
     BitBtn1->setDefault(true);

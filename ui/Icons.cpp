@@ -179,7 +179,7 @@ void drawLetters(QPainter &p)
     p.setBrush(Qt::NoBrush);
 
     p.setPen(pen);
-    p.drawPolyline(QPolygonF{QPointF(0.8, 9.0), QPointF(3.5, 1.0), QPointF(6.2, 9.0)});
+    p.drawPolyline(QPolygonF { QPointF(0.8, 9.0), QPointF(3.5, 1.0), QPointF(6.2, 9.0) });
     p.drawLine(QPointF(1.9, 6.2), QPointF(5.1, 6.2));
 
     pen.setColor(QColor(0, 0, 170));
@@ -244,7 +244,7 @@ QPixmap disabledLook(const QImage &normal)
 
 QIcon programIcon()
 {
-    return makeIcon(drawProgramEmblem, {16, 32, 48});
+    return makeIcon(drawProgramEmblem, { 16, 32, 48 });
 }
 
 QPixmap programPixmap(int size)
@@ -254,13 +254,13 @@ QPixmap programPixmap(int size)
 
 QIcon openFolderIcon()
 {
-    return makeIcon(drawOpenFolder, {16, 32});
+    return makeIcon(drawOpenFolder, { 16, 32 });
 }
 
 QIcon printerSetupIcon()
 {
     QIcon icon;
-    for (int size : {16, 32}) {
+    for (int size : { 16, 32 }) {
         const QImage normal = drawImage(size, drawPrinterSetup);
         icon.addPixmap(QPixmap::fromImage(normal), QIcon::Normal);
         icon.addPixmap(disabledLook(normal), QIcon::Disabled);
@@ -270,17 +270,17 @@ QIcon printerSetupIcon()
 
 QIcon printIcon()
 {
-    return makeIcon(drawPrint, {16, 32});
+    return makeIcon(drawPrint, { 16, 32 });
 }
 
 QIcon fontIcon()
 {
-    return makeIcon(drawLetters, {16, 32});
+    return makeIcon(drawLetters, { 16, 32 });
 }
 
 QIcon closeIcon()
 {
-    return makeIcon(drawCross, {16, 32});
+    return makeIcon(drawCross, { 16, 32 });
 }
 
 } // namespace tarnelle::ui

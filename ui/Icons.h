@@ -13,10 +13,10 @@ QIcon programIcon();
 QPixmap programPixmap(int size);
 
 // Tool button pictures, 16 and 32 pixels.
-QIcon openFolderIcon();   // an open folder
+QIcon openFolderIcon(); // an open folder
 QIcon printerSetupIcon(); // a printer with a wrench, with its own disabled picture
-QIcon printIcon();        // a printer with a sheet of paper
-QIcon fontIcon();         // the letters A, B and C
-QIcon closeIcon();        // a black cross
+QIcon printIcon(); // a printer with a sheet of paper
+QIcon fontIcon(); // the letters A, B and C
+QIcon closeIcon(); // a black cross
 
 } // namespace tarnelle::ui

@@ -21,8 +21,8 @@ namespace {
 QFont sansSerif(int pointSize, bool bold = false)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    font.setFamilies({ QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+        QStringLiteral("Liberation Sans"), QStringLiteral("Arial") });
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(pointSize);
     font.setBold(bold);
@@ -32,8 +32,8 @@ QFont sansSerif(int pointSize, bool bold = false)
 QFont courierNew(int pointSize)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
-                      QStringLiteral("DejaVu Sans Mono")});
+    font.setFamilies({ QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+        QStringLiteral("DejaVu Sans Mono") });
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     font.setPointSize(pointSize);
@@ -47,20 +47,20 @@ QPoint centredOnScreen(const QWidget *window)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return window->pos();
-    return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size(),
-                               screen->availableGeometry())
+    return QStyle::alignedRect(
+        Qt::LeftToRight, Qt::AlignCenter, window->size(), screen->availableGeometry())
         .topLeft();
 }
 
 } // namespace
 
-THelp::THelp(QWidget *parent) : QDialog(parent)
+THelp::THelp(QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("Help"));
     setWindowTitle(QStringLiteral("Help"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+        | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowIcon(programIcon());
     setFont(sansSerif(8));
     setFixedSize(kClientWidth, kClientHeight);
@@ -85,8 +85,8 @@ THelp::THelp(QWidget *parent) : QDialog(parent)
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                              QStringLiteral("&OK"), this);
+    BitBtn2 = new QPushButton(
+        style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("&OK"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setGeometry(502, 340, 75, 25);
     BitBtn2->setDefault(true);
