@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <variant>
+
+namespace tarnelle::settings {
+
+// A key's kind is its type, so that IniFile's overloads read and write each key only with its
+// own encoding: a flag can't be written as text by mistake.
+struct FlagKey
+{
+    std::string_view section;
+    std::string_view name;
+    bool defaultValue;
+};
+
+struct TextKey
+{
+    std::string_view section;
+    std::string_view name;
+    std::string_view defaultValue;
+};
+
+struct IntegerKey
+{
+    std::string_view section;
+    std::string_view name;
+    std::int32_t defaultValue;
+};
+
+using AnyKey = std::variant<FlagKey, TextKey, IntegerKey>;
+
+namespace keys {
+
+inline constexpr std::string_view FileName = "quendle.ini";
+
+inline constexpr FlagKey ShowFixedPitchOnly{"Options", "Show Fixed Pitch Only", true};
+inline constexpr FlagKey UseMainframeControlCodes{"Options", "Use Mainframe Control Codes", true};
+inline constexpr FlagKey PrintLineNumbers{"Options", "Print Line Numbers", false};
+// Only this exact text selects portrait; anything else that is present means landscape.
+inline constexpr TextKey DefaultOrientation{"Options", "Default Orientation", "Portrait"};
+inline constexpr std::string_view Portrait = "Portrait";
+inline constexpr std::string_view Landscape = "Landscape";
+
+// Screen pixels of the main window's outer frame.
+inline constexpr IntegerKey Left{"Position", "Left", 100};
+inline constexpr IntegerKey Top{"Position", "Top", 100};
+inline constexpr IntegerKey Height{"Position", "Height", 300};
+inline constexpr IntegerKey Width{"Position", "Width", 500};
+
+inline constexpr TextKey FontName{"Font", "Font Name", "Courier New"};
+inline constexpr IntegerKey FontSize{"Font", "Font Size", 8}; // points
+inline constexpr TextKey FontStyle{"Font", "Font Style", "Regular"};
+
+// The directory of the file last opened, with its trailing separator; empty when none was.
+inline constexpr TextKey PathName{"Path", "Path Name", ""};
+
+// Every key, in the order the file is written: a file written from nothing by writing these in
+// turn has its sections and keys in this order.
+inline constexpr std::array<AnyKey, 12> all{
+    ShowFixedPitchOnly, UseMainframeControlCodes, PrintLineNumbers, DefaultOrientation,
+    Left, Top, Height, Width,
+    FontName, FontSize, FontStyle,
+    PathName,
+};
+
+} // namespace keys
+
+} // namespace tarnelle::settings

@@ -1,0 +1,81 @@
+#include "settings/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tarnelle::settings {
+namespace {
+
+struct PathCase
+{
+    PathRules rules;
+    std::string path;
+    std::string directory;
+};
+
+void PrintTo(const PathCase &c, std::ostream *os)
+{
+    *os << (c.rules == PathRules::Windows ? "Windows " : "POSIX ") << '"' << c.path << '"';
+}
+
+class DirectoryPartTest : public testing::TestWithParam<PathCase>
+{
+};
+
+TEST_P(DirectoryPartTest, endsAfterTheLastSeparator)
+{
+    EXPECT_EQ(directoryPart(GetParam().path, GetParam().rules), GetParam().directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DirectoryPartTest, testing::Values(
+    PathCase{PathRules::Posix, "/reports/a.txt", "/reports/"},
+    PathCase{PathRules::Posix, "/reports/", "/reports/"},
+    PathCase{PathRules::Posix, "/a.txt", "/"},
+    PathCase{PathRules::Posix, "a.txt", ""},
+    PathCase{PathRules::Posix, "", ""},
+    PathCase{PathRules::Posix, "/", "/"},
+    PathCase{PathRules::Posix, "rel/dir/a.txt", "rel/dir/"},
+    PathCase{PathRules::Posix, "/home/x/C:\\REPORTS\\a.txt", "/home/x/"},
+    PathCase{PathRules::Posix, "C:\\REPORTS\\a.txt", ""},
+    PathCase{PathRules::Windows, "C:\\REPORTS\\a.txt", "C:\\REPORTS\\"},
+    PathCase{PathRules::Windows, "C:a.txt", "C:"},
+    PathCase{PathRules::Windows, "C:\\a.txt", "C:\\"},
+    PathCase{PathRules::Windows, "C:/reports/a.txt", "C:/reports/"},
+    PathCase{PathRules::Windows, "C:\\reports/sub\\a.txt", "C:\\reports/sub\\"},
+    PathCase{PathRules::Windows, "\\\\server\\share\\a.txt", "\\\\server\\share\\"},
+    PathCase{PathRules::Windows, "a.txt", ""},
+    PathCase{PathRules::Windows, "", ""}));
+
+TEST(DirectoryPartTest, nativeRulesAreThePlatformsOwn)
+{
+#ifdef _WIN32
+    EXPECT_EQ(nativePathRules, PathRules::Windows);
+#else
+    EXPECT_EQ(nativePathRules, PathRules::Posix);
+#endif
+    EXPECT_EQ(directoryPart("/reports/a.txt"), directoryPart("/reports/a.txt", nativePathRules));
+}
+
+struct ProgramCase
+{
+    std::string program;
+    std::string settingsFile;
+};
+
+class SettingsFilePathTest : public testing::TestWithParam<ProgramCase>
+{
+};
+
+TEST_P(SettingsFilePathTest, liesBesideTheProgram)
+{
+    EXPECT_EQ(settingsFilePath(GetParam().program), GetParam().settingsFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SettingsFilePathTest, testing::Values(
+    ProgramCase{"/opt/tarnelle/bin/tarnelle", "/opt/tarnelle/bin/quendle.ini"},
+    ProgramCase{"/tarnelle", "/quendle.ini"},
+    ProgramCase{"tarnelle", "quendle.ini"}));
+
+} // namespace
+} // namespace tarnelle::settings
