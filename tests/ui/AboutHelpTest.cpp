@@ -346,8 +346,9 @@ TEST(HelpWindow, EnterOkButtonAndCloseBoxHaveTheSameEffect)
         { "OK button", [](THelp &help) { QTest::mouseClick(help.BitBtn2, Qt::LeftButton); } },
         { "close box", [](THelp &help) { help.close(); } },
     };
-    for (const auto &[name, close] : ways) {
-        SCOPED_TRACE(name);
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.first);
+        const auto &close = way.second;
         THelp help;
         QSignalSpy accepted(&help, &QDialog::accepted);
         QSignalSpy rejected(&help, &QDialog::rejected);
