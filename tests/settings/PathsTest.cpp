@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DirectoryPartTest, testing::Values(
     PathCase{PathRules::Windows, "a.txt", ""},
     PathCase{PathRules::Windows, "", ""}));
 
-TEST(DirectoryPartTest, nativeRulesAreThePlatformsOwn)
+TEST(NativePathRulesTest, areThePlatformsOwn)
 {
 #ifdef _WIN32
     EXPECT_EQ(nativePathRules, PathRules::Windows);
