@@ -195,7 +195,11 @@ std::string withValue(std::string_view text, std::string_view section, std::stri
     if (!location.sectionFound) {
         result.append("[").append(section).append("]").append(lineEnd);
     }
-    result.append(key).append("=").append(value).append(lineEnd);
+    result.append(key).append("=").append(value);
+    // In a file of lone "\r" line ends, a new line placed before a "\n" would swallow it as
+    // one "\r\n" and merge a line into ours.
+    const bool beforeLineFeed = insertAt < text.size() && text[insertAt] == '\n';
+    result.append(lineEnd == "\r" && beforeLineFeed ? std::string_view("\r\n") : lineEnd);
     result.append(text.substr(insertAt));
     return result;
 }

@@ -163,6 +163,8 @@ INSTANTIATE_TEST_SUITE_P(Table, IniWriteTest, testing::Values(
         "[A]\r\nx=1\r\nk=v\r\n\r\n[B]\r\n"},
     WriteCase{"keepsCrlfOnAddedSection", "[A]\r\nx=1", "S", "k", "v", "[A]\r\nx=1\r\n[S]\r\nk=v\r\n"},
     WriteCase{"keepsCrOnly", "[A]\rx=1\r", "S", "k", "v", "[A]\rx=1\r[S]\rk=v\r"},
+    WriteCase{"crOnlyNeverMergesWithAFollowingLineFeed", "\r[A]\n\n", "A", "k", "v",
+        "\r[A]\nk=v\r\n\n"},
     WriteCase{"firstLineEndDecides", "[A]\r\nx=1\n", "A", "k", "v", "[A]\r\nx=1\nk=v\r\n"},
     WriteCase{"duplicateKeyFirstIsWritten", "[A]\nk=1\nk=2\n", "A", "k", "v", "[A]\nk=v\nk=2\n"},
     WriteCase{"duplicateSectionFirstIsWritten", "[A]\nx=1\n[A]\nk=old\n", "A", "k", "v",

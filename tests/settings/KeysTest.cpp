@@ -1,0 +1,130 @@
+#include "settings/IniFile.h"
+#include "settings/Keys.h"
+#include "settings/Paths.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <variant>
+
+namespace tarnelle::settings {
+namespace {
+
+using testing_support::fileText;
+using testing_support::TempDir;
+
+template <class... Ts>
+struct Overloaded : Ts...
+{
+    using Ts::operator()...;
+};
+
+std::string_view sectionOf(const AnyKey &key)
+{
+    return std::visit([](const auto &k) { return k.section; }, key);
+}
+
+std::string_view nameOf(const AnyKey &key)
+{
+    return std::visit([](const auto &k) { return k.name; }, key);
+}
+
+// What a close with the default state writes, after a file from /reports/ was opened.
+void writeDefaultState(IniFile &ini, const AnyKey &key)
+{
+    std::visit(Overloaded{
+                   [&](const FlagKey &k) { ini.writeBool(k, k.defaultValue); },
+                   [&](const IntegerKey &k) { ini.writeInteger(k, k.defaultValue); },
+                   [&](const TextKey &k) {
+                       if (nameOf(key) == keys::PathName.name)
+                           ini.writeString(k, directoryPart("/reports/monthly.txt"));
+                       else
+                           ini.writeString(k, k.defaultValue);
+                   },
+               },
+        key);
+}
+
+TEST(KeysTest, aFileWrittenFromNothingHoldsTheKeysInOrder)
+{
+    TempDir dir;
+    const std::string path = dir.file(std::string(keys::FileName));
+    IniFile ini(path);
+    for (const AnyKey &key : keys::all)
+        writeDefaultState(ini, key);
+    EXPECT_EQ(fileText(path),
+        "[Options]\n"
+        "Show Fixed Pitch Only=1\n"
+        "Use Mainframe Control Codes=1\n"
+        "Print Line Numbers=0\n"
+        "Default Orientation=Portrait\n"
+        "[Position]\n"
+        "Left=100\n"
+        "Top=100\n"
+        "Height=300\n"
+        "Width=500\n"
+        "[Font]\n"
+        "Font Name=Courier New\n"
+        "Font Size=8\n"
+        "Font Style=Regular\n"
+        "[Path]\n"
+        "Path Name=/reports/\n");
+}
+
+TEST(KeysTest, everyKeyIsListedOnceAndItsSectionIsContiguous)
+{
+    std::set<std::pair<std::string_view, std::string_view>> seen;
+    std::set<std::string_view> finishedSections;
+    std::string_view current;
+    for (const AnyKey &key : keys::all) {
+        EXPECT_TRUE(seen.insert({sectionOf(key), nameOf(key)}).second) << nameOf(key);
+        if (sectionOf(key) != current) {
+            EXPECT_FALSE(finishedSections.count(sectionOf(key))) << sectionOf(key);
+            finishedSections.insert(current);
+            current = sectionOf(key);
+        }
+    }
+    EXPECT_EQ(seen.size(), 12u);
+    EXPECT_EQ(keys::DefaultOrientation.defaultValue, keys::Portrait);
+}
+
+TEST(KeysTest, aMissingFileGivesEveryDefault)
+{
+    TempDir dir;
+    const IniFile ini(dir.file("quendle.ini"));
+    for (const AnyKey &key : keys::all) {
+        std::visit(Overloaded{
+                       [&](const FlagKey &k) { EXPECT_EQ(ini.readBool(k), k.defaultValue); },
+                       [&](const IntegerKey &k) { EXPECT_EQ(ini.readInteger(k), k.defaultValue); },
+                       [&](const TextKey &k) { EXPECT_EQ(ini.readString(k), k.defaultValue); },
+                   },
+            key);
+    }
+}
+
+TEST(KeysTest, valuesWrittenThroughTheKeysReadBack)
+{
+    TempDir dir;
+    IniFile ini(dir.file("quendle.ini"));
+    ini.writeBool(keys::ShowFixedPitchOnly, false);
+    ini.writeBool(keys::PrintLineNumbers, true);
+    ini.writeString(keys::DefaultOrientation, keys::Landscape);
+    ini.writeInteger(keys::Left, -1200);
+    ini.writeInteger(keys::FontSize, 11);
+    ini.writeString(keys::FontName, "DejaVu Sans Mono");
+    EXPECT_FALSE(ini.readBool(keys::ShowFixedPitchOnly));
+    EXPECT_TRUE(ini.readBool(keys::UseMainframeControlCodes)); // not written: its default
+    EXPECT_TRUE(ini.readBool(keys::PrintLineNumbers));
+    EXPECT_EQ(ini.readString(keys::DefaultOrientation), keys::Landscape);
+    EXPECT_EQ(ini.readInteger(keys::Left), -1200);
+    EXPECT_EQ(ini.readInteger(keys::Top), 100);
+    EXPECT_EQ(ini.readInteger(keys::FontSize), 11);
+    EXPECT_EQ(ini.readString(keys::FontName), "DejaVu Sans Mono");
+    EXPECT_EQ(ini.readString(keys::PathName), "");
+}
+
+} // namespace
+} // namespace tarnelle::settings
