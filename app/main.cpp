@@ -1,7 +1,33 @@
+#include "ui/About.h"
 #include "ui/Application.h"
+#include "ui/Dialogs.h"
+#include "ui/Icons.h"
+#include "ui/Main.h"
+#include "ui/PrintToPrinter.h"
+#include "ui/Windows.h"
+#include "ui/helpscrn.h"
+
+#include <QPrinter>
+
+using namespace tarnelle::ui;
 
 int main(int argc, char **argv)
 {
-    tarnelle::ui::Application app(argc, argv);
-    return 0;
+    Application app(argc, argv);
+    app.setApplicationName(QStringLiteral("Tarnelle"));
+    app.setApplicationDisplayName(QStringLiteral("Tarnelle"));
+    app.setWindowIcon(programIcon());
+
+    QPrinter printer(QPrinter::HighResolution);
+    adoptPrinterDefaultPageSize(printer);
+    QtDialogs dialogs;
+    TMainForm mainForm(dialogs, printer, settingsPathFor(QCoreApplication::applicationFilePath()));
+    MainForm = &mainForm;
+    TAboutBox aboutBox(&mainForm);
+    AboutBox = &aboutBox;
+    THelp help(&mainForm);
+    Help = &help;
+
+    mainForm.show();
+    return app.exec();
 }

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "ui/Application.h"
+#include "ui/Dialogs.h"
+
+#include <QPrinter>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <stdexcept>
+
+namespace tarnelle::ui::testing {
+
+// Answers the main window's dialogs from a script. A dialog the test did not script is a
+// failure: the fake throws, so the handler under test stops there.
+class FakeDialogs : public Dialogs
+{
+public:
+    struct OpenCall
+    {
+        QString initialDir;
+        QStringList filters;
+    };
+    struct FontCall
+    {
+        QFont font;
+        bool fixedPitchOnly;
+    };
+
+    std::deque<std::optional<QString>> openAnswers;
+    std::deque<std::function<bool(QPrinter &)>> printAnswers;
+    std::deque<std::function<void(QPrinter &)>> setupAnswers;
+    std::deque<std::optional<QFont>> fontAnswers;
+
+    std::vector<OpenCall> openCalls;
+    std::vector<FontCall> fontCalls;
+
+    std::optional<QString> openFile(QWidget *, const QString &initialDir,
+                                    const QStringList &filters) override
+    {
+        openCalls.push_back({initialDir, filters});
+        return next(openAnswers, "open");
+    }
+
+    bool print(QWidget *, QPrinter &printer) override { return next(printAnswers, "print")(printer); }
+
+    void printerSetup(QWidget *, QPrinter &printer) override
+    {
+        next(setupAnswers, "printer set-up")(printer);
+    }
+
+    bool chooseFont(QWidget *, QFont &font, bool fixedPitchOnly) override
+    {
+        fontCalls.push_back({font, fixedPitchOnly});
+        const std::optional<QFont> answer = next(fontAnswers, "font");
+        if (!answer)
+            return false;
+        font.setFamily(answer->family());
+        font.setPointSize(answer->pointSize());
+        font.setBold(answer->bold());
+        font.setItalic(answer->italic());
+        return true;
+    }
+
+    bool allAnswered() const
+    {
+        return openAnswers.empty() && printAnswers.empty() && setupAnswers.empty()
+                && fontAnswers.empty();
+    }
+
+private:
+    template <typename T>
+    T next(std::deque<T> &answers, const char *dialog)
+    {
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected " << dialog << " dialog";
+            throw std::logic_error(std::string("unexpected ") + dialog + " dialog");
+        }
+        T answer = std::move(answers.front());
+        answers.pop_front();
+        return answer;
+    }
+};
+
+// Collects what the application's error display would have shown.
+class RecordingErrorDisplay : public ErrorDisplay
+{
+public:
+    RecordingErrorDisplay() { Application::setErrorDisplay(this); }
+    ~RecordingErrorDisplay() override { Application::setErrorDisplay(nullptr); }
+    void showError(const QString &message) override { messages.push_back(message); }
+    std::vector<QString> messages;
+};
+
+} // namespace tarnelle::ui::testing

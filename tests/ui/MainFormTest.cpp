@@ -1,0 +1,317 @@
+#include "MainFormFixture.h"
+#include "document/Document.h"
+#include "ui/PreviewView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <stdexcept>
+
+using namespace tarnelle::ui;
+using namespace tarnelle::ui::testing;
+
+namespace {
+
+struct ButtonRow
+{
+    const char *name;
+    const char *text;
+    const char *hint;
+    bool enabled;
+    bool down;
+    QRect geometry;
+};
+
+struct MenuRow
+{
+    const char *name;
+    const char *caption;
+    const char *hint;
+    bool enabled;
+    bool checked;
+};
+
+} // namespace
+
+TEST_F(MainFormTest, ControlsMatchTheWindowTable)
+{
+    const ButtonRow rows[] = {
+        {"OpenBitBtn", "", "Open file", true, false, {2, 2, 25, 25}},
+        {"SetupBitBtn", "", "Printer Setup", true, false, {32, 2, 25, 25}},
+        {"PrintBitBtn", "", "Print", false, false, {57, 2, 25, 25}},
+        {"FontBitBtn", "", "Select a font", true, false, {87, 2, 25, 25}},
+        {"MainframeControlCodesSB", "M", "Use Mainframe Control Codes", true, true, {117, 2, 25, 25}},
+        {"PrintLineNumbersSB", "#", "Print Line Numbers", true, false, {147, 2, 25, 25}},
+        {"OrienBitBtn", "Portrait", "Click to change printer orientation", true, false, {179, 2, 82, 25}},
+        {"CloseBitBtn", "", "Exit application", true, false, {287, 2, 25, 25}},
+    };
+    TMainForm &f = form();
+    for (const ButtonRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto *button = f.Panel1->findChild<QAbstractButton *>(QLatin1String(row.name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QLatin1String(row.text));
+        EXPECT_EQ(button->toolTip(), QLatin1String(row.hint));
+        EXPECT_EQ(button->isEnabled(), row.enabled);
+        EXPECT_EQ(button->isChecked(), row.down);
+        EXPECT_EQ(button->geometry(), row.geometry);
+        if (QLatin1String(row.text).isEmpty())
+            EXPECT_FALSE(button->icon().isNull());
+    }
+    EXPECT_EQ(f.Panel1->height(), 29);
+    EXPECT_EQ(f.MainframeControlCodesSB->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(f.PrintLineNumbersSB->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(f.Memo1->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(f.Memo1->font().family(), QLatin1String("Courier New"));
+    EXPECT_EQ(f.Memo1->font().pointSize(), 8);
+    EXPECT_EQ(f.Memo1->lineCount(), 1u);
+    EXPECT_EQ(f.Memo1->lineText(0), QLatin1String("<Select file to print>"));
+    EXPECT_EQ(f.windowTitle(), QLatin1String("Tarnelle"));
+    for (int panel = 0; panel < 3; ++panel)
+        EXPECT_TRUE(f.panelText(panel).isEmpty());
+}
+
+TEST_F(MainFormTest, MenuMatchesTheMenuTable)
+{
+    const std::vector<std::pair<const char *, std::vector<MenuRow>>> menus = {
+        {"&File",
+         {{"Open1", "&Open...", "Open a file for printing", true, false},
+          {"N1", "", "", true, false},
+          {"PrintSetup1", "Print &Setup...", "Setup the printer", true, false},
+          {"Print1", "&Print", "Print the current document", false, false},
+          {"N2", "", "", true, false},
+          {"Exit1", "E&xit", "Exit this application", true, false}}},
+        {"&Options",
+         {{"Font1", "&Font...", "Select a font", true, false},
+          {"ShowFixedPitchFontsOnly", "Show &Fixed Pitch Fonts Only",
+           "Display only fixed pitch fonts in font dialog", true, true},
+          {"N4", "", "", true, false},
+          {"PortraitOrientation1", "&Portrait Print Orientation", "Select portrait printing", true, true},
+          {"LandscapeOrientation1", "&Landscape Print Orientation", "Select landscape printing", true,
+           false},
+          {"N5", "", "", true, false},
+          {"HeadersFooters1", "&Headers / Footers", "Define headers and footers", false, false},
+          {"MainframeControlCodes1", "Use &Mainframe Control Codes",
+           "Enable mainframe control breaks when printing", true, true},
+          {"PrintLineNumbers1", "Print Line &Numbers", "Print line numbers", true, false}}},
+        {"&Help",
+         {{"Contents1", "&Help", "Display Help", true, false},
+          {"N3", "", "", true, false},
+          {"About1", "&About...", "About this application", true, false}}},
+    };
+    TMainForm &f = form();
+    const QList<QAction *> bar = f.MainMenu1->actions();
+    ASSERT_EQ(bar.size(), int(menus.size()));
+    for (std::size_t m = 0; m < menus.size(); ++m) {
+        EXPECT_EQ(bar[m]->text(), QLatin1String(menus[m].first));
+        const QList<QAction *> items = bar[m]->menu()->actions();
+        ASSERT_EQ(items.size(), int(menus[m].second.size()));
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const MenuRow &row = menus[m].second[i];
+            SCOPED_TRACE(row.name);
+            EXPECT_EQ(items[i]->objectName(), QLatin1String(row.name));
+            EXPECT_EQ(items[i]->isSeparator(), QLatin1String(row.caption).isEmpty());
+            EXPECT_EQ(items[i]->text(), QLatin1String(row.caption));
+            EXPECT_EQ(items[i]->statusTip(), QLatin1String(row.hint));
+            EXPECT_EQ(items[i]->isEnabled(), row.enabled);
+            EXPECT_EQ(items[i]->isChecked(), row.checked);
+            EXPECT_TRUE(items[i]->shortcut().isEmpty());
+        }
+    }
+}
+
+TEST_F(MainFormTest, TabOrderAndInitialFocus)
+{
+    TMainForm &f = form();
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    EXPECT_EQ(QApplication::focusWidget(), f.OpenBitBtn);
+    const QWidget *expected[] = {f.SetupBitBtn, f.PrintBitBtn, f.FontBitBtn, f.OrienBitBtn,
+                                 f.CloseBitBtn, f.OpenBitBtn};
+    f.PrintBitBtn->setEnabled(true); // a disabled button is skipped; check the full order
+    for (const QWidget *next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next);
+    }
+}
+
+TEST_F(MainFormTest, OpenCountsLinesAndUpdatesTheWindow)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        std::size_t lines;
+    };
+    const Case cases[] = {
+        {"empty", "", 0},
+        {"one line, no line end", "ABC", 1},
+        {"one line with line end", "ABC\r\n", 1},
+        {"two lines, no final end", "A\r\nB", 2},
+        {"two lines, final end", "A\r\nB\r\n", 2},
+        {"lone CR and mixed", "A\rB\nC\r\nD\n\rE", 6},
+        {"NUL bytes", QByteArray("A\0B\nC\0\0", 7), 2},
+        {"Windows-1252", "caf\xE9\r\n\x80uro\r\n", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = writeFile(QStringLiteral("f.txt"), c.bytes);
+        openFile(file);
+        TMainForm &f = form();
+        EXPECT_EQ(f.Memo1->lineCount(), c.lines);
+        EXPECT_EQ(f.panelText(0), QLatin1String("Ready to print."));
+        EXPECT_EQ(f.panelText(1), QStringLiteral("%1 Lines").arg(c.lines));
+        EXPECT_TRUE(f.PrintBitBtn->isEnabled());
+        EXPECT_TRUE(f.Print1->isEnabled());
+        EXPECT_EQ(f.windowTitle(), captionForFile(file));
+    }
+    EXPECT_EQ(form().Memo1->lineText(0), QStringLiteral("caf\u00E9"));
+    EXPECT_EQ(form().Memo1->lineText(1), QStringLiteral("\u20ACuro"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainFormTest, OpenShowsALongLineWholeAndReadsItsFirst4096Characters)
+{
+    const QByteArray line(5000, 'x');
+    openFile(writeFile(QStringLiteral("long.txt"), line + "\r\nshort\r\n"));
+    TMainForm &f = form();
+    EXPECT_EQ(f.panelText(1), QLatin1String("2 Lines"));
+    EXPECT_EQ(f.Memo1->document()->line(0).size(), 4096u);
+    EXPECT_EQ(f.Memo1->lineText(1), QLatin1String("short"));
+}
+
+TEST_F(MainFormTest, OpenUsesTheFilterAndRemembersTheDirectory)
+{
+    const QString file = writeFile(QStringLiteral("r.txt"), "x\n");
+    openFile(file);
+    ASSERT_EQ(dialogs.openCalls.size(), 1u);
+    EXPECT_EQ(dialogs.openCalls[0].filters,
+              QStringList({QStringLiteral("Text files (*.Txt)"), QStringLiteral("All files (*)")}));
+    EXPECT_EQ(form().OpenDialog1.InitialDir, dir.path());
+    EXPECT_EQ(form().OpenDialog1.FileName, file);
+
+    // Cancelling changes nothing, not even the dialog's directory.
+    const QString title = form().windowTitle();
+    dialogs.openAnswers.push_back(std::nullopt);
+    form().OpenBitBtnClick();
+    EXPECT_EQ(dialogs.openCalls.back().initialDir, dir.path());
+    EXPECT_EQ(form().OpenDialog1.InitialDir, dir.path());
+    EXPECT_EQ(form().windowTitle(), title);
+    EXPECT_EQ(form().panelText(1), QLatin1String("1 Lines"));
+}
+
+TEST(Caption, LowersOnlyAToZ)
+{
+    EXPECT_EQ(captionForFile(QStringLiteral("C:\\Reports\\JAN.TXT")),
+              QLatin1String("Tarnelle (v1.3) - [c:\\reports\\jan.txt]"));
+    EXPECT_EQ(captionForFile(QStringLiteral("/Data/ÉTÉ Ünd/Q.Txt")),
+              QStringLiteral("Tarnelle (v1.3) - [/data/ÉtÉ Ünd/q.txt]"));
+}
+
+TEST_F(MainFormTest, CaptionForAMixedCasePathWithAccents)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("Été Reports"));
+    const QString file = writeFile(QStringLiteral("Été Reports/JAN Ü.TXT"), "x\n");
+    openFile(file);
+    EXPECT_EQ(form().windowTitle(),
+              QStringLiteral("Tarnelle (v1.3) - [%1/Été reports/jan Ü.txt]").arg(dir.path().toLower()));
+}
+
+TEST_F(MainFormTest, UnreadableFilesKeepTheStateAndNameTheFile)
+{
+    const QString good = writeFile(QStringLiteral("good.txt"), "1\n2\n3\n");
+    openFile(good);
+    const QString title = form().windowTitle();
+
+    QDir(dir.path()).mkdir(QStringLiteral("folder"));
+    const QString fifo = path(QStringLiteral("fifo"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mkfifo"), {fifo}), 0);
+    const QString cases[] = {path(QStringLiteral("missing.txt")), path(QStringLiteral("folder")),
+                             fifo};
+    for (const QString &bad : cases) {
+        SCOPED_TRACE(bad.toStdString());
+        dialogs.openAnswers.push_back(bad);
+        try {
+            form().OpenBitBtnClick();
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception &error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(bad)) << error.what();
+        }
+        EXPECT_EQ(form().windowTitle(), title);
+        EXPECT_EQ(form().panelText(0), QLatin1String("Ready to print."));
+        EXPECT_EQ(form().panelText(1), QLatin1String("3 Lines"));
+        EXPECT_EQ(form().Memo1->lineText(2), QLatin1String("3"));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+TEST_F(MainFormTest, AnErrorInAHandlerIsShownAndTheLoopGoesOn)
+{
+    TMainForm &f = form();
+    f.show();
+    dialogs.openAnswers.push_back(path(QStringLiteral("missing.txt")));
+    QTest::mouseClick(f.OpenBitBtn, Qt::LeftButton);
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_TRUE(errors.messages[0].contains(QLatin1String("missing.txt")));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // The event loop still runs handlers afterwards.
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    QTest::qWait(20);
+    EXPECT_TRUE(ran);
+    const QString file = writeFile(QStringLiteral("ok.txt"), "a\n");
+    dialogs.openAnswers.push_back(file);
+    QTest::mouseClick(f.OpenBitBtn, Qt::LeftButton);
+    EXPECT_EQ(f.panelText(1), QLatin1String("1 Lines"));
+}
+
+TEST_F(MainFormTest, ActivationRunsOnce)
+{
+    TMainForm &f = form();
+    f.show();
+    QApplication::sendEvent(&f, new QEvent(QEvent::WindowActivate));
+    EXPECT_EQ(f.windowTitle(), QLatin1String("Tarnelle (v1.3)"));
+    EXPECT_EQ(f.panelText(2), QLatin1String("Courier New (8 Point) Regular"));
+
+    openFile(writeFile(QStringLiteral("a.txt"), "x\n"));
+    const QString title = f.windowTitle();
+    QEvent again(QEvent::WindowActivate);
+    QApplication::sendEvent(&f, &again);
+    EXPECT_EQ(f.windowTitle(), title);
+}
+
+TEST_F(MainFormTest, ResizeSetsThePanelWidths)
+{
+    TMainForm &f = form();
+    f.show();
+    f.StatusBar1->resize(500, f.StatusBar1->height());
+    EXPECT_EQ(f.panelWidth(0), 100);
+    EXPECT_EQ(f.panelWidth(1), 100);
+    EXPECT_EQ(f.panelWidth(2), 166);
+}
+
+TEST_F(MainFormTest, PrinterSetupWorksOnTheSharedPrinter)
+{
+    dialogs.setupAnswers.push_back([](QPrinter &p) { p.setCopyCount(3); });
+    form().SetupBitBtnClick();
+    EXPECT_EQ(printer.copyCount(), 3);
+}
+
+TEST_F(MainFormTest, ExitClosesAsTheFrameDoes)
+{
+    TMainForm &f = form();
+    f.show();
+    f.CloseBitBtnClick();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("quendle.ini"))));
+}

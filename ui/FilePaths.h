@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+
+namespace tarnelle::ui {
+
+// The file system's own form of a name the user chose: the local 8-bit encoding on POSIX, wide
+// characters on Windows, so that any name the dialog returns can be opened.
+std::filesystem::path toFsPath(const QString &fileName);
+
+// The directory part of a file name by this platform's rules, in its native separators.
+QString directoryPartOf(const QString &fileName);
+
+} // namespace tarnelle::ui

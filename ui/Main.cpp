@@ -1,0 +1,300 @@
+#include "ui/Main.h"
+
+#include "settings/IniFile.h"
+#include "ui/Icons.h"
+#include "ui/PreviewView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolButton>
+
+namespace tarnelle::ui {
+
+namespace {
+
+const QString kProgramVersion = QStringLiteral("v1.3");
+
+QToolButton *pictureButton(QWidget *parent, const char *name, int left, const QIcon &icon,
+                           const QString &hint)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(left, 2, 25, 25);
+    button->setIcon(icon);
+    button->setIconSize(QSize(18, 18));
+    button->setToolTip(hint);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setAutoRaise(false);
+    return button;
+}
+
+// A sticky speed button: a click flips it; it never takes the focus.
+QToolButton *speedButton(QWidget *parent, const char *name, int left, const QString &caption,
+                         const QString &hint)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(left, 2, 25, 25);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setCheckable(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QAction *menuItem(QMenu *menu, const char *name, const QString &caption, const QString &hint)
+{
+    auto *action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    action->setStatusTip(hint);
+    return action;
+}
+
+QAction *separator(QMenu *menu, const char *name)
+{
+    auto *action = menu->addSeparator();
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+} // namespace
+
+TMainForm::TMainForm(Dialogs &dialogs, QPrinter &printer, const QString &settingsPath,
+                     QWidget *parent)
+    : QMainWindow(parent), m_dialogs(dialogs), m_printer(printer)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Tarnelle"));
+    setWindowIcon(programIcon());
+    buildPanel();
+    buildMenu();
+    buildStatusBar();
+    connectCommands();
+    resize(549, 277 + Panel1->height());
+    OpenBitBtn->setFocus();
+    FormCreate(settingsPath);
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::buildPanel()
+{
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Panel1 = new QWidget(central);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(29);
+    // The tool buttons' captions use the window's own font.
+    Panel1->setFont(QFont(QStringLiteral("System"), 10));
+
+    OpenBitBtn = pictureButton(Panel1, "OpenBitBtn", 2, openFolderIcon(), tr("Open file"));
+    SetupBitBtn = pictureButton(Panel1, "SetupBitBtn", 32, printerSetupIcon(), tr("Printer Setup"));
+    PrintBitBtn = pictureButton(Panel1, "PrintBitBtn", 57, printIcon(), tr("Print"));
+    PrintBitBtn->setEnabled(false);
+    FontBitBtn = pictureButton(Panel1, "FontBitBtn", 87, fontIcon(), tr("Select a font"));
+    MainframeControlCodesSB = speedButton(Panel1, "MainframeControlCodesSB", 117,
+                                          QStringLiteral("M"), tr("Use Mainframe Control Codes"));
+    MainframeControlCodesSB->setChecked(true);
+    PrintLineNumbersSB =
+            speedButton(Panel1, "PrintLineNumbersSB", 147, QStringLiteral("#"), tr("Print Line Numbers"));
+
+    OrienBitBtn = new QPushButton(QStringLiteral("Portrait"), Panel1);
+    OrienBitBtn->setObjectName(QStringLiteral("OrienBitBtn"));
+    OrienBitBtn->setGeometry(179, 2, 82, 25);
+    OrienBitBtn->setToolTip(tr("Click to change printer orientation"));
+    OrienBitBtn->setAutoDefault(false);
+
+    CloseBitBtn = pictureButton(Panel1, "CloseBitBtn", 287, closeIcon(), tr("Exit application"));
+
+    Memo1 = new PreviewView(central);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setFont(QFont(QStringLiteral("Courier New"), 8));
+
+    layout->addWidget(Panel1);
+    layout->addWidget(Memo1, 1);
+    setCentralWidget(central);
+
+    setTabOrder(OpenBitBtn, SetupBitBtn);
+    setTabOrder(SetupBitBtn, PrintBitBtn);
+    setTabOrder(PrintBitBtn, FontBitBtn);
+    setTabOrder(FontBitBtn, OrienBitBtn);
+    setTabOrder(OrienBitBtn, CloseBitBtn);
+}
+
+void TMainForm::buildMenu()
+{
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+
+    File1 = MainMenu1->addMenu(tr("&File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    Open1 = menuItem(File1, "Open1", tr("&Open..."), tr("Open a file for printing"));
+    N1 = separator(File1, "N1");
+    PrintSetup1 = menuItem(File1, "PrintSetup1", tr("Print &Setup..."), tr("Setup the printer"));
+    Print1 = menuItem(File1, "Print1", tr("&Print"), tr("Print the current document"));
+    Print1->setEnabled(false);
+    N2 = separator(File1, "N2");
+    Exit1 = menuItem(File1, "Exit1", tr("E&xit"), tr("Exit this application"));
+
+    Options1 = MainMenu1->addMenu(tr("&Options"));
+    Options1->setObjectName(QStringLiteral("Options1"));
+    Font1 = menuItem(Options1, "Font1", tr("&Font..."), tr("Select a font"));
+    ShowFixedPitchFontsOnly = menuItem(Options1, "ShowFixedPitchFontsOnly",
+                                       tr("Show &Fixed Pitch Fonts Only"),
+                                       tr("Display only fixed pitch fonts in font dialog"));
+    ShowFixedPitchFontsOnly->setCheckable(true);
+    ShowFixedPitchFontsOnly->setChecked(true);
+    N4 = separator(Options1, "N4");
+    PortraitOrientation1 = menuItem(Options1, "PortraitOrientation1",
+                                    tr("&Portrait Print Orientation"), tr("Select portrait printing"));
+    PortraitOrientation1->setCheckable(true);
+    PortraitOrientation1->setChecked(true);
+    LandscapeOrientation1 = menuItem(Options1, "LandscapeOrientation1",
+                                     tr("&Landscape Print Orientation"),
+                                     tr("Select landscape printing"));
+    LandscapeOrientation1->setCheckable(true);
+    N5 = separator(Options1, "N5");
+    HeadersFooters1 = menuItem(Options1, "HeadersFooters1", tr("&Headers / Footers"),
+                               tr("Define headers and footers"));
+    HeadersFooters1->setEnabled(false);
+    MainframeControlCodes1 = menuItem(Options1, "MainframeControlCodes1",
+                                      tr("Use &Mainframe Control Codes"),
+                                      tr("Enable mainframe control breaks when printing"));
+    MainframeControlCodes1->setCheckable(true);
+    MainframeControlCodes1->setChecked(true);
+    PrintLineNumbers1 = menuItem(Options1, "PrintLineNumbers1", tr("Print Line &Numbers"),
+                                 tr("Print line numbers"));
+    PrintLineNumbers1->setCheckable(true);
+
+    Help1 = MainMenu1->addMenu(tr("&Help"));
+    Help1->setObjectName(QStringLiteral("Help1"));
+    Contents1 = menuItem(Help1, "Contents1", tr("&Help"), tr("Display Help"));
+    N3 = separator(Help1, "N3");
+    About1 = menuItem(Help1, "About1", tr("&About..."), tr("About this application"));
+}
+
+void TMainForm::buildStatusBar()
+{
+    StatusBar1 = statusBar();
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(true);
+    StatusBar1->setFixedHeight(19);
+    for (int i = 0; i < 3; ++i) {
+        m_panels[i] = new QLabel(StatusBar1);
+        m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
+        m_panels[i]->setFrameShape(QFrame::Panel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        m_panels[i]->setMinimumWidth(50);
+        StatusBar1->addWidget(m_panels[i], i == 2 ? 1 : 0);
+    }
+    m_panels[0]->setFixedWidth(50);
+    m_panels[1]->setFixedWidth(50);
+    StatusBar1->installEventFilter(this);
+}
+
+// Menu items use `triggered` and the sticky buttons `clicked`: both come only from the user, so
+// setting a check mark or a button from the program never runs a handler.
+void TMainForm::connectCommands()
+{
+    connect(OpenBitBtn, &QToolButton::clicked, this, &TMainForm::OpenBitBtnClick);
+    connect(Open1, &QAction::triggered, this, &TMainForm::OpenBitBtnClick);
+    connect(SetupBitBtn, &QToolButton::clicked, this, &TMainForm::SetupBitBtnClick);
+    connect(PrintSetup1, &QAction::triggered, this, &TMainForm::SetupBitBtnClick);
+    connect(PrintBitBtn, &QToolButton::clicked, this, &TMainForm::PrintBitBtnClick);
+    connect(Print1, &QAction::triggered, this, &TMainForm::PrintBitBtnClick);
+    connect(CloseBitBtn, &QToolButton::clicked, this, &TMainForm::CloseBitBtnClick);
+    connect(Exit1, &QAction::triggered, this, &TMainForm::CloseBitBtnClick);
+    connect(FontBitBtn, &QToolButton::clicked, this, &TMainForm::FontBitBtnClick);
+    connect(Font1, &QAction::triggered, this, &TMainForm::FontBitBtnClick);
+    connect(ShowFixedPitchFontsOnly, &QAction::triggered, this,
+            &TMainForm::ShowFixedPitchFontsOnlyClick);
+    connect(PortraitOrientation1, &QAction::triggered, this, &TMainForm::PortraitOrientation1Click);
+    connect(LandscapeOrientation1, &QAction::triggered, this,
+            &TMainForm::LandscapeOrientation1Click);
+    connect(OrienBitBtn, &QPushButton::clicked, this, &TMainForm::OrienBitBtnClick);
+    connect(MainframeControlCodes1, &QAction::triggered, this,
+            &TMainForm::MainframeControlCodes1Click);
+    connect(MainframeControlCodesSB, &QToolButton::clicked, this,
+            &TMainForm::MainframeControlCodesSBClick);
+    connect(PrintLineNumbers1, &QAction::triggered, this, &TMainForm::PrintLineNumbers1Click);
+    connect(PrintLineNumbersSB, &QToolButton::clicked, this, &TMainForm::PrintLineNumbersSBClick);
+    connect(Contents1, &QAction::triggered, this, &TMainForm::Contents1Click);
+    connect(About1, &QAction::triggered, this, &TMainForm::About1Click);
+    connect(Memo1, &PreviewView::documentReloaded, this, &TMainForm::showLineCount);
+}
+
+QString TMainForm::panelText(int panel) const
+{
+    return m_panels[panel]->text();
+}
+
+int TMainForm::panelWidth(int panel) const
+{
+    return m_panels[panel]->minimumWidth();
+}
+
+void TMainForm::setPanelText(int panel, const QString &text)
+{
+    m_panels[panel]->setText(text);
+}
+
+bool TMainForm::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::StatusTip:
+        // Menu hints are kept with the items but never shown: the status bar has panels.
+        return true;
+    case QEvent::WindowActivate:
+        if (!m_activated) {
+            m_activated = true;
+            FormActivate();
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::event(event);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == StatusBar1 && event->type() == QEvent::Resize)
+        FormResize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::FormActivate()
+{
+    setWindowTitle(QStringLiteral("Tarnelle (%1)").arg(kProgramVersion));
+    ShowFontDescription();
+}
+
+void TMainForm::FormResize()
+{
+    const int w = StatusBar1->width();
+    m_panels[0]->setFixedWidth(w / 5);
+    m_panels[1]->setFixedWidth(w / 5);
+    m_panels[2]->setMinimumWidth(w / 3);
+}
+
+QString captionForFile(const QString &fileName)
+{
+    QString lowered = fileName;
+    for (QChar &c : lowered) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return QStringLiteral("Tarnelle (%1) - [%2]").arg(kProgramVersion, lowered);
+}
+
+} // namespace tarnelle::ui

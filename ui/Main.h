@@ -1,0 +1,164 @@
+#pragma once
+
+#include <QFont>
+#include <QMainWindow>
+#include <QPageLayout>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPrinter;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QToolButton;
+
+namespace tarnelle::settings {
+class IniFile;
+}
+
+namespace tarnelle::ui {
+
+class Dialogs;
+class PreviewView;
+
+// What the open dialog keeps between runs of it.
+struct OpenDialogState
+{
+    QString InitialDir;
+    QString FileName;
+    QStringList Filter;
+};
+
+// What the font dialog starts from: the preview font's name, size and style, and whether it
+// lists fixed-pitch fonts only.
+struct FontDialogState
+{
+    QFont Font;
+    bool FixedPitchOnly = true;
+};
+
+// The main window. Its controls are the program's whole state: the preview holds the document,
+// the menu check marks hold the options, the orientation button's caption the orientation and
+// the preview's font the print font. Control and handler names follow the window's design.
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // `printer` is the application's one printer object; `settingsPath` the settings file read
+    // now and written when the window closes.
+    TMainForm(Dialogs &dialogs, QPrinter &printer, const QString &settingsPath,
+              QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // The text of a status bar panel (0 activity, 1 line count, 2 font description) and the
+    // width FormResize gave it.
+    QString panelText(int panel) const;
+    int panelWidth(int panel) const;
+    QString settingsPath() const;
+
+    QWidget *Panel1 = nullptr;
+    QToolButton *OpenBitBtn = nullptr;
+    QToolButton *SetupBitBtn = nullptr;
+    QToolButton *PrintBitBtn = nullptr;
+    QToolButton *FontBitBtn = nullptr;
+    QToolButton *MainframeControlCodesSB = nullptr;
+    QToolButton *PrintLineNumbersSB = nullptr;
+    QPushButton *OrienBitBtn = nullptr;
+    QToolButton *CloseBitBtn = nullptr;
+    PreviewView *Memo1 = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+
+    OpenDialogState OpenDialog1;
+    FontDialogState FontDialog1;
+
+    QMenuBar *MainMenu1 = nullptr;
+    QMenu *File1 = nullptr;
+    QAction *Open1 = nullptr;
+    QAction *N1 = nullptr;
+    QAction *PrintSetup1 = nullptr;
+    QAction *Print1 = nullptr;
+    QAction *N2 = nullptr;
+    QAction *Exit1 = nullptr;
+    QMenu *Options1 = nullptr;
+    QAction *Font1 = nullptr;
+    QAction *ShowFixedPitchFontsOnly = nullptr;
+    QAction *N4 = nullptr;
+    QAction *PortraitOrientation1 = nullptr;
+    QAction *LandscapeOrientation1 = nullptr;
+    QAction *N5 = nullptr;
+    QAction *HeadersFooters1 = nullptr;
+    QAction *MainframeControlCodes1 = nullptr;
+    QAction *PrintLineNumbers1 = nullptr;
+    QMenu *Help1 = nullptr;
+    QAction *Contents1 = nullptr;
+    QAction *N3 = nullptr;
+    QAction *About1 = nullptr;
+
+public slots:
+    void OpenBitBtnClick();
+    void SetupBitBtnClick();
+    void PrintBitBtnClick();
+    void CloseBitBtnClick();
+    void FontBitBtnClick();
+    void ShowFixedPitchFontsOnlyClick();
+    void PortraitOrientation1Click();
+    void LandscapeOrientation1Click();
+    void OrienBitBtnClick();
+    void MainframeControlCodes1Click();
+    void MainframeControlCodesSBClick();
+    void PrintLineNumbers1Click();
+    void PrintLineNumbersSBClick();
+    void Contents1Click();
+    void About1Click();
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildPanel();
+    void buildMenu();
+    void buildStatusBar();
+    void connectCommands();
+
+    void FormCreate(const QString &settingsPath);
+    void FormActivate();
+    void FormResize();
+    void FormClose();
+
+    void LoadSettings();
+    void SaveSettings();
+    void ShowFontDescription();
+    void SetPrinterOrientation(QPageLayout::Orientation orientation);
+
+    void setPanelText(int panel, const QString &text);
+    void showLineCount();
+
+    Dialogs &m_dialogs;
+    QPrinter &m_printer;
+    std::unique_ptr<settings::IniFile> SettingsFile;
+    QString m_settingsPath;
+    QLabel *m_panels[3] = {};
+    QProgressBar *m_progress = nullptr;
+    bool m_activated = false;
+    bool m_fileChosen = false;
+    QRect m_savedFrame;
+    bool m_frameApplied = false;
+};
+
+// The settings file's path for an executable: the executable's directory and "quendle.ini".
+QString settingsPathFor(const QString &executablePath);
+
+// The main window's caption for an opened file: only the letters A to Z are lowered.
+QString captionForFile(const QString &fileName);
+
+} // namespace tarnelle::ui

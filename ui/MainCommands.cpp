@@ -1,0 +1,149 @@
+// The main window's commands: open, printer set-up, print, exit, and the information windows.
+#include "ui/Main.h"
+
+#include "document/Document.h"
+#include "ui/About.h"
+#include "ui/Application.h"
+#include "ui/Dialogs.h"
+#include "ui/DocumentLines.h"
+#include "ui/FilePaths.h"
+#include "ui/PreviewView.h"
+#include "ui/PrintToPrinter.h"
+#include "ui/ProgressPump.h"
+#include "ui/Windows.h"
+#include "ui/helpscrn.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QAction>
+
+namespace tarnelle::ui {
+
+void TMainForm::OpenBitBtnClick()
+{
+    const std::optional<QString> chosen =
+            m_dialogs.openFile(this, OpenDialog1.InitialDir, OpenDialog1.Filter);
+    if (!chosen)
+        return;
+    WaitCursor wait;
+    OpenDialog1.FileName = *chosen;
+    m_fileChosen = true;
+    QString initialDir = directoryPartOf(*chosen);
+    // The dialog keeps a directory without its final separator, except for a root.
+    if (initialDir.size() > 1 && (initialDir.endsWith(QLatin1Char('/')) || initialDir.endsWith(QLatin1Char('\\')))
+        && !initialDir.endsWith(QLatin1String(":\\")))
+        initialDir.chop(1);
+    OpenDialog1.InitialDir = initialDir;
+
+    // A long load shows its progress in panel 0; a failed one leaves the panel as it was.
+    const QString activity = panelText(0);
+    struct RestorePanel
+    {
+        TMainForm *form;
+        QString text;
+        bool armed = true;
+        ~RestorePanel()
+        {
+            if (armed)
+                form->setPanelText(0, text);
+        }
+    } restore{this, activity};
+    ProgressPump pump([this](qint64 done, qint64 total) {
+        const int percent = total > 0 ? int(done * 100 / total) : 0;
+        setPanelText(0, tr("Loading file... %1%").arg(percent));
+    });
+    auto loaded = document::Document::open(
+            toFsPath(*chosen), [&pump](std::uint64_t done, std::uint64_t total) {
+                pump.step(qint64(done), qint64(total));
+            });
+    restore.armed = false;
+
+    Memo1->setDocument(std::move(loaded));
+    setWindowTitle(captionForFile(*chosen));
+    PrintBitBtn->setEnabled(true);
+    Print1->setEnabled(true);
+    setPanelText(0, tr("Ready to print."));
+    showLineCount();
+}
+
+void TMainForm::showLineCount()
+{
+    const auto document = Memo1->document();
+    const qulonglong count = document ? document->lineCount() : 0;
+    setPanelText(1, tr("%1 Lines").arg(count));
+}
+
+void TMainForm::SetupBitBtnClick()
+{
+    const PrinterChoice before = printerChoice(m_printer);
+    m_dialogs.printerSetup(this, m_printer);
+    followPrinterChange(m_printer, before);
+}
+
+void TMainForm::PrintBitBtnClick()
+{
+    const PrinterChoice before = printerChoice(m_printer);
+    const bool confirmed = m_dialogs.print(this, m_printer);
+    followPrinterChange(m_printer, before);
+    if (!confirmed)
+        return;
+    WaitCursor wait;
+    setPanelText(0, tr("Printing file..."));
+
+    const auto document = Memo1->document();
+    const DocumentLines lines(document);
+    const print::PrintOptions options{MainframeControlCodes1->isChecked(),
+                                      PrintLineNumbers1->isChecked()};
+
+    // Progress shows lines done of N; the window repaints, but takes no input until the end.
+    struct ProgressBar
+    {
+        QStatusBar *bar;
+        QProgressBar *widget = nullptr;
+        ~ProgressBar()
+        {
+            if (widget) {
+                bar->removeWidget(widget);
+                delete widget;
+            }
+        }
+    } progress{StatusBar1};
+    ProgressPump pump([&progress](qint64 done, qint64 total) {
+        if (!progress.widget) {
+            progress.widget = new QProgressBar(progress.bar);
+            progress.widget->setFormat(tr("%v of %m lines"));
+            progress.widget->setMaximumHeight(15);
+            progress.bar->addPermanentWidget(progress.widget);
+        }
+        progress.widget->setRange(0, int(std::min<qint64>(total, INT_MAX)));
+        progress.widget->setValue(int(std::min<qint64>(done, INT_MAX)));
+    });
+    const document::Encoding encoding =
+            document ? document->encoding() : document::Encoding::Windows1252;
+    printDocument(m_printer, Memo1->font(), lines, encoding, options,
+                  [&pump](std::size_t done, std::size_t total) {
+                      pump.step(qint64(done), qint64(total));
+                  });
+    setPanelText(0, tr("Printing completed."));
+}
+
+void TMainForm::CloseBitBtnClick()
+{
+    close();
+}
+
+void TMainForm::Contents1Click()
+{
+    if (Help)
+        Help->exec();
+}
+
+void TMainForm::About1Click()
+{
+    if (AboutBox)
+        AboutBox->exec();
+}
+
+} // namespace tarnelle::ui
