@@ -15,7 +15,6 @@ int main(int argc, char **argv)
 {
     Application app(argc, argv);
     app.setApplicationName(QStringLiteral("Tarnelle"));
-    app.setApplicationDisplayName(QStringLiteral("Tarnelle"));
     app.setWindowIcon(programIcon());
 
     QPrinter printer(QPrinter::HighResolution);

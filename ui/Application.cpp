@@ -1,6 +1,7 @@
 #include "ui/Application.h"
 
 #include <QGuiApplication>
+#include <QDebug>
 #include <QMessageBox>
 
 #include <exception>
@@ -42,6 +43,8 @@ bool Application::notify(QObject *receiver, QEvent *event)
 
 void Application::showError(const QString &message)
 {
+    // Also on the standard error stream, for whoever started the program from a terminal.
+    qWarning().noquote() << message;
     // An error box may come up while a wait pointer is on; the user must see an arrow on it.
     const bool waiting = QGuiApplication::overrideCursor() != nullptr;
     if (waiting)

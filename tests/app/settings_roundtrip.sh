@@ -83,4 +83,44 @@ for key in "Show Fixed Pitch Only=0" "Use Mainframe Control Codes=0" "Print Line
     "Font Name=DejaVu Sans Mono" "Font Size=12" "Font Style=Bold" "Path Name=" "Keep=this"; do
     grep -qx "$key" "$ini" || fail "missing '$key' in: $(cat "$ini")"
 done
+
+# Third run: the folder cannot be written. Closing shows "Unable to write to" with the file's
+# full path, the old file stays as it was, and the window still closes. Permission bits do not
+# stop root, so the program runs as an ordinary user then.
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+fi
+# A key is missing, so the close has something to write.
+grep -v '^Print Line Numbers=' "$ini" >"$work/before.ini"
+cp "$work/before.ini" "$ini"
+chmod 0644 "$ini"
+chmod 0555 "$work"
+"${as_user[@]}" env HOME=/tmp "$work/tarnelle" 2>"$work.err" &
+app_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarnelle' | head -n 1) ||
+    fail "no Tarnelle window"
+sleep 0.5
+xdotool windowfocus --sync "$window"
+xdotool key --clearmodifiers alt+f
+sleep 0.3
+xdotool key x
+box=
+for _ in $(seq 100); do
+    box=$(xdotool search --onlyvisible --name '^Tarnelle$' | grep -v "^$window$" | head -n 1 || true)
+    [ -n "$box" ] && break
+    sleep 0.1
+done
+[ -n "$box" ] || fail "no error box on closing: $(xdotool search --name . 2>/dev/null | while read w; do echo "$w=$(xdotool getwindowname $w)"; done; cat "$work.err")"
+sleep 0.3
+xdotool windowfocus --sync "$box"
+xdotool key Return
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "the window did not close after the error"
+wait "$app_pid" || true
+app_pid=
+chmod 0755 "$work"
+grep -qF "Unable to write to $ini" "$work.err" || fail "error text: $(cat "$work.err")"
+rm -f "$work.err"
+cmp -s "$ini" "$work/before.ini" || fail "the settings file changed: $(cat "$ini")"
 echo "settings round trip through the real executable: ok"
