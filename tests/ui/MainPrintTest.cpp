@@ -1,0 +1,124 @@
+#include "MainFormFixture.h"
+#include "ui/About.h"
+#include "ui/PreviewView.h"
+#include "ui/Windows.h"
+#include "ui/helpscrn.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace tarnelle::ui;
+using namespace tarnelle::ui::testing;
+
+namespace {
+
+QString runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+const QByteArray kReport = "1TITLE\r\n"
+                           " first\r\n"
+                           "0second\r\n"
+                           "1HEADER\r\n"
+                           " last\r\n";
+
+} // namespace
+
+TEST_F(MainFormTest, PrintWritesTheDocumentWithTheWindowsOptions)
+{
+    TMainForm &f = form();
+    openFile(writeFile(QStringLiteral("report.txt"), kReport));
+    f.PrintLineNumbers1->trigger();
+    f.LandscapeOrientation1->trigger();
+    dialogs.printAnswers.push_back([](QPrinter &) { return true; });
+    f.PrintBitBtnClick();
+
+    EXPECT_EQ(f.panelText(0), QLatin1String("Printing completed."));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The preview shows the lines as they were, control column included.
+    EXPECT_EQ(f.Memo1->lineText(2), QLatin1String("0second"));
+    EXPECT_EQ(f.Memo1->lineText(3), QLatin1String("1HEADER"));
+
+    const QString pdf = path(QStringLiteral("out.pdf"));
+    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();
+    // Landscape: wider than high.
+    const QRegularExpressionMatch size =
+            QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(info);
+    ASSERT_TRUE(size.hasMatch());
+    EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble());
+
+    const QStringList pages =
+            runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-fixed"), QStringLiteral("4.8"), pdf,
+                      QStringLiteral("-")})
+                    .split(QLatin1Char('\f'));
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QLatin1String("1:  TITLE"))) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains(QLatin1String("3:  second"))) << pages[0].toStdString();
+    EXPECT_FALSE(pages[0].contains(QLatin1String("HEADER")));
+    EXPECT_TRUE(pages[1].contains(QLatin1String("4:  HEADER"))) << pages[1].toStdString();
+    EXPECT_TRUE(pages[1].contains(QLatin1String("5:  last"))) << pages[1].toStdString();
+}
+
+TEST_F(MainFormTest, CancellingThePrintDialogChangesNothing)
+{
+    TMainForm &f = form();
+    openFile(writeFile(QStringLiteral("report.txt"), kReport));
+    dialogs.printAnswers.push_back([](QPrinter &) { return false; });
+    f.PrintBitBtnClick();
+    EXPECT_EQ(f.panelText(0), QLatin1String("Ready to print."));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.pdf"))));
+}
+
+TEST_F(MainFormTest, AnInvalidPrinterKeepsPrintingFileAndRestoresThePointer)
+{
+    TMainForm &f = form();
+    openFile(writeFile(QStringLiteral("report.txt"), kReport));
+    dialogs.printAnswers.push_back([this](QPrinter &p) {
+        p.setOutputFileName(path(QStringLiteral("no-such-folder/out.pdf")));
+        return true;
+    });
+    f.show();
+    QTest::mouseClick(f.PrintBitBtn, Qt::LeftButton);
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_EQ(errors.messages[0], QLatin1String("Printer selected is not valid."));
+    EXPECT_EQ(f.panelText(0), QLatin1String("Printing file..."));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainFormTest, InformationWindowsLeaveCaptionAndStatusBarAlone)
+{
+    TMainForm &f = form();
+    TAboutBox about(&f);
+    THelp help(&f);
+    AboutBox = &about;
+    Help = &help;
+    f.show();
+    QApplication::sendEvent(&f, new QEvent(QEvent::WindowActivate));
+    openFile(writeFile(QStringLiteral("Report.txt"), kReport));
+    const QString caption = f.windowTitle();
+    const QString panels[] = {f.panelText(0), f.panelText(1), f.panelText(2)};
+
+    QTimer::singleShot(50, &about, &QDialog::accept);
+    f.About1->trigger();
+    QTimer::singleShot(50, &help, &QDialog::accept);
+    f.Contents1->trigger();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&f, &activate);
+
+    EXPECT_EQ(f.windowTitle(), caption);
+    EXPECT_TRUE(caption.endsWith(QLatin1String("report.txt]")));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(f.panelText(i), panels[i]);
+    AboutBox = nullptr;
+    Help = nullptr;
+}
