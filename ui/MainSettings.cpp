@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QPushButton>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QToolButton>
 #include <QWindow>
@@ -88,8 +89,15 @@ void TMainForm::LoadSettings()
 
     const int left = ini.readInteger(keys::Left);
     const int top = ini.readInteger(keys::Top);
-    const int height = ini.readInteger(keys::Height);
-    const int width = ini.readInteger(keys::Width);
+    int height = ini.readInteger(keys::Height);
+    int width = ini.readInteger(keys::Width);
+    // A window larger than the whole desktop is of no use, and its backing store alone would
+    // take gigabytes for a size like 2147483647.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QSize desktop = screen->virtualGeometry().size();
+        width = std::min(width, desktop.width());
+        height = std::min(height, desktop.height());
+    }
     m_savedFrame = QRect(left, top, width, height);
     move(left, top);
     resize(width, height);
