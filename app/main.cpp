@@ -28,5 +28,7 @@ int main(int argc, char **argv)
     Help = &help;
 
     mainForm.show();
+    // Where no window manager hands out the focus (a bare virtual display), take it.
+    mainForm.activateWindow();
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "ui/Dialogs.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGroupBox>
@@ -16,6 +17,8 @@ std::optional<QString> QtDialogs::openFile(QWidget *parent, const QString &initi
     QFileDialog dialog(parent, QString(), initialDir);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // "*.Txt" must list report.txt and REPORT.TXT alike, as it does where the filter comes from.
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     dialog.setNameFilters(filters);
     if (!filters.isEmpty())
         dialog.selectNameFilter(filters.first());
