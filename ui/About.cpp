@@ -1,6 +1,7 @@
 #include "ui/About.h"
 
 #include "ui/Icons.h"
+#include "ui/InfoWindow.h"
 
 #include <QEvent>
 #include <QFont>
@@ -19,18 +20,6 @@ namespace tarnelle::ui {
 
 namespace {
 
-// The window font the layout was measured in, with metric-compatible stand-ins for systems
-// that lack it, so the fixed positions below still fit their texts.
-QFont sansSerif(int pointSize, bool bold = false)
-{
-    QFont font;
-    font.setFamilies({ QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-        QStringLiteral("Liberation Sans"), QStringLiteral("Arial") });
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(pointSize);
-    font.setBold(bold);
-    return font;
-}
 
 // A panel with a lowered outer and a raised inner bevel, which QFrame's shapes cannot draw.
 class BevelPanel : public QFrame
@@ -55,17 +44,6 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int x,
     return label;
 }
 
-QPoint centredOnScreen(const QWidget *window)
-{
-    QScreen *screen = window->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return window->pos();
-    return QStyle::alignedRect(
-        Qt::LeftToRight, Qt::AlignCenter, window->size(), screen->availableGeometry())
-        .topLeft();
-}
 
 } // namespace
 
@@ -123,20 +101,9 @@ TAboutBox::TAboutBox(QWidget *parent)
         QStringLiteral("Tarnelle may be passed on to others free of charge, as long as it is "
                        "passed on unchanged and complete. Please send comments, questions and "
                        "bug reports to the issue tracker of the Tarnelle project."));
-    memo1->setReadOnly(true);
-    // Read-only, but the reader may still move through the note and select in it with the
-    // keyboard, and Tab leaves it for the OK button.
-    memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    memo1->setFocusPolicy(Qt::StrongFocus);
-    memo1->setTabChangesFocus(true);
-    memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    makeReadOnlyNote(memo1);
 
-    BitBtn1 = new QPushButton(
-        style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("&OK"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(111, 180, 75, 25);
-    BitBtn1->setDefault(true);
+    BitBtn1 = makeOkButton(this, "BitBtn1", QRect(111, 180, 75, 25));
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 
     setTabOrder(memo1, BitBtn1);
@@ -144,12 +111,10 @@ TAboutBox::TAboutBox(QWidget *parent)
 
 void TAboutBox::setVisible(bool visible)
 {
-    if (visible && !isVisible()) {
-        move(m_lastPos ? *m_lastPos : centredOnScreen(this));
+    const bool opening = visible && !isVisible();
+    m_place.update(this, visible);
+    if (opening)
         memo1->setFocus(Qt::OtherFocusReason);
-    } else if (!visible && isVisible()) {
-        m_lastPos = pos();
-    }
     QDialog::setVisible(visible);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/InfoWindow.h"
+
 #include <QDialog>
 #include <QPoint>
 
@@ -48,7 +50,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    std::optional<QPoint> m_lastPos;
+    RememberedPlace m_place;
 };
 
 } // namespace tarnelle::ui

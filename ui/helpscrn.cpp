@@ -2,6 +2,7 @@
 
 #include "ui/HelpText.h"
 #include "ui/Icons.h"
+#include "ui/InfoWindow.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -13,46 +14,6 @@
 #include <QStyle>
 
 namespace tarnelle::ui {
-
-namespace {
-
-// The fonts the layout was measured in, with metric-compatible stand-ins for systems that lack
-// them, so the fixed positions below still fit their texts.
-QFont sansSerif(int pointSize, bool bold = false)
-{
-    QFont font;
-    font.setFamilies({ QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-        QStringLiteral("Liberation Sans"), QStringLiteral("Arial") });
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(pointSize);
-    font.setBold(bold);
-    return font;
-}
-
-QFont courierNew(int pointSize)
-{
-    QFont font;
-    font.setFamilies({ QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
-        QStringLiteral("DejaVu Sans Mono") });
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPointSize(pointSize);
-    return font;
-}
-
-QPoint centredOnScreen(const QWidget *window)
-{
-    QScreen *screen = window->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return window->pos();
-    return QStyle::alignedRect(
-        Qt::LeftToRight, Qt::AlignCenter, window->size(), screen->availableGeometry())
-        .topLeft();
-}
-
-} // namespace
 
 THelp::THelp(QWidget *parent)
     : QDialog(parent)
@@ -78,18 +39,9 @@ THelp::THelp(QWidget *parent)
     // The command lists line up with tabs at every eighth column.
     Memo1->setTabStopDistance(8 * QFontMetricsF(Memo1->font()).horizontalAdvance(QLatin1Char(' ')));
     Memo1->setPlainText(helpText());
-    Memo1->setReadOnly(true);
-    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    Memo1->setFocusPolicy(Qt::StrongFocus);
-    Memo1->setTabChangesFocus(true);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    makeReadOnlyNote(Memo1);
 
-    BitBtn2 = new QPushButton(
-        style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("&OK"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setGeometry(502, 340, 75, 25);
-    BitBtn2->setDefault(true);
+    BitBtn2 = makeOkButton(this, "BitBtn2", QRect(502, 340, 75, 25));
     connect(BitBtn2, &QPushButton::clicked, this, &THelp::BitBtn2Click);
 
     setTabOrder(Memo1, BitBtn2);
@@ -97,12 +49,10 @@ THelp::THelp(QWidget *parent)
 
 void THelp::setVisible(bool visible)
 {
-    if (visible && !isVisible()) {
-        move(m_lastPos ? *m_lastPos : centredOnScreen(this));
+    const bool opening = visible && !isVisible();
+    m_place.update(this, visible);
+    if (opening)
         BitBtn2->setFocus(Qt::OtherFocusReason);
-    } else if (!visible && isVisible()) {
-        m_lastPos = pos();
-    }
     QDialog::setVisible(visible);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/InfoWindow.h"
+
 #include <QDialog>
 #include <QPoint>
 
@@ -39,7 +41,7 @@ public slots:
     void reject() override;
 
 private:
-    std::optional<QPoint> m_lastPos;
+    RememberedPlace m_place;
 };
 
 } // namespace tarnelle::ui
