@@ -112,6 +112,7 @@ TEST_F(MainFormTest, FilesThatCannotBeOpenedKeepTheStateAndNameTheFile)
         std::function<void()> beforeLoad;
     };
     const Case cases[] = {
+        {path(QStringLiteral("missing.txt")), {}},
         {path(QStringLiteral("folder")), {}},
         {fifo, {}},
         {vanished, [&] { QFile::remove(vanished); }},

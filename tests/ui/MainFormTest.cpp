@@ -226,34 +226,6 @@ TEST_F(MainFormTest, CaptionForAMixedCasePathWithAccents)
               QStringLiteral("Tarnelle (v1.3) - [%1/Été reports/jan Ü.txt]").arg(dir.path().toLower()));
 }
 
-TEST_F(MainFormTest, UnreadableFilesKeepTheStateAndNameTheFile)
-{
-    const QString good = writeFile(QStringLiteral("good.txt"), "1\n2\n3\n");
-    openFile(good);
-    const QString title = form().windowTitle();
-
-    QDir(dir.path()).mkdir(QStringLiteral("folder"));
-    const QString fifo = path(QStringLiteral("fifo"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("mkfifo"), {fifo}), 0);
-    const QString cases[] = {path(QStringLiteral("missing.txt")), path(QStringLiteral("folder")),
-                             fifo};
-    for (const QString &bad : cases) {
-        SCOPED_TRACE(bad.toStdString());
-        dialogs.openAnswers.push_back(bad);
-        try {
-            form().OpenBitBtnClick();
-            ADD_FAILURE() << "no error";
-        } catch (const std::exception &error) {
-            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(bad)) << error.what();
-        }
-        EXPECT_EQ(form().windowTitle(), title);
-        EXPECT_EQ(form().panelText(0), QLatin1String("Ready to print."));
-        EXPECT_EQ(form().panelText(1), QLatin1String("3 Lines"));
-        EXPECT_EQ(form().Memo1->lineText(2), QLatin1String("3"));
-        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    }
-}
-
 TEST_F(MainFormTest, AnErrorInAHandlerIsShownAndTheLoopGoesOn)
 {
     TMainForm &f = form();
