@@ -63,8 +63,9 @@ TEST_F(MainFormTest, ControlsMatchTheWindowTable)
         EXPECT_EQ(button->isEnabled(), row.enabled);
         EXPECT_EQ(button->isChecked(), row.down);
         EXPECT_EQ(button->geometry(), row.geometry);
-        if (QLatin1String(row.text).isEmpty())
+        if (QLatin1String(row.text).isEmpty()) {
             EXPECT_FALSE(button->icon().isNull());
+        }
     }
     EXPECT_EQ(f.Panel1->height(), 29);
     EXPECT_EQ(f.MainframeControlCodesSB->focusPolicy(), Qt::NoFocus);
@@ -114,8 +115,8 @@ TEST_F(MainFormTest, MenuMatchesTheMenuTable)
         EXPECT_EQ(bar[m]->text(), QLatin1String(menus[m].first));
         const QList<QAction *> items = bar[m]->menu()->actions();
         ASSERT_EQ(items.size(), int(menus[m].second.size()));
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const MenuRow &row = menus[m].second[i];
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const MenuRow &row = menus[m].second[std::size_t(i)];
             SCOPED_TRACE(row.name);
             EXPECT_EQ(items[i]->objectName(), QLatin1String(row.name));
             EXPECT_EQ(items[i]->isSeparator(), QLatin1String(row.caption).isEmpty());
