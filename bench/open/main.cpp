@@ -1,10 +1,13 @@
-// Opening a large report: time from open until the preview's first screen is painted, the
-// memory it takes, and the time to jump to the last line; against QPlainTextEdit for scale.
+// Opening a large report through the main window's Open command: time from the command until
+// the preview's first screen is painted, the memory it takes, and the time to jump to the last
+// line; against QPlainTextEdit for scale.
 //
 // Runs on Qt's offscreen platform. The reports are written to a temporary folder and removed
 // afterwards; they are read back from the page cache, as a file just downloaded would be.
+#include "ui/Main.h"
 #include "document/Document.h"
 #include "ui/Application.h"
+#include "ui/Dialogs.h"
 #include "ui/PreviewView.h"
 
 #include <QElapsedTimer>
@@ -12,18 +15,21 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 using tarnelle::document::Document;
 using tarnelle::ui::PreviewView;
+using tarnelle::ui::TMainForm;
 
 namespace {
 
@@ -97,38 +103,63 @@ void sendKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers)
     QCoreApplication::sendEvent(widget, &release);
 }
 
+// The open dialog answers with the report; no other dialog is run.
+class BenchDialogs : public tarnelle::ui::Dialogs
+{
+public:
+    explicit BenchDialogs(QString file)
+        : m_file(std::move(file))
+    { }
+    std::optional<QString> openFile(QWidget *, const QString &, const QStringList &) override
+    {
+        return m_file;
+    }
+    bool print(QWidget *, QPrinter &) override { return false; }
+    void printerSetup(QWidget *, QPrinter &) override { }
+    bool chooseFont(QWidget *, QFont &, bool) override { return false; }
+
+private:
+    QString m_file;
+};
+
 struct Figures
 {
     double openMs = 0;
     double peakDeltaMb = 0;
 };
 
-Figures benchPreview(const QString &path, long expectedLines)
+Figures benchPreview(const QString &path, const QString &settingsPath, long expectedLines)
 {
-    PreviewView view;
-    view.setFont(QFont(QStringLiteral("Courier New"), 8));
-    view.resize(900, 600);
-    view.show();
-    view.viewport()->repaint();
+    BenchDialogs dialogs(path);
+    QPrinter printer;
+    TMainForm form(dialogs, printer, settingsPath);
+    form.resize(900, 600);
+    form.show();
     QCoreApplication::processEvents();
+    PreviewView &view = *form.Memo1;
+    view.viewport()->repaint();
 
     const Memory before = memoryNow();
     resetPeak();
     QElapsedTimer clock;
     clock.start();
-    auto document = Document::open(path.toStdString());
-    const double indexedMs = clock.nsecsElapsed() / 1e6;
-    view.setDocument(document);
+    form.OpenBitBtnClick();
     view.viewport()->repaint();
     const double openMs = clock.nsecsElapsed() / 1e6;
     const Memory opened = memoryNow();
+    const auto document = view.document();
+    if (!document) {
+        std::fprintf(stderr, "the Open command did not open %s\n", qPrintable(path));
+        std::exit(1);
+    }
 
     std::printf("  lines %zu (expected %ld), encoding %s, index %.1f MiB (%.2f bytes/line)\n",
         document->lineCount(), expectedLines,
         document->encoding() == tarnelle::document::Encoding::Utf8 ? "UTF-8" : "Windows-1252",
         document->indexBytes() / 1048576.0,
         double(document->indexBytes()) / double(std::max<std::size_t>(1, document->lineCount())));
-    std::printf("  open + first screen painted: %.0f ms (indexing %.0f ms)\n", openMs, indexedMs);
+    std::printf("  Open command + first screen painted: %.0f ms; status bar: \"%s\", \"%s\"\n",
+        openMs, qPrintable(form.panelText(0)), qPrintable(form.panelText(1)));
     std::printf("  memory: %.1f MiB before opening, peak %.1f MiB, +%.1f MiB peak over before "
                 "(+%.1f MiB resident after)\n",
         mb(before.rssKb), mb(opened.peakKb), mb(opened.peakKb - before.rssKb),
@@ -227,7 +258,8 @@ int main(int argc, char **argv)
         }
         std::printf("%s: %ld lines of %d columns + CR LF, %.0f MB\n", report.name, report.lines,
             kColumns, QFileInfo(path).size() / 1e6);
-        const Figures figures = benchPreview(path, report.lines);
+        const Figures figures
+            = benchPreview(path, dir.filePath(QStringLiteral("quendle.ini")), report.lines);
         if (report.lines == 1'000'000)
             ours1M = figures;
         std::fflush(stdout);
