@@ -42,6 +42,31 @@ bool isRoot()
     return ::geteuid() == 0;
 }
 
+// Permission bits do not stop root, so a test that needs them to runs its reads and writes as
+// the unprivileged "nobody" when it runs as root.
+class AsOrdinaryUser
+{
+public:
+    AsOrdinaryUser()
+    {
+        if (isRoot()) {
+            EXPECT_EQ(::setegid(65534), 0);
+            EXPECT_EQ(::seteuid(65534), 0);
+            m_switched = true;
+        }
+    }
+    ~AsOrdinaryUser()
+    {
+        if (m_switched) {
+            EXPECT_EQ(::seteuid(0), 0);
+            EXPECT_EQ(::setegid(0), 0);
+        }
+    }
+
+private:
+    bool m_switched = false;
+};
+
 void expectWriteError(IniFile &ini, const std::string &value)
 {
     try {
@@ -96,14 +121,17 @@ TEST(AtomicWriteTest, aWriteCutShortLeavesTheOldFile)
 
 TEST(AtomicWriteTest, aReadOnlyDirectoryLeavesTheOldFile)
 {
-    if (isRoot())
-        GTEST_SKIP() << "permission bits don't stop root; aWriteCutShortLeavesTheOldFile covers it";
     TempDir dir;
     const std::string path = dir.file("quendle.ini");
     putFile(path, oldSettings);
-    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec
+                    | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
     IniFile ini(path);
-    expectWriteError(ini, "Fixedsys");
+    {
+        AsOrdinaryUser user;
+        expectWriteError(ini, "Fixedsys");
+    }
     fs::permissions(dir.path(), fs::perms::owner_all);
     EXPECT_EQ(fileText(path), oldSettings);
     EXPECT_EQ(directoryListing(dir.path()), std::vector<std::string>{"quendle.ini"});
@@ -135,15 +163,18 @@ TEST(UnreadableFileTest, aDirectoryInItsPlaceReadsAsDefaultsAndIsNotReplaced)
 
 TEST(UnreadableFileTest, aFileWithoutReadPermissionReadsAsDefaultsAndIsNotReplaced)
 {
-    if (isRoot())
-        GTEST_SKIP() << "root reads every file";
     TempDir dir;
     const std::string path = dir.file("quendle.ini");
     putFile(path, oldSettings);
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_read
+                    | fs::perms::others_exec);
     fs::permissions(path, fs::perms::owner_write);
     IniFile ini(path);
-    EXPECT_EQ(ini.readString("Font", "Font Name", "default"), "default");
-    expectWriteError(ini, "Fixedsys");
+    {
+        AsOrdinaryUser user;
+        EXPECT_EQ(ini.readString("Font", "Font Name", "default"), "default");
+        expectWriteError(ini, "Fixedsys");
+    }
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(fileText(path), oldSettings);
 }
