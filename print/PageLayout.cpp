@@ -27,8 +27,9 @@ PageLayout::PageLayout(PageSurface &surface, document::Encoding encoding)
     , m_height(surface.printableHeight())
     , m_characterHeight(surface.characterHeight())
     // A font with no average width would make every tab stop collapse onto X; one device unit
-    // keeps the arithmetic defined and the position moving.
-    , m_tabWidth(std::max(1, 8 * surface.averageCharacterWidth()))
+    // keeps the arithmetic defined and the position moving. An absurd one must not overflow.
+    , m_tabWidth(static_cast<int>(
+          std::clamp<std::int64_t>(8 * std::int64_t{surface.averageCharacterWidth()}, 1, INT32_MAX)))
 {
     m_narrowWidths.fill(-1);
 }

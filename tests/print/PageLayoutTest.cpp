@@ -265,3 +265,10 @@ TEST(PageLayout, WriteSplitAnywhereGivesTheSamePlaces)
             << split;
     }
 }
+
+// Eight average widths of an absurd font lie beyond int: the tab stop is still past the page.
+TEST(PageLayout, TabOfAnAbsurdlyWideFontEndsTheLine)
+{
+    FakeSurface surface(1 << 29);
+    EXPECT_EQ(layOut(surface, { "\tA" }), (std::vector<std::string>{ "draw 0,10 A" }));
+}
