@@ -252,7 +252,8 @@ TEST_F(MainFormTest, ActivationRunsOnce)
 {
     TMainForm &f = form();
     f.show();
-    QApplication::sendEvent(&f, new QEvent(QEvent::WindowActivate));
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&f, &activate);
     EXPECT_EQ(f.windowTitle(), QLatin1String("Tarnelle (v1.3)"));
     EXPECT_EQ(f.panelText(2), QLatin1String("Courier New (8 Point) Regular"));
 

@@ -103,7 +103,8 @@ TEST_F(MainFormTest, InformationWindowsLeaveCaptionAndStatusBarAlone)
     AboutBox = &about;
     Help = &help;
     f.show();
-    QApplication::sendEvent(&f, new QEvent(QEvent::WindowActivate));
+    QEvent firstActivate(QEvent::WindowActivate);
+    QApplication::sendEvent(&f, &firstActivate);
     openFile(writeFile(QStringLiteral("Report.txt"), kReport));
     const QString caption = f.windowTitle();
     const QString panels[] = {f.panelText(0), f.panelText(1), f.panelText(2)};
