@@ -149,6 +149,22 @@ std::size_t lineBreakBytes(std::string_view text)
         text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }));
 }
 
+// The lines' contents, without their line ends: "\r\n", "\n" and a lone "\r" each end one.
+std::vector<std::string_view> linesOf(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        // A plain loop: find_first_of calls memchr once a byte, which megabyte lines notice.
+        std::size_t end = begin;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        lines.push_back(text.substr(begin, end - begin));
+        begin = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+    }
+    return lines;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -160,7 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto shape = input.ConsumeIntegral<std::uint8_t>();
     const bool missing = (shape & 0x07) == 0x07; // never with the megabyte line below
     std::string content = input.ConsumeRandomLengthString(size);
-    if (shape == 0xA8) {
+    const bool megabyte = shape == 0xA8;
+    if (megabyte) {
         // A megabyte line somewhere, of one byte over and over; rare, as it is slow.
         const std::size_t at = input.ConsumeIntegralInRange<std::size_t>(0, content.size());
         content.insert(at, std::size_t(1) << 20, static_cast<char>(input.ConsumeIntegral<std::uint8_t>()));
@@ -175,7 +192,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::vector<std::string> fileNames = namesIn(content);
 
     std::vector<Read> reads;
-    const int readCount = input.ConsumeIntegralInRange(0, 4);
+    // Every read parses the whole file; a megabyte file gets one.
+    const int readCount = input.ConsumeIntegralInRange(0, megabyte ? 1 : 4);
     for (int i = 0; i < readCount; ++i) {
         Read read{pickName(input, fileNames), pickName(input, fileNames), {}};
         read.value = ini.readString(read.section, read.key, kAbsent);
@@ -222,14 +240,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto [prefix, suffix] = commonEnds(before, after);
     const std::string_view removed = before.substr(prefix, before.size() - prefix - suffix);
     const std::string_view added = std::string_view(after).substr(prefix, after.size() - prefix - suffix);
+    // And line by line, so that a new line end can't run into an old one unnoticed.
+    const std::vector<std::string_view> oldLines = linesOf(before);
+    const std::vector<std::string_view> newLines = linesOf(after);
+    std::size_t same = 0;
+    while (same < oldLines.size() && same < newLines.size() && oldLines[same] == newLines[same])
+        ++same;
     if (existed) {
         // The value's bytes, within its own line.
         FUZZ_CHECK(lineBreakBytes(removed) == 0 && lineBreakBytes(added) == 0);
+        FUZZ_CHECK(newLines.size() == oldLines.size());
+        FUZZ_CHECK(same + 1 >= oldLines.size()
+            || std::equal(oldLines.begin() + same + 1, oldLines.end(), newLines.begin() + same + 1));
     } else {
         // Only new lines: a line end for a last line without one, a section, the entry.
         FUZZ_CHECK(removed.empty());
         FUZZ_CHECK(lineBreakBytes(added) <= 6);
         FUZZ_CHECK(added.size() <= section.size() + key.size() + value.size() + 10);
+        const std::size_t inserted = newLines.size() - oldLines.size();
+        FUZZ_CHECK(newLines.size() > oldLines.size() && inserted <= 2);
+        FUZZ_CHECK(std::equal(oldLines.begin() + same, oldLines.end(), newLines.begin() + same + inserted));
     }
 
     for (const Read &read : reads) {
