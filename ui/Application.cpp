@@ -1,7 +1,7 @@
 #include "ui/Application.h"
 
-#include <QGuiApplication>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QMessageBox>
 
 #include <exception>
@@ -15,8 +15,8 @@ class MessageBoxDisplay : public ErrorDisplay
 public:
     void showError(const QString &message) override
     {
-        QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(),
-                              message);
+        QMessageBox::critical(
+            QApplication::activeWindow(), QApplication::applicationDisplayName(), message);
     }
 };
 
@@ -25,20 +25,29 @@ ErrorDisplay *g_display = &g_messageBox;
 
 } // namespace
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) { }
+Application::Application(int &argc, char **argv)
+    : QApplication(argc, argv)
+{ }
 
 Application::~Application() = default;
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {
+    // The backstop for errors raised outside a command handler (a paint, a timer).
+    bool handled = false;
+    runHandler([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
+}
+
+void Application::showCurrentError() noexcept
+{
     try {
-        return QApplication::notify(receiver, event);
+        throw;
     } catch (const std::exception &error) {
         showError(QString::fromUtf8(error.what()));
     } catch (...) {
         showError(QStringLiteral("Unknown error."));
     }
-    return false;
 }
 
 void Application::showError(const QString &message)

@@ -25,12 +25,27 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
+    // Runs a handler. An error it raises ends the handler and goes to the error display, before
+    // it could unwind through Qt's own frames, which are not written for exceptions.
+    template <typename Handler> static void runHandler(Handler &&handler) noexcept
+    {
+        try {
+            handler();
+        } catch (...) {
+            showCurrentError();
+        }
+    }
+
     // Shows the text the way an uncaught error is shown. For callers that must go on after an
     // error (a close that saves settings, a document reloaded after a change on disk).
     static void showError(const QString &message);
 
     // Replaces the message box (nullptr restores it). The display is not owned.
     static void setErrorDisplay(ErrorDisplay *display);
+
+private:
+    // Shows the error being handled; call only from a catch block.
+    static void showCurrentError() noexcept;
 };
 
 // Shows the wait pointer over the whole application for its lifetime, on every exit path.

@@ -14,8 +14,7 @@ class DocumentLines : public print::LineSource
 public:
     explicit DocumentLines(std::shared_ptr<const document::Document> document)
         : m_document(std::move(document))
-    {
-    }
+    { }
     std::size_t lineCount() const override { return m_document ? m_document->lineCount() : 0; }
     std::string line(std::size_t index) const override { return m_document->line(index); }
 

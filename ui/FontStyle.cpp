@@ -30,8 +30,8 @@ QFont copyNameSizeStyle(const QFont &target, const QFont &source)
     return font;
 }
 
-QFont copyNameSizeStyle(const QFont &target, const QString &family, int pointSize, bool bold,
-                        bool italic)
+QFont copyNameSizeStyle(
+    const QFont &target, const QString &family, int pointSize, bool bold, bool italic)
 {
     QFont font = target;
     font.setFamily(family);

@@ -12,7 +12,7 @@ void applyStyle(QFont &font, settings::FontStyle style);
 
 // `target` with the name, point size and style of `source`; nothing else is copied.
 QFont copyNameSizeStyle(const QFont &target, const QFont &source);
-QFont copyNameSizeStyle(const QFont &target, const QString &family, int pointSize, bool bold,
-                        bool italic);
+QFont copyNameSizeStyle(
+    const QFont &target, const QString &family, int pointSize, bool bold, bool italic);
 
 } // namespace tarnelle::ui

@@ -1,6 +1,7 @@
 #include "ui/Main.h"
 
 #include "settings/IniFile.h"
+#include "ui/Application.h"
 #include "ui/Icons.h"
 #include "ui/PreviewView.h"
 
@@ -21,8 +22,8 @@ namespace {
 
 const QString kProgramVersion = QStringLiteral("v1.3");
 
-QToolButton *pictureButton(QWidget *parent, const char *name, int left, const QIcon &icon,
-                           const QString &hint)
+QToolButton *pictureButton(
+    QWidget *parent, const char *name, int left, const QIcon &icon, const QString &hint)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
@@ -36,8 +37,8 @@ QToolButton *pictureButton(QWidget *parent, const char *name, int left, const QI
 }
 
 // A sticky speed button: a click flips it; it never takes the focus.
-QToolButton *speedButton(QWidget *parent, const char *name, int left, const QString &caption,
-                         const QString &hint)
+QToolButton *speedButton(
+    QWidget *parent, const char *name, int left, const QString &caption, const QString &hint)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
@@ -66,9 +67,11 @@ QAction *separator(QMenu *menu, const char *name)
 
 } // namespace
 
-TMainForm::TMainForm(Dialogs &dialogs, QPrinter &printer, const QString &settingsPath,
-                     QWidget *parent)
-    : QMainWindow(parent), m_dialogs(dialogs), m_printer(printer)
+TMainForm::TMainForm(
+    Dialogs &dialogs, QPrinter &printer, const QString &settingsPath, QWidget *parent)
+    : QMainWindow(parent)
+    , m_dialogs(dialogs)
+    , m_printer(printer)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Tarnelle"));
@@ -103,10 +106,10 @@ void TMainForm::buildPanel()
     PrintBitBtn->setEnabled(false);
     FontBitBtn = pictureButton(Panel1, "FontBitBtn", 87, fontIcon(), tr("Select a font"));
     MainframeControlCodesSB = speedButton(Panel1, "MainframeControlCodesSB", 117,
-                                          QStringLiteral("M"), tr("Use Mainframe Control Codes"));
+        QStringLiteral("M"), tr("Use Mainframe Control Codes"));
     MainframeControlCodesSB->setChecked(true);
-    PrintLineNumbersSB =
-            speedButton(Panel1, "PrintLineNumbersSB", 147, QStringLiteral("#"), tr("Print Line Numbers"));
+    PrintLineNumbersSB = speedButton(
+        Panel1, "PrintLineNumbersSB", 147, QStringLiteral("#"), tr("Print Line Numbers"));
 
     OrienBitBtn = new QPushButton(QStringLiteral("Portrait"), Panel1);
     OrienBitBtn->setObjectName(QStringLiteral("OrienBitBtn"));
@@ -150,30 +153,27 @@ void TMainForm::buildMenu()
     Options1->setObjectName(QStringLiteral("Options1"));
     Font1 = menuItem(Options1, "Font1", tr("&Font..."), tr("Select a font"));
     ShowFixedPitchFontsOnly = menuItem(Options1, "ShowFixedPitchFontsOnly",
-                                       tr("Show &Fixed Pitch Fonts Only"),
-                                       tr("Display only fixed pitch fonts in font dialog"));
+        tr("Show &Fixed Pitch Fonts Only"), tr("Display only fixed pitch fonts in font dialog"));
     ShowFixedPitchFontsOnly->setCheckable(true);
     ShowFixedPitchFontsOnly->setChecked(true);
     N4 = separator(Options1, "N4");
     PortraitOrientation1 = menuItem(Options1, "PortraitOrientation1",
-                                    tr("&Portrait Print Orientation"), tr("Select portrait printing"));
+        tr("&Portrait Print Orientation"), tr("Select portrait printing"));
     PortraitOrientation1->setCheckable(true);
     PortraitOrientation1->setChecked(true);
     LandscapeOrientation1 = menuItem(Options1, "LandscapeOrientation1",
-                                     tr("&Landscape Print Orientation"),
-                                     tr("Select landscape printing"));
+        tr("&Landscape Print Orientation"), tr("Select landscape printing"));
     LandscapeOrientation1->setCheckable(true);
     N5 = separator(Options1, "N5");
-    HeadersFooters1 = menuItem(Options1, "HeadersFooters1", tr("&Headers / Footers"),
-                               tr("Define headers and footers"));
+    HeadersFooters1 = menuItem(
+        Options1, "HeadersFooters1", tr("&Headers / Footers"), tr("Define headers and footers"));
     HeadersFooters1->setEnabled(false);
     MainframeControlCodes1 = menuItem(Options1, "MainframeControlCodes1",
-                                      tr("Use &Mainframe Control Codes"),
-                                      tr("Enable mainframe control breaks when printing"));
+        tr("Use &Mainframe Control Codes"), tr("Enable mainframe control breaks when printing"));
     MainframeControlCodes1->setCheckable(true);
     MainframeControlCodes1->setChecked(true);
-    PrintLineNumbers1 = menuItem(Options1, "PrintLineNumbers1", tr("Print Line &Numbers"),
-                                 tr("Print line numbers"));
+    PrintLineNumbers1 = menuItem(
+        Options1, "PrintLineNumbers1", tr("Print Line &Numbers"), tr("Print line numbers"));
     PrintLineNumbers1->setCheckable(true);
 
     Help1 = MainMenu1->addMenu(tr("&Help"));
@@ -206,30 +206,38 @@ void TMainForm::buildStatusBar()
 // setting a check mark or a button from the program never runs a handler.
 void TMainForm::connectCommands()
 {
-    connect(OpenBitBtn, &QToolButton::clicked, this, &TMainForm::OpenBitBtnClick);
-    connect(Open1, &QAction::triggered, this, &TMainForm::OpenBitBtnClick);
-    connect(SetupBitBtn, &QToolButton::clicked, this, &TMainForm::SetupBitBtnClick);
-    connect(PrintSetup1, &QAction::triggered, this, &TMainForm::SetupBitBtnClick);
-    connect(PrintBitBtn, &QToolButton::clicked, this, &TMainForm::PrintBitBtnClick);
-    connect(Print1, &QAction::triggered, this, &TMainForm::PrintBitBtnClick);
-    connect(CloseBitBtn, &QToolButton::clicked, this, &TMainForm::CloseBitBtnClick);
-    connect(Exit1, &QAction::triggered, this, &TMainForm::CloseBitBtnClick);
-    connect(FontBitBtn, &QToolButton::clicked, this, &TMainForm::FontBitBtnClick);
-    connect(Font1, &QAction::triggered, this, &TMainForm::FontBitBtnClick);
+    // Every command runs guarded: its errors go to the error display and end only the command.
+    const auto guarded = [this](void (TMainForm::*handler)()) {
+        return
+            [this, handler] { Application::runHandler([this, handler] { (this->*handler)(); }); };
+    };
+    connect(OpenBitBtn, &QToolButton::clicked, this, guarded(&TMainForm::OpenBitBtnClick));
+    connect(Open1, &QAction::triggered, this, guarded(&TMainForm::OpenBitBtnClick));
+    connect(SetupBitBtn, &QToolButton::clicked, this, guarded(&TMainForm::SetupBitBtnClick));
+    connect(PrintSetup1, &QAction::triggered, this, guarded(&TMainForm::SetupBitBtnClick));
+    connect(PrintBitBtn, &QToolButton::clicked, this, guarded(&TMainForm::PrintBitBtnClick));
+    connect(Print1, &QAction::triggered, this, guarded(&TMainForm::PrintBitBtnClick));
+    connect(CloseBitBtn, &QToolButton::clicked, this, guarded(&TMainForm::CloseBitBtnClick));
+    connect(Exit1, &QAction::triggered, this, guarded(&TMainForm::CloseBitBtnClick));
+    connect(FontBitBtn, &QToolButton::clicked, this, guarded(&TMainForm::FontBitBtnClick));
+    connect(Font1, &QAction::triggered, this, guarded(&TMainForm::FontBitBtnClick));
     connect(ShowFixedPitchFontsOnly, &QAction::triggered, this,
-            &TMainForm::ShowFixedPitchFontsOnlyClick);
-    connect(PortraitOrientation1, &QAction::triggered, this, &TMainForm::PortraitOrientation1Click);
+        guarded(&TMainForm::ShowFixedPitchFontsOnlyClick));
+    connect(PortraitOrientation1, &QAction::triggered, this,
+        guarded(&TMainForm::PortraitOrientation1Click));
     connect(LandscapeOrientation1, &QAction::triggered, this,
-            &TMainForm::LandscapeOrientation1Click);
-    connect(OrienBitBtn, &QPushButton::clicked, this, &TMainForm::OrienBitBtnClick);
+        guarded(&TMainForm::LandscapeOrientation1Click));
+    connect(OrienBitBtn, &QPushButton::clicked, this, guarded(&TMainForm::OrienBitBtnClick));
     connect(MainframeControlCodes1, &QAction::triggered, this,
-            &TMainForm::MainframeControlCodes1Click);
+        guarded(&TMainForm::MainframeControlCodes1Click));
     connect(MainframeControlCodesSB, &QToolButton::clicked, this,
-            &TMainForm::MainframeControlCodesSBClick);
-    connect(PrintLineNumbers1, &QAction::triggered, this, &TMainForm::PrintLineNumbers1Click);
-    connect(PrintLineNumbersSB, &QToolButton::clicked, this, &TMainForm::PrintLineNumbersSBClick);
-    connect(Contents1, &QAction::triggered, this, &TMainForm::Contents1Click);
-    connect(About1, &QAction::triggered, this, &TMainForm::About1Click);
+        guarded(&TMainForm::MainframeControlCodesSBClick));
+    connect(
+        PrintLineNumbers1, &QAction::triggered, this, guarded(&TMainForm::PrintLineNumbers1Click));
+    connect(PrintLineNumbersSB, &QToolButton::clicked, this,
+        guarded(&TMainForm::PrintLineNumbersSBClick));
+    connect(Contents1, &QAction::triggered, this, guarded(&TMainForm::Contents1Click));
+    connect(About1, &QAction::triggered, this, guarded(&TMainForm::About1Click));
     connect(Memo1, &PreviewView::documentReloaded, this, &TMainForm::showLineCount);
 }
 

@@ -54,7 +54,7 @@ public:
     // `printer` is the application's one printer object; `settingsPath` the settings file read
     // now and written when the window closes.
     TMainForm(Dialogs &dialogs, QPrinter &printer, const QString &settingsPath,
-              QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
     ~TMainForm() override;
 
     // The text of a status bar panel (0 activity, 1 line count, 2 font description) and the

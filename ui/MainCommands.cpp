@@ -13,18 +13,18 @@
 #include "ui/Windows.h"
 #include "ui/helpscrn.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QToolButton>
-#include <QAction>
 
 namespace tarnelle::ui {
 
 void TMainForm::OpenBitBtnClick()
 {
-    const std::optional<QString> chosen =
-            m_dialogs.openFile(this, OpenDialog1.InitialDir, OpenDialog1.Filter);
+    const std::optional<QString> chosen
+        = m_dialogs.openFile(this, OpenDialog1.InitialDir, OpenDialog1.Filter);
     if (!chosen)
         return;
     WaitCursor wait;
@@ -32,7 +32,8 @@ void TMainForm::OpenBitBtnClick()
     m_fileChosen = true;
     QString initialDir = directoryPartOf(*chosen);
     // The dialog keeps a directory without its final separator, except for a root.
-    if (initialDir.size() > 1 && (initialDir.endsWith(QLatin1Char('/')) || initialDir.endsWith(QLatin1Char('\\')))
+    if (initialDir.size() > 1
+        && (initialDir.endsWith(QLatin1Char('/')) || initialDir.endsWith(QLatin1Char('\\')))
         && !initialDir.endsWith(QLatin1String(":\\")))
         initialDir.chop(1);
     OpenDialog1.InitialDir = initialDir;
@@ -49,15 +50,15 @@ void TMainForm::OpenBitBtnClick()
             if (armed)
                 form->setPanelText(0, text);
         }
-    } restore{this, activity};
+    } restore { this, activity };
     ProgressPump pump([this](qint64 done, qint64 total) {
         const int percent = total > 0 ? int(done * 100 / total) : 0;
         setPanelText(0, tr("Loading file... %1%").arg(percent));
     });
     auto loaded = document::Document::open(
-            toFsPath(*chosen), [&pump](std::uint64_t done, std::uint64_t total) {
-                pump.step(qint64(done), qint64(total));
-            });
+        toFsPath(*chosen), [&pump](std::uint64_t done, std::uint64_t total) {
+            pump.step(qint64(done), qint64(total));
+        });
     restore.armed = false;
 
     Memo1->setDocument(std::move(loaded));
@@ -94,8 +95,8 @@ void TMainForm::PrintBitBtnClick()
 
     const auto document = Memo1->document();
     const DocumentLines lines(document);
-    const print::PrintOptions options{MainframeControlCodes1->isChecked(),
-                                      PrintLineNumbers1->isChecked()};
+    const print::PrintOptions options { MainframeControlCodes1->isChecked(),
+        PrintLineNumbers1->isChecked() };
 
     // Progress shows lines done of N; the window repaints, but takes no input until the end.
     struct ProgressBar
@@ -109,7 +110,7 @@ void TMainForm::PrintBitBtnClick()
                 delete widget;
             }
         }
-    } progress{StatusBar1};
+    } progress { StatusBar1 };
     ProgressPump pump([&progress](qint64 done, qint64 total) {
         if (!progress.widget) {
             progress.widget = new QProgressBar(progress.bar);
@@ -120,12 +121,10 @@ void TMainForm::PrintBitBtnClick()
         progress.widget->setRange(0, int(std::min<qint64>(total, INT_MAX)));
         progress.widget->setValue(int(std::min<qint64>(done, INT_MAX)));
     });
-    const document::Encoding encoding =
-            document ? document->encoding() : document::Encoding::Windows1252;
+    const document::Encoding encoding
+        = document ? document->encoding() : document::Encoding::Windows1252;
     printDocument(m_printer, Memo1->font(), lines, encoding, options,
-                  [&pump](std::size_t done, std::size_t total) {
-                      pump.step(qint64(done), qint64(total));
-                  });
+        [&pump](std::size_t done, std::size_t total) { pump.step(qint64(done), qint64(total)); });
     setPanelText(0, tr("Printing completed."));
 }
 

@@ -77,8 +77,8 @@ void TMainForm::FontBitBtnClick()
     QFont chosen = FontDialog1.Font;
     if (m_dialogs.chooseFont(this, chosen, FontDialog1.FixedPitchOnly)) {
         // The dialog offers no effects: name, size, bold and italic are all it can change.
-        FontDialog1.Font = copyNameSizeStyle(FontDialog1.Font, chosen.family(),
-                                             chosen.pointSize(), chosen.bold(), chosen.italic());
+        FontDialog1.Font = copyNameSizeStyle(
+            FontDialog1.Font, chosen.family(), chosen.pointSize(), chosen.bold(), chosen.italic());
     }
     Memo1->setFont(copyNameSizeStyle(Memo1->font(), FontDialog1.Font));
     ShowFontDescription();
@@ -87,10 +87,11 @@ void TMainForm::FontBitBtnClick()
 void TMainForm::ShowFontDescription()
 {
     const QFont font = Memo1->font();
-    setPanelText(2, QStringLiteral("%1 (%2 Point) %3")
-                            .arg(font.family())
-                            .arg(font.pointSize())
-                            .arg(QString::fromStdString(settings::describeStyle(styleOf(font)))));
+    setPanelText(2,
+        QStringLiteral("%1 (%2 Point) %3")
+            .arg(font.family())
+            .arg(font.pointSize())
+            .arg(QString::fromStdString(settings::describeStyle(styleOf(font)))));
 }
 
 } // namespace tarnelle::ui

@@ -13,8 +13,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
-#include <QPushButton>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 #include <QWindow>
@@ -40,7 +40,9 @@ QString fromIni(const std::string &text)
 
 QString settingsPathFor(const QString &executablePath)
 {
-    return directoryPartOf(executablePath) + QString::fromLatin1(settings::keys::FileName.data(), qsizetype(settings::keys::FileName.size()));
+    return directoryPartOf(executablePath)
+        + QString::fromLatin1(
+            settings::keys::FileName.data(), qsizetype(settings::keys::FileName.size()));
 }
 
 QString TMainForm::settingsPath() const
@@ -50,16 +52,12 @@ QString TMainForm::settingsPath() const
 
 void TMainForm::FormCreate(const QString &settingsPath)
 {
-    OpenDialog1.Filter = {tr("Text files (*.Txt)"), tr("All files (*)")};
+    OpenDialog1.Filter = { tr("Text files (*.Txt)"), tr("All files (*)") };
     FontDialog1.Font = Memo1->font();
     m_settingsPath = QDir::toNativeSeparators(settingsPath);
     SettingsFile = std::make_unique<settings::IniFile>(toIni(m_settingsPath));
     // The program starts even when a setting cannot be applied; the error is shown.
-    try {
-        LoadSettings();
-    } catch (const std::exception &error) {
-        Application::showError(QString::fromUtf8(error.what()));
-    }
+    Application::runHandler([this] { LoadSettings(); });
 }
 
 void TMainForm::LoadSettings()
@@ -149,7 +147,7 @@ void TMainForm::SaveSettings()
         ini.writeString(keys::FontStyle, *name);
 
     ini.writeString(keys::PathName,
-                    m_fileChosen ? toIni(directoryPartOf(OpenDialog1.FileName)) : std::string());
+        m_fileChosen ? toIni(directoryPartOf(OpenDialog1.FileName)) : std::string());
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -160,7 +158,7 @@ void TMainForm::showEvent(QShowEvent *event)
         m_frameApplied = true;
         const QMargins margins = windowHandle()->frameMargins();
         resize(m_savedFrame.width() - margins.left() - margins.right(),
-               m_savedFrame.height() - margins.top() - margins.bottom());
+            m_savedFrame.height() - margins.top() - margins.bottom());
         move(m_savedFrame.topLeft());
     }
 }
@@ -175,11 +173,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
 // closed: the error is shown and the close goes on.
 void TMainForm::FormClose()
 {
-    try {
-        SaveSettings();
-    } catch (const std::exception &error) {
-        Application::showError(QString::fromUtf8(error.what()));
-    }
+    Application::runHandler([this] { SaveSettings(); });
 }
 
 } // namespace tarnelle::ui

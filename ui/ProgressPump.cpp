@@ -34,7 +34,8 @@ bool isUserRequest(QEvent::Type type)
 
 } // namespace
 
-ProgressPump::ProgressPump(Show show) : m_show(std::move(show))
+ProgressPump::ProgressPump(Show show)
+    : m_show(std::move(show))
 {
     m_clock.start();
 }

@@ -11,8 +11,8 @@
 
 namespace tarnelle::ui {
 
-std::optional<QString> QtDialogs::openFile(QWidget *parent, const QString &initialDir,
-                                           const QStringList &filters)
+std::optional<QString> QtDialogs::openFile(
+    QWidget *parent, const QString &initialDir, const QStringList &filters)
 {
     QFileDialog dialog(parent, QString(), initialDir);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -33,7 +33,7 @@ bool QtDialogs::print(QWidget *parent, QPrinter &printer)
     // Printer and copies; no page range and no selection. Printing to a PDF file stays offered:
     // it is how a user without a printer prints.
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize
-                      | QAbstractPrintDialog::PrintCollateCopies);
+        | QAbstractPrintDialog::PrintCollateCopies);
     return dialog.exec() == QDialog::Accepted;
 }
 
