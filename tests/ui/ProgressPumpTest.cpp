@@ -1,0 +1,42 @@
+#include "ui/ProgressPump.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace tarnelle::ui;
+
+TEST(ProgressPump, QuietAtFirstThenShowsProgressRepaintsAndDropsInput)
+{
+    QLineEdit edit;
+    edit.show();
+    std::vector<std::pair<qint64, qint64>> shown;
+    bool timerRan = false;
+    {
+        ProgressPump pump([&](qint64 done, qint64 total) { shown.emplace_back(done, total); });
+        pump.step(1, 10);
+        EXPECT_TRUE(shown.empty()) << "work under half a second shows nothing";
+
+        QTimer::singleShot(0, [&] { timerRan = true; });
+        QThread::msleep(550);
+        pump.step(5, 10);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], std::make_pair(qint64(5), qint64(10)));
+        EXPECT_TRUE(timerRan) << "pending events run while the work goes on";
+
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(&edit, &key);
+        QCloseEvent close;
+        QApplication::sendEvent(&edit, &close);
+        EXPECT_TRUE(edit.text().isEmpty()) << "typing is dropped while the work runs";
+        EXPECT_FALSE(close.isAccepted()) << "no window closes in the middle of the work";
+    }
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(&edit, &key);
+    EXPECT_EQ(edit.text(), QLatin1String("a")) << "input flows again once the work is done";
+}
