@@ -29,19 +29,7 @@ namespace {
 using namespace tarnelle::print;
 using tarnelle::document::Encoding;
 
-class Lines : public LineSource
-{
-public:
-    explicit Lines(std::vector<std::string> lines)
-        : m_lines(std::move(lines))
-    {
-    }
-    std::size_t lineCount() const override { return m_lines.size(); }
-    std::string line(std::size_t index) const override { return m_lines.at(index); }
-
-private:
-    std::vector<std::string> m_lines;
-};
+using Lines = LinesInMemory;
 
 class FakeSurface : public PageSurface
 {

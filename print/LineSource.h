@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace tarnelle::print {
 
@@ -14,6 +15,19 @@ public:
     virtual ~LineSource() = default;
     virtual std::size_t lineCount() const = 0;
     virtual std::string line(std::size_t index) const = 0;
+};
+
+// Lines already in memory: for tools and tests that make their own text rather than open a file.
+class LinesInMemory : public LineSource
+{
+public:
+    explicit LinesInMemory(std::vector<std::string> lines) : m_lines(std::move(lines)) { }
+    std::size_t lineCount() const override { return m_lines.size(); }
+    std::string line(std::size_t index) const override { return m_lines.at(index); }
+    const std::vector<std::string> &lines() const { return m_lines; }
+
+private:
+    std::vector<std::string> m_lines;
 };
 
 } // namespace tarnelle::print

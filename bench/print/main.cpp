@@ -30,20 +30,14 @@ namespace {
 int kLines = 100000;
 constexpr int kColumns = 132;
 
-class Report : public print::LineSource
-{
-public:
-    std::size_t lineCount() const override { return lines.size(); }
-    std::string line(std::size_t index) const override { return lines[index]; }
-    std::vector<std::string> lines;
-};
+using Report = print::LinesInMemory;
 
 // Column 1 carries carriage control the way a host report does: a new page every 60 lines,
 // now and then a blank line or two before a group.
 Report makeReport()
 {
-    Report report;
-    report.lines.reserve(kLines);
+    std::vector<std::string> lines;
+    lines.reserve(kLines);
     for (int i = 0; i < kLines; ++i) {
         const int row = i % 60;
         char code = ' ';
@@ -67,9 +61,9 @@ Report makeReport()
         }
         std::string line(buffer);
         line.resize(kColumns, ' ');
-        report.lines.push_back(std::move(line));
+        lines.push_back(std::move(line));
     }
-    return report;
+    return Report(std::move(lines));
 }
 
 long peakKilobytes(int who = RUSAGE_SELF)
@@ -108,8 +102,8 @@ void printNaively(QPrinter &printer, const QFont &font, const Report &report)
     const int step = metrics.height() + 2;
     const int height = printer.height();
     int y = 0;
-    for (std::size_t i = 0; i < report.lines.size(); ++i) {
-        std::string text = report.lines[i];
+    for (std::size_t i = 0; i < report.lineCount(); ++i) {
+        std::string text = report.lines()[i];
         const char code = text.empty() ? ' ' : text[0];
         if (code == '0' || code == '-' || code == '1')
             text[0] = ' ';
@@ -157,7 +151,7 @@ int main(int argc, char **argv)
     {
         QFile out(textFile);
         out.open(QIODevice::WriteOnly);
-        for (const std::string &line : report.lines) {
+        for (const std::string &line : report.lines()) {
             out.write(line.data(), qint64(line.size()));
             out.write("\n", 1);
         }

@@ -19,18 +19,7 @@ using namespace tarnelle;
 
 namespace {
 
-class Lines : public print::LineSource
-{
-public:
-    explicit Lines(std::vector<std::string> lines)
-        : m_lines(std::move(lines))
-    { }
-    std::size_t lineCount() const override { return m_lines.size(); }
-    std::string line(std::size_t index) const override { return m_lines.at(index); }
-
-private:
-    std::vector<std::string> m_lines;
-};
+using Lines = print::LinesInMemory;
 
 QString run(const QString &program, const QStringList &arguments)
 {

@@ -23,18 +23,7 @@ using namespace tarnelle;
 
 namespace {
 
-class Lines : public print::LineSource
-{
-public:
-    explicit Lines(std::vector<std::string> lines)
-        : m_lines(std::move(lines))
-    { }
-    std::size_t lineCount() const override { return m_lines.size(); }
-    std::string line(std::size_t index) const override { return m_lines.at(index); }
-
-private:
-    std::vector<std::string> m_lines;
-};
+using Lines = print::LinesInMemory;
 
 // Three pages: "1" in column 1 at line indexes 2 and 4 starts a page each.
 const std::vector<std::string> kReport = {
