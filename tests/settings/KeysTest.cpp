@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <set>
 #include <string>
 #include <variant>
@@ -55,23 +57,11 @@ TEST(KeysTest, aFileWrittenFromNothingHoldsTheKeysInOrder)
     IniFile ini(path);
     for (const AnyKey &key : keys::all)
         writeDefaultState(ini, key);
-    EXPECT_EQ(fileText(path),
-        "[Options]\n"
-        "Show Fixed Pitch Only=1\n"
-        "Use Mainframe Control Codes=1\n"
-        "Print Line Numbers=0\n"
-        "Default Orientation=Portrait\n"
-        "[Position]\n"
-        "Left=100\n"
-        "Top=100\n"
-        "Height=300\n"
-        "Width=500\n"
-        "[Font]\n"
-        "Font Name=Courier New\n"
-        "Font Size=8\n"
-        "Font Style=Regular\n"
-        "[Path]\n"
-        "Path Name=/reports/\n");
+    const char *golden = std::getenv("TARNELLE_GOLDEN");
+    ASSERT_NE(golden, nullptr) << "ctest sets TARNELLE_GOLDEN";
+    std::string expected = fileText(std::string(golden) + "/quendle-defaults.ini");
+    expected.replace(expected.find("@PATH@"), 6, "/reports/");
+    EXPECT_EQ(fileText(path), expected);
 }
 
 TEST(KeysTest, everyKeyIsListedOnceAndItsSectionIsContiguous)

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -11,26 +12,12 @@ using namespace tarnelle::ui::testing;
 
 namespace {
 
-// The settings file of a run with the defaults, by this platform's line ends.
+// The settings file a run with the defaults writes, from the golden file.
 QByteArray defaultsFile(const QString &pathName)
 {
-    return QByteArray("[Options]\n"
-                      "Show Fixed Pitch Only=1\n"
-                      "Use Mainframe Control Codes=1\n"
-                      "Print Line Numbers=0\n"
-                      "Default Orientation=Portrait\n"
-                      "[Position]\n"
-                      "Left=100\n"
-                      "Top=100\n"
-                      "Height=300\n"
-                      "Width=500\n"
-                      "[Font]\n"
-                      "Font Name=Courier New\n"
-                      "Font Size=8\n"
-                      "Font Style=Regular\n"
-                      "[Path]\n"
-                      "Path Name=")
-            + pathName.toUtf8() + "\n";
+    QFile golden(qEnvironmentVariable("TARNELLE_GOLDEN") + QStringLiteral("/quendle-defaults.ini"));
+    EXPECT_TRUE(golden.open(QIODevice::ReadOnly)) << golden.fileName().toStdString();
+    return golden.readAll().replace("@PATH@", pathName.toUtf8());
 }
 
 // Blank lines between sections mean nothing; compare the entries only.
