@@ -150,7 +150,6 @@ private:
     QLabel *m_panels[3] = {};
     QProgressBar *m_progress = nullptr;
     bool m_activated = false;
-    bool m_fileChosen = false;
     QRect m_savedFrame;
     bool m_frameApplied = false;
 };

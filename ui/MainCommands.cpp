@@ -29,7 +29,6 @@ void TMainForm::OpenBitBtnClick()
         return;
     WaitCursor wait;
     OpenDialog1.FileName = *chosen;
-    m_fileChosen = true;
     QString initialDir = directoryPartOf(*chosen);
     // The dialog keeps a directory without its final separator, except for a root.
     if (initialDir.size() > 1
@@ -38,28 +37,20 @@ void TMainForm::OpenBitBtnClick()
         initialDir.chop(1);
     OpenDialog1.InitialDir = initialDir;
 
-    // A long load shows its progress in panel 0; a failed one leaves the panel as it was.
-    const QString activity = panelText(0);
-    struct RestorePanel
+    // A long load shows its progress in panel 0, and gives the panel its text back at the end.
+    std::shared_ptr<document::Document> loaded;
     {
-        TMainForm *form;
-        QString text;
-        bool armed = true;
-        ~RestorePanel()
-        {
-            if (armed)
-                form->setPanelText(0, text);
-        }
-    } restore { this, activity };
-    ProgressPump pump([this](qint64 done, qint64 total) {
-        const int percent = total > 0 ? int(done * 100 / total) : 0;
-        setPanelText(0, tr("Loading file... %1%").arg(percent));
-    });
-    auto loaded = document::Document::open(
-        toFsPath(*chosen), [&pump](std::uint64_t done, std::uint64_t total) {
-            pump.step(qint64(done), qint64(total));
-        });
-    restore.armed = false;
+        ProgressPump pump(
+            [this](qint64 done, qint64 total) {
+                const int percent = total > 0 ? int(done * 100 / total) : 0;
+                setPanelText(0, tr("Loading file... %1%").arg(percent));
+            },
+            [this, activity = panelText(0)] { setPanelText(0, activity); });
+        loaded = document::Document::open(
+            toFsPath(*chosen), [&pump](std::uint64_t done, std::uint64_t total) {
+                pump.step(qint64(done), qint64(total));
+            });
+    }
 
     Memo1->setDocument(std::move(loaded));
     setWindowTitle(captionForFile(*chosen));
@@ -99,28 +90,22 @@ void TMainForm::PrintBitBtnClick()
         PrintLineNumbers1->isChecked() };
 
     // Progress shows lines done of N; the window repaints, but takes no input until the end.
-    struct ProgressBar
-    {
-        QStatusBar *bar;
-        QProgressBar *widget = nullptr;
-        ~ProgressBar()
-        {
-            if (widget) {
-                bar->removeWidget(widget);
-                delete widget;
+    QProgressBar *progress = nullptr;
+    ProgressPump pump(
+        [this, &progress](qint64 done, qint64 total) {
+            if (!progress) {
+                progress = new QProgressBar(StatusBar1);
+                progress->setFormat(tr("%v of %m lines"));
+                progress->setMaximumHeight(15);
+                StatusBar1->addPermanentWidget(progress);
             }
-        }
-    } progress { StatusBar1 };
-    ProgressPump pump([&progress](qint64 done, qint64 total) {
-        if (!progress.widget) {
-            progress.widget = new QProgressBar(progress.bar);
-            progress.widget->setFormat(tr("%v of %m lines"));
-            progress.widget->setMaximumHeight(15);
-            progress.bar->addPermanentWidget(progress.widget);
-        }
-        progress.widget->setRange(0, int(std::min<qint64>(total, INT_MAX)));
-        progress.widget->setValue(int(std::min<qint64>(done, INT_MAX)));
-    });
+            progress->setRange(0, int(std::min<qint64>(total, INT_MAX)));
+            progress->setValue(int(std::min<qint64>(done, INT_MAX)));
+        },
+        [this, &progress] {
+            StatusBar1->removeWidget(progress);
+            delete progress;
+        });
     const document::Encoding encoding
         = document ? document->encoding() : document::Encoding::Windows1252;
     printDocument(m_printer, Memo1->font(), lines, encoding, options,

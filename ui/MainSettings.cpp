@@ -146,8 +146,8 @@ void TMainForm::SaveSettings()
     if (const auto name = settings::styleName(styleOf(font)))
         ini.writeString(keys::FontStyle, *name);
 
-    ini.writeString(keys::PathName,
-        m_fileChosen ? toIni(directoryPartOf(OpenDialog1.FileName)) : std::string());
+    // Empty when no file was chosen in this run.
+    ini.writeString(keys::PathName, toIni(directoryPartOf(OpenDialog1.FileName)));
 }
 
 void TMainForm::showEvent(QShowEvent *event)

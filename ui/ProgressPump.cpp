@@ -34,16 +34,20 @@ bool isUserRequest(QEvent::Type type)
 
 } // namespace
 
-ProgressPump::ProgressPump(Show show)
+ProgressPump::ProgressPump(Show show, Finish finish)
     : m_show(std::move(show))
+    , m_finish(std::move(finish))
 {
     m_clock.start();
 }
 
 ProgressPump::~ProgressPump()
 {
-    if (m_filtering)
+    if (m_filtering) {
         QCoreApplication::instance()->removeEventFilter(this);
+        if (m_finish)
+            m_finish();
+    }
 }
 
 void ProgressPump::step(qint64 done, qint64 total)

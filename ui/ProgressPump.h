@@ -15,8 +15,11 @@ class ProgressPump : public QObject
 {
 public:
     using Show = std::function<void(qint64 done, qint64 total)>;
+    using Finish = std::function<void()>;
 
-    explicit ProgressPump(Show show);
+    // `finish` takes the progress off the screen again; it runs when the pump goes, and only if
+    // `show` ran, also when the work ended in an error.
+    explicit ProgressPump(Show show, Finish finish = {});
     ~ProgressPump() override;
 
     void step(qint64 done, qint64 total);
@@ -26,6 +29,7 @@ protected:
 
 private:
     Show m_show;
+    Finish m_finish;
     QElapsedTimer m_clock;
     qint64 m_lastPump = 0;
     bool m_filtering = false;
