@@ -80,7 +80,6 @@ TMainForm::TMainForm(
     buildMenu();
     buildStatusBar();
     connectCommands();
-    resize(549, 277 + Panel1->height());
     OpenBitBtn->setFocus();
     FormCreate(settingsPath);
 }
