@@ -34,7 +34,7 @@ public:
 
 private:
     bool m_valid = true;
-    int m_pending = 0;         // continuation bytes still expected
+    int m_pending = 0; // continuation bytes still expected
     unsigned char m_lower = 0x80; // allowed range of the next continuation byte
     unsigned char m_upper = 0xBF;
 };

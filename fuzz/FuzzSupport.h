@@ -23,10 +23,10 @@ namespace tarnelle::fuzz {
     __builtin_trap();
 }
 
-#define FUZZ_CHECK(condition)                                                                    \
-    do {                                                                                         \
-        if (!(condition))                                                                        \
-            ::tarnelle::fuzz::fail(#condition, __FILE__, __LINE__);                              \
+#define FUZZ_CHECK(condition)                                                                      \
+    do {                                                                                           \
+        if (!(condition))                                                                          \
+            ::tarnelle::fuzz::fail(#condition, __FILE__, __LINE__);                                \
     } while (false)
 
 // A directory of this process's own, on a memory file system where there is one: the targets

@@ -25,7 +25,7 @@ struct ReferenceLine
 {
     std::size_t begin;
     std::size_t length; // without the line end
-    std::size_t span;   // with it
+    std::size_t span; // with it
 };
 
 std::vector<ReferenceLine> splitLines(std::string_view bytes)
@@ -38,12 +38,12 @@ std::vector<ReferenceLine> splitLines(std::string_view bytes)
         std::size_t next = i + 1;
         if (bytes[i] == '\r' && next < bytes.size() && bytes[next] == '\n')
             ++next;
-        lines.push_back({begin, i - begin, next - begin});
+        lines.push_back({ begin, i - begin, next - begin });
         begin = next;
         i = next - 1;
     }
     if (begin < bytes.size())
-        lines.push_back({begin, bytes.size() - begin, bytes.size() - begin});
+        lines.push_back({ begin, bytes.size() - begin, bytes.size() - begin });
     return lines;
 }
 
@@ -138,10 +138,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::size_t blockSize = blockSizeFrom(data[0], padded);
     std::uint64_t lastDone = 0;
     bool progressInOrder = true;
-    const auto document = Document::open(path,
+    const auto document = Document::open(
+        path,
         [&](std::uint64_t done, std::uint64_t total) {
-            progressInOrder = progressInOrder && done >= lastDone && done <= total
-                && total == bytes.size();
+            progressInOrder
+                = progressInOrder && done >= lastDone && done <= total && total == bytes.size();
             lastDone = done;
         },
         blockSize);
@@ -169,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             continue;
         const ReferenceLine &expected = lines[i];
         const std::string line = document->line(i);
-        const std::string_view whole = std::string_view(bytes).substr(expected.begin, expected.length);
+        const std::string_view whole
+            = std::string_view(bytes).substr(expected.begin, expected.length);
         FUZZ_CHECK(line == cut(whole, Document::kReadLimit, utf8));
         FUZZ_CHECK(characterCount(line, utf8) <= Document::kReadLimit);
         FUZZ_CHECK(line.find_first_of("\r\n") == std::string::npos);

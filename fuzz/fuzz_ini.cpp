@@ -103,17 +103,20 @@ std::vector<std::string> namesIn(std::string_view text)
 
 std::string pickName(FuzzedDataProvider &input, const std::vector<std::string> &fileNames)
 {
-    static const std::array<const char *, 10> known = {"Options", "Position", "Font", "Path",
-        "Font Name", "Left", "a", "A", " a\t", ""};
+    static const std::array<const char *, 10> known
+        = { "Options", "Position", "Font", "Path", "Font Name", "Left", "a", "A", " a\t", "" };
     switch (input.ConsumeIntegralInRange(0, 3)) {
     case 0:
         return known[input.ConsumeIntegralInRange<std::size_t>(0, known.size() - 1)];
     case 1:
         if (!fileNames.empty()) {
-            std::string name = fileNames[input.ConsumeIntegralInRange<std::size_t>(0, fileNames.size() - 1)];
+            std::string name
+                = fileNames[input.ConsumeIntegralInRange<std::size_t>(0, fileNames.size() - 1)];
             if (input.ConsumeBool()) {
                 for (char &c : name)
-                    c = (c >= 'a' && c <= 'z') ? char(c - 32) : (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+                    c = (c >= 'a' && c <= 'z')   ? char(c - 32)
+                        : (c >= 'A' && c <= 'Z') ? char(c + 32)
+                                                 : c;
             }
             return name;
         }
@@ -140,13 +143,13 @@ std::pair<std::size_t, std::size_t> commonEnds(std::string_view a, std::string_v
     std::size_t suffix = 0;
     while (suffix < shorter - prefix && a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
         ++suffix;
-    return {prefix, suffix};
+    return { prefix, suffix };
 }
 
 std::size_t lineBreakBytes(std::string_view text)
 {
-    return static_cast<std::size_t>(std::count_if(
-        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }));
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }));
 }
 
 // The lines' contents, without their line ends: "\r\n", "\n" and a lone "\r" each end one.
@@ -180,7 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (megabyte) {
         // A megabyte line somewhere, of one byte over and over; rare, as it is slow.
         const std::size_t at = input.ConsumeIntegralInRange<std::size_t>(0, content.size());
-        content.insert(at, std::size_t(1) << 20, static_cast<char>(input.ConsumeIntegral<std::uint8_t>()));
+        content.insert(
+            at, std::size_t(1) << 20, static_cast<char>(input.ConsumeIntegral<std::uint8_t>()));
     }
 
     std::error_code error;
@@ -195,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Every read parses the whole file; a megabyte file gets one.
     const int readCount = input.ConsumeIntegralInRange(0, megabyte ? 1 : 4);
     for (int i = 0; i < readCount; ++i) {
-        Read read{pickName(input, fileNames), pickName(input, fileNames), {}};
+        Read read { pickName(input, fileNames), pickName(input, fileNames), {} };
         read.value = ini.readString(read.section, read.key, kAbsent);
         FUZZ_CHECK(read.value == kAbsent || read.value.size() <= kReadLimit);
         FUZZ_CHECK(read.value == kAbsent || !hasLineBreak(read.value));
@@ -239,7 +243,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const auto [prefix, suffix] = commonEnds(before, after);
     const std::string_view removed = before.substr(prefix, before.size() - prefix - suffix);
-    const std::string_view added = std::string_view(after).substr(prefix, after.size() - prefix - suffix);
+    const std::string_view added
+        = std::string_view(after).substr(prefix, after.size() - prefix - suffix);
     // And line by line, so that a new line end can't run into an old one unnoticed.
     const std::vector<std::string_view> oldLines = linesOf(before);
     const std::vector<std::string_view> newLines = linesOf(after);
@@ -251,7 +256,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(lineBreakBytes(removed) == 0 && lineBreakBytes(added) == 0);
         FUZZ_CHECK(newLines.size() == oldLines.size());
         FUZZ_CHECK(same + 1 >= oldLines.size()
-            || std::equal(oldLines.begin() + same + 1, oldLines.end(), newLines.begin() + same + 1));
+            || std::equal(
+                oldLines.begin() + same + 1, oldLines.end(), newLines.begin() + same + 1));
     } else {
         // Only new lines: a line end for a last line without one, a section, the entry.
         FUZZ_CHECK(removed.empty());
@@ -259,7 +265,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(added.size() <= section.size() + key.size() + value.size() + 10);
         const std::size_t inserted = newLines.size() - oldLines.size();
         FUZZ_CHECK(newLines.size() > oldLines.size() && inserted <= 2);
-        FUZZ_CHECK(std::equal(oldLines.begin() + same, oldLines.end(), newLines.begin() + same + inserted));
+        FUZZ_CHECK(std::equal(
+            oldLines.begin() + same, oldLines.end(), newLines.begin() + same + inserted));
     }
 
     for (const Read &read : reads) {

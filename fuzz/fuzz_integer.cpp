@@ -58,8 +58,9 @@ std::optional<std::int32_t> model(std::string_view input)
         const std::string_view significant = withoutLeadingZeros(digits);
         if (significant.size() > 8)
             return std::nullopt;
-        const std::uint32_t value
-            = significant.empty() ? 0 : static_cast<std::uint32_t>(std::stoul(std::string(significant), nullptr, 16));
+        const std::uint32_t value = significant.empty()
+            ? 0
+            : static_cast<std::uint32_t>(std::stoul(std::string(significant), nullptr, 16));
         std::int32_t result;
         std::memcpy(&result, &value, sizeof result);
         return result;

@@ -38,8 +38,8 @@ public:
     int height = 0;
     int lineHeight = 0;
     int averageWidth = 0;
-    std::array<int, 8> widths{};
-    std::array<int, 4> heights{};
+    std::array<int, 8> widths {};
+    std::array<int, 4> heights {};
     std::u32string drawn; // every piece drawn, one after the other
     std::size_t pages = 1;
 
@@ -89,8 +89,7 @@ class RecordingChannel : public TextChannel
 public:
     explicit RecordingChannel(PageLayout &layout)
         : m_layout(layout)
-    {
-    }
+    { }
     void write(std::string_view text) override
     {
         stream.append(text);
@@ -137,8 +136,11 @@ bool isValidUtf8(std::string_view bytes, std::u32string *decoded)
     std::size_t i = 0;
     while (i < bytes.size()) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-            : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        std::size_t length = lead < 0x80 ? 1
+            : (lead & 0xE0) == 0xC0      ? 2
+            : (lead & 0xF0) == 0xE0      ? 3
+            : (lead & 0xF8) == 0xF0      ? 4
+                                         : 0;
         if (length == 0 || bytes.size() - i < length)
             return false;
         char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
@@ -148,7 +150,10 @@ bool isValidUtf8(std::string_view bytes, std::u32string *decoded)
                 return false;
             cp = (cp << 6) | (c & 0x3F);
         }
-        const char32_t smallest = length == 1 ? 0 : length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        const char32_t smallest = length == 1 ? 0
+            : length == 2                     ? 0x80
+            : length == 3                     ? 0x800
+                                              : 0x10000;
         if (cp < smallest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
             return false;
         if (decoded)
@@ -254,7 +259,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
     } else {
         for (char c : channel.stream) {
-            const char32_t u = tarnelle::document::windows1252ToUnicode(static_cast<unsigned char>(c));
+            const char32_t u
+                = tarnelle::document::windows1252ToUnicode(static_cast<unsigned char>(c));
             if (!isSteering(u))
                 expected.push_back(u);
         }
@@ -262,7 +268,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     FUZZ_CHECK(surface.drawn == expected);
 
-    const auto formFeeds = static_cast<std::size_t>(std::count(channel.stream.begin(), channel.stream.end(), '\f'));
+    const auto formFeeds
+        = static_cast<std::size_t>(std::count(channel.stream.begin(), channel.stream.end(), '\f'));
     FUZZ_CHECK(surface.pages >= 1 + formFeeds);
     return 0;
 }

@@ -21,7 +21,9 @@ public:
 class LinesInMemory : public LineSource
 {
 public:
-    explicit LinesInMemory(std::vector<std::string> lines) : m_lines(std::move(lines)) { }
+    explicit LinesInMemory(std::vector<std::string> lines)
+        : m_lines(std::move(lines))
+    { }
     std::size_t lineCount() const override { return m_lines.size(); }
     std::string line(std::size_t index) const override { return m_lines.at(index); }
     const std::vector<std::string> &lines() const { return m_lines; }

@@ -28,8 +28,8 @@ PageLayout::PageLayout(PageSurface &surface, document::Encoding encoding)
     , m_characterHeight(surface.characterHeight())
     // A font with no average width would make every tab stop collapse onto X; one device unit
     // keeps the arithmetic defined and the position moving. An absurd one must not overflow.
-    , m_tabWidth(static_cast<int>(
-          std::clamp<std::int64_t>(8 * std::int64_t{surface.averageCharacterWidth()}, 1, INT32_MAX)))
+    , m_tabWidth(static_cast<int>(std::clamp<std::int64_t>(
+          8 * std::int64_t { surface.averageCharacterWidth() }, 1, INT32_MAX)))
 {
     m_narrowWidths.fill(-1);
 }

@@ -22,7 +22,7 @@ using PrintProgress = std::function<void(std::size_t done, std::size_t total)>;
 // control code's extra line feeds or form feed, the padded line number, the line itself with
 // its control column blanked, and a line end. The source is only read, never changed.
 void runPrintJob(const LineSource &lines, TextChannel &channel, PrintOptions options,
-                 const PrintProgress &progress = {});
+    const PrintProgress &progress = {});
 
 // Width into which line numbers are right-aligned, from the line count.
 int numberWidth(std::size_t lineCount);

@@ -9,9 +9,9 @@
 namespace tarnelle::settings::platform {
 
 enum class ReadResult {
-    Read,    // contents holds every byte of the file
+    Read, // contents holds every byte of the file
     Missing, // there is no file (nor, possibly, its directory)
-    Failed,  // something is there but could not be read: no permission, a directory, an I/O error
+    Failed, // something is there but could not be read: no permission, a directory, an I/O error
 };
 
 ReadResult readFile(const std::string &path, std::string &contents);

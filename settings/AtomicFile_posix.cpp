@@ -17,8 +17,7 @@ class FileDescriptor
 public:
     explicit FileDescriptor(int fd)
         : m_fd(fd)
-    {
-    }
+    { }
     ~FileDescriptor()
     {
         if (m_fd >= 0)
@@ -76,7 +75,7 @@ std::string directoryOf(const std::string &path)
 
 std::string randomSuffix()
 {
-    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    static thread_local std::mt19937_64 generator { std::random_device {}() };
     static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::uniform_int_distribution<int> pick(0, sizeof(digits) - 2);
     std::string suffix(8, '0');
@@ -104,7 +103,9 @@ ReadResult readFile(const std::string &path, std::string &contents)
     if (!fd.isValid())
         return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
 
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return ReadResult::Failed;
     if (status.st_size > 0)
@@ -129,7 +130,9 @@ bool replaceFile(const std::string &path, std::string_view contents)
 {
     const std::string target = resolvedTarget(path);
 
-    struct stat existing {};
+    struct stat existing
+    {
+    };
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode))
         return false;
@@ -159,8 +162,8 @@ bool replaceFile(const std::string &path, std::string_view contents)
         // the file back to its owner only works with privileges, and not doing so is no reason
         // to lose the user's settings.
         if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
-            [[maybe_unused]] const int ignored =
-                ::fchown(fd.get(), existing.st_uid, existing.st_gid);
+            [[maybe_unused]] const int ignored
+                = ::fchown(fd.get(), existing.st_uid, existing.st_gid);
         }
         if (::fchmod(fd.get(), mode) != 0)
             return fail();

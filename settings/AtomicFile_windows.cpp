@@ -19,8 +19,7 @@ class Handle
 public:
     explicit Handle(HANDLE handle)
         : m_handle(handle)
-    {
-    }
+    { }
     ~Handle()
     {
         if (isValid())
@@ -50,7 +49,7 @@ std::wstring widePath(const std::string &path)
 
 std::wstring randomSuffix()
 {
-    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    static thread_local std::mt19937_64 generator { std::random_device {}() };
     static constexpr wchar_t digits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
     std::uniform_int_distribution<int> pick(0, static_cast<int>(std::size(digits)) - 2);
     std::wstring suffix(8, L'0');
@@ -69,9 +68,8 @@ ReadResult readFile(const std::string &path, std::string &contents)
         FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.isValid()) {
         const DWORD error = ::GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
-            ? ReadResult::Missing
-            : ReadResult::Failed;
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadResult::Missing
+                                                                              : ReadResult::Failed;
     }
     if (::GetFileType(file.get()) != FILE_TYPE_DISK)
         return ReadResult::Failed;
@@ -127,11 +125,12 @@ bool replaceFile(const std::string &path, std::string_view contents)
     if (!::FlushFileBuffers(file.get()) || !file.close())
         return fail();
 
-    const bool replaced = exists
-        ? ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
-        : ::MoveFileExW(temporary.c_str(), target.c_str(),
-              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const bool replaced = exists ? ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+            != 0
+                                 : ::MoveFileExW(temporary.c_str(), target.c_str(),
+                                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+            != 0;
     if (!replaced)
         return fail();
     return true;

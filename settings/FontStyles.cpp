@@ -12,14 +12,14 @@ struct StyleRow
     std::string_view name;
 };
 
-constexpr std::array<StyleRow, 6> styleTable{{
-    {{}, "Regular"},
-    {{.bold = true}, "Bold"},
-    {{.italic = true}, "Italic"},
-    {{.bold = true, .italic = true}, "Bold Italic"},
-    {{.underline = true}, "Underline"},
-    {{.strikeout = true}, "StrikeOut"},
-}};
+constexpr std::array<StyleRow, 6> styleTable { {
+    { {}, "Regular" },
+    { { .bold = true }, "Bold" },
+    { { .italic = true }, "Italic" },
+    { { .bold = true, .italic = true }, "Bold Italic" },
+    { { .underline = true }, "Underline" },
+    { { .strikeout = true }, "StrikeOut" },
+} };
 
 } // namespace
 

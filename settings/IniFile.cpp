@@ -53,10 +53,10 @@ enum class LineKind { Blank, Comment, Section, Entry, Other };
 struct Line
 {
     std::size_t begin = 0;
-    std::size_t end = 0;  // where the line break starts
+    std::size_t end = 0; // where the line break starts
     std::size_t next = 0; // where the following line starts
     LineKind kind = LineKind::Other;
-    std::string_view name;      // of a section or an entry's key, trimmed
+    std::string_view name; // of a section or an entry's key, trimmed
     std::size_t valueBegin = 0; // an entry's value, after the "=" and the blanks that follow it
 
     bool hasLineBreak() const { return next > end; }
@@ -169,8 +169,8 @@ bool canHold(std::string_view section, std::string_view key, std::string_view va
 }
 
 // The file's text after writing: only the value's bytes change, or one or two lines are added.
-std::string withValue(std::string_view text, std::string_view section, std::string_view key,
-    std::string_view value)
+std::string withValue(
+    std::string_view text, std::string_view section, std::string_view key, std::string_view value)
 {
     const Location location = locate(text, section, key);
     std::string result;
@@ -208,16 +208,14 @@ std::string withValue(std::string_view text, std::string_view section, std::stri
 
 WriteError::WriteError(const std::string &fileName)
     : std::runtime_error("Unable to write to " + fileName)
-{
-}
+{ }
 
 IniFile::IniFile(std::string fileName)
     : m_fileName(std::move(fileName))
-{
-}
+{ }
 
-std::string IniFile::readString(std::string_view section, std::string_view key,
-    std::string_view defaultValue) const
+std::string IniFile::readString(
+    std::string_view section, std::string_view key, std::string_view defaultValue) const
 {
     std::string text;
     if (platform::readFile(m_fileName, text) != platform::ReadResult::Read)
@@ -226,7 +224,8 @@ std::string IniFile::readString(std::string_view section, std::string_view key,
     if (!location.entry)
         return std::string(defaultValue);
     const Line &entry = *location.entry;
-    std::string_view value = std::string_view(text).substr(entry.valueBegin, entry.end - entry.valueBegin);
+    std::string_view value
+        = std::string_view(text).substr(entry.valueBegin, entry.end - entry.valueBegin);
     value = trimmed(value).substr(0, maxValueLength);
     return std::string(value);
 }

@@ -65,8 +65,8 @@ public:
 
     const std::string &fileName() const { return m_fileName; }
 
-    std::string readString(std::string_view section, std::string_view key,
-        std::string_view defaultValue) const;
+    std::string readString(
+        std::string_view section, std::string_view key, std::string_view defaultValue) const;
     void writeString(std::string_view section, std::string_view key, std::string_view value);
 
     // Integers follow parseInteger (IntegerRules.h); an unreadable text gives the default.

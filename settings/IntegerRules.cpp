@@ -46,7 +46,7 @@ std::optional<std::int32_t> parseDecimal(std::string_view digits, bool negative)
 {
     if (digits.empty())
         return std::nullopt;
-    constexpr std::int64_t limit = std::int64_t{1} << 31; // magnitude of INT32_MIN
+    constexpr std::int64_t limit = std::int64_t { 1 } << 31; // magnitude of INT32_MIN
     std::int64_t magnitude = 0;
     for (char c : digits) {
         if (!isDecimalDigit(c))

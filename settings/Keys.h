@@ -36,33 +36,42 @@ namespace keys {
 
 inline constexpr std::string_view FileName = "quendle.ini";
 
-inline constexpr FlagKey ShowFixedPitchOnly{"Options", "Show Fixed Pitch Only", true};
-inline constexpr FlagKey UseMainframeControlCodes{"Options", "Use Mainframe Control Codes", true};
-inline constexpr FlagKey PrintLineNumbers{"Options", "Print Line Numbers", false};
+inline constexpr FlagKey ShowFixedPitchOnly { "Options", "Show Fixed Pitch Only", true };
+inline constexpr FlagKey UseMainframeControlCodes { "Options", "Use Mainframe Control Codes",
+    true };
+inline constexpr FlagKey PrintLineNumbers { "Options", "Print Line Numbers", false };
 // Only this exact text selects portrait; anything else that is present means landscape.
-inline constexpr TextKey DefaultOrientation{"Options", "Default Orientation", "Portrait"};
+inline constexpr TextKey DefaultOrientation { "Options", "Default Orientation", "Portrait" };
 inline constexpr std::string_view Portrait = "Portrait";
 inline constexpr std::string_view Landscape = "Landscape";
 
 // Screen pixels of the main window's outer frame.
-inline constexpr IntegerKey Left{"Position", "Left", 100};
-inline constexpr IntegerKey Top{"Position", "Top", 100};
-inline constexpr IntegerKey Height{"Position", "Height", 300};
-inline constexpr IntegerKey Width{"Position", "Width", 500};
+inline constexpr IntegerKey Left { "Position", "Left", 100 };
+inline constexpr IntegerKey Top { "Position", "Top", 100 };
+inline constexpr IntegerKey Height { "Position", "Height", 300 };
+inline constexpr IntegerKey Width { "Position", "Width", 500 };
 
-inline constexpr TextKey FontName{"Font", "Font Name", "Courier New"};
-inline constexpr IntegerKey FontSize{"Font", "Font Size", 8}; // points
-inline constexpr TextKey FontStyle{"Font", "Font Style", "Regular"};
+inline constexpr TextKey FontName { "Font", "Font Name", "Courier New" };
+inline constexpr IntegerKey FontSize { "Font", "Font Size", 8 }; // points
+inline constexpr TextKey FontStyle { "Font", "Font Style", "Regular" };
 
 // The directory of the file last opened, with its trailing separator; empty when none was.
-inline constexpr TextKey PathName{"Path", "Path Name", ""};
+inline constexpr TextKey PathName { "Path", "Path Name", "" };
 
 // Every key, in the order the file is written: a file written from nothing by writing these in
 // turn has its sections and keys in this order.
-inline constexpr std::array<AnyKey, 12> all{
-    ShowFixedPitchOnly, UseMainframeControlCodes, PrintLineNumbers, DefaultOrientation,
-    Left, Top, Height, Width,
-    FontName, FontSize, FontStyle,
+inline constexpr std::array<AnyKey, 12> all {
+    ShowFixedPitchOnly,
+    UseMainframeControlCodes,
+    PrintLineNumbers,
+    DefaultOrientation,
+    Left,
+    Top,
+    Height,
+    Width,
+    FontName,
+    FontSize,
+    FontStyle,
     PathName,
 };
 

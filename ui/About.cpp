@@ -20,7 +20,6 @@ namespace tarnelle::ui {
 
 namespace {
 
-
 // A panel with a lowered outer and a raised inner bevel, which QFrame's shapes cannot draw.
 class BevelPanel : public QFrame
 {
@@ -43,7 +42,6 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int x,
     label->move(x, y);
     return label;
 }
-
 
 } // namespace
 

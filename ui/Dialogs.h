@@ -20,8 +20,9 @@ public:
 
     // The open dialog: the chosen file's full path, or nothing when cancelled. `filters` are
     // in Qt's form ("Text files (*.Txt)"), the first one selected.
-    virtual std::optional<QString> openFile(QWidget *parent, const QString &initialDir,
-                                            const QStringList &filters) = 0;
+    virtual std::optional<QString> openFile(
+        QWidget *parent, const QString &initialDir, const QStringList &filters)
+        = 0;
 
     // The print dialog on the shared printer: true when the user confirms.
     virtual bool print(QWidget *parent, QPrinter &printer) = 0;
@@ -38,8 +39,8 @@ public:
 class QtDialogs : public Dialogs
 {
 public:
-    std::optional<QString> openFile(QWidget *parent, const QString &initialDir,
-                                    const QStringList &filters) override;
+    std::optional<QString> openFile(
+        QWidget *parent, const QString &initialDir, const QStringList &filters) override;
     bool print(QWidget *parent, QPrinter &printer) override;
     void printerSetup(QWidget *parent, QPrinter &printer) override;
     bool chooseFont(QWidget *parent, QFont &font, bool fixedPitchOnly) override;

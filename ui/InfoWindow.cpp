@@ -55,10 +55,11 @@ void RememberedPlace::update(QWidget *window, bool visible)
 {
     if (visible && !window->isVisible()) {
         if (!m_lastPos) {
-            QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+            QScreen *screen
+                = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
             if (screen) {
-                m_lastPos = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size(),
-                    screen->availableGeometry())
+                m_lastPos = QStyle::alignedRect(
+                    Qt::LeftToRight, Qt::AlignCenter, window->size(), screen->availableGeometry())
                                 .topLeft();
             }
         }

@@ -12,16 +12,13 @@ TEST(Encoding, Utf8ValidatorAcrossBlocks)
         bool valid;
     };
     const Case cases[] = {
-        {"", true},
-        {"plain ascii", true},
-        {"caf\xC3\xA9", true},
-        {"\xE2\x82\xAC euro", true},
-        {"\xF0\x9F\x98\x80", true},
-        {"caf\xE9", false},          // Windows-1252 e acute
-        {"\xC0\x80", false},         // overlong NUL
-        {"\xED\xA0\x80", false},     // surrogate
-        {"\xF4\x90\x80\x80", false}, // above U+10FFFF
-        {"\xE2\x82", false},         // cut short at the end
+        { "", true }, { "plain ascii", true }, { "caf\xC3\xA9", true },
+        { "\xE2\x82\xAC euro", true }, { "\xF0\x9F\x98\x80", true },
+        { "caf\xE9", false }, // Windows-1252 e acute
+        { "\xC0\x80", false }, // overlong NUL
+        { "\xED\xA0\x80", false }, // surrogate
+        { "\xF4\x90\x80\x80", false }, // above U+10FFFF
+        { "\xE2\x82", false }, // cut short at the end
     };
     for (const Case &c : cases) {
         for (std::size_t split = 0; split <= c.text.size(); ++split) {

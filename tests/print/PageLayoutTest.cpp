@@ -270,5 +270,5 @@ TEST(PageLayout, WriteSplitAnywhereGivesTheSamePlaces)
 TEST(PageLayout, TabOfAnAbsurdlyWideFontEndsTheLine)
 {
     FakeSurface surface(1 << 29);
-    EXPECT_EQ(layOut(surface, { "\tA" }), (std::vector<std::string>{ "draw 0,10 A" }));
+    EXPECT_EQ(layOut(surface, { "\tA" }), (std::vector<std::string> { "draw 0,10 A" }));
 }

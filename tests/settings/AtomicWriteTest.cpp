@@ -32,7 +32,9 @@ const std::string oldSettings = "; kept\n[Font]\nFont Name=Courier New\n[Other]\
 
 mode_t modeOf(const std::string &path)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
     return status.st_mode & 07777;
 }
@@ -98,7 +100,7 @@ public:
     bool isActive() const { return m_active; }
 
 private:
-    rlimit m_saved{};
+    rlimit m_saved {};
     void (*m_savedHandler)(int) = nullptr;
     bool m_active = false;
 };
@@ -124,8 +126,9 @@ TEST(AtomicWriteTest, aReadOnlyDirectoryLeavesTheOldFile)
     TempDir dir;
     const std::string path = dir.file("quendle.ini");
     putFile(path, oldSettings);
-    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec
-                    | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir.path(),
+        fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read
+            | fs::perms::others_exec);
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
     IniFile ini(path);
     {
@@ -134,7 +137,7 @@ TEST(AtomicWriteTest, aReadOnlyDirectoryLeavesTheOldFile)
     }
     fs::permissions(dir.path(), fs::perms::owner_all);
     EXPECT_EQ(fileText(path), oldSettings);
-    EXPECT_EQ(directoryListing(dir.path()), std::vector<std::string>{"quendle.ini"});
+    EXPECT_EQ(directoryListing(dir.path()), std::vector<std::string> { "quendle.ini" });
 }
 
 TEST(AtomicWriteTest, aMissingDirectoryFailsTheWrite)
@@ -166,8 +169,8 @@ TEST(UnreadableFileTest, aFileWithoutReadPermissionReadsAsDefaultsAndIsNotReplac
     TempDir dir;
     const std::string path = dir.file("quendle.ini");
     putFile(path, oldSettings);
-    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_read
-                    | fs::perms::others_exec);
+    fs::permissions(
+        dir.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(path, fs::perms::owner_write);
     IniFile ini(path);
     {
@@ -195,7 +198,8 @@ TEST_P(PermissionsTest, survivesAWrite)
     EXPECT_EQ(ini.readString("Font", "Font Name", ""), "Fixedsys");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PermissionsTest, testing::Values(0640, 0600, 0644, 0664, 0604, 0400));
+INSTANTIATE_TEST_SUITE_P(
+    Table, PermissionsTest, testing::Values(0640, 0600, 0644, 0664, 0604, 0400));
 
 class NewFileModeTest : public testing::TestWithParam<std::pair<mode_t, mode_t>>
 {
@@ -211,9 +215,10 @@ TEST_P(NewFileModeTest, followsTheUmask)
     EXPECT_EQ(modeOf(path), GetParam().second);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NewFileModeTest, testing::Values(
-    std::pair<mode_t, mode_t>{022, 0644}, std::pair<mode_t, mode_t>{027, 0640},
-    std::pair<mode_t, mode_t>{077, 0600}, std::pair<mode_t, mode_t>{002, 0664}));
+INSTANTIATE_TEST_SUITE_P(Table, NewFileModeTest,
+    testing::Values(std::pair<mode_t, mode_t> { 022, 0644 },
+        std::pair<mode_t, mode_t> { 027, 0640 }, std::pair<mode_t, mode_t> { 077, 0600 },
+        std::pair<mode_t, mode_t> { 002, 0664 }));
 
 TEST(AtomicWriteTest, keepsTheOwnerWherePrivilegesAllow)
 {
@@ -224,7 +229,9 @@ TEST(AtomicWriteTest, keepsTheOwnerWherePrivilegesAllow)
     putFile(path, oldSettings);
     ASSERT_EQ(::chown(path.c_str(), 4321, 4322), 0);
     IniFile(path).writeString("Font", "Font Name", "Fixedsys");
-    struct stat status {};
+    struct stat status
+    {
+    };
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, 4321u);
     EXPECT_EQ(status.st_gid, 4322u);
@@ -238,9 +245,10 @@ TEST(AtomicWriteTest, replacesRatherThanOverwrites)
     // A reader that opened the file before the write goes on seeing the old file whole.
     std::ifstream reader(path, std::ios::binary);
     IniFile(path).writeString("Font", "Font Name", std::string(100000, 'N'));
-    const std::string seen{std::istreambuf_iterator<char>(reader), std::istreambuf_iterator<char>()};
+    const std::string seen { std::istreambuf_iterator<char>(reader),
+        std::istreambuf_iterator<char>() };
     EXPECT_EQ(seen, oldSettings);
-    EXPECT_EQ(directoryListing(dir.path()), std::vector<std::string>{"quendle.ini"});
+    EXPECT_EQ(directoryListing(dir.path()), std::vector<std::string> { "quendle.ini" });
 }
 
 TEST(AtomicWriteTest, followsALinkAndKeepsIt)
@@ -254,7 +262,7 @@ TEST(AtomicWriteTest, followsALinkAndKeepsIt)
     IniFile(link).writeString("Other", "x", "2");
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(fileText(target), "; kept\n[Font]\nFont Name=Courier New\n[Other]\nx=2\n");
-    EXPECT_EQ(directoryListing(dir.path() / "real"), std::vector<std::string>{"settings.ini"});
+    EXPECT_EQ(directoryListing(dir.path() / "real"), std::vector<std::string> { "settings.ini" });
 }
 
 } // namespace

@@ -39,17 +39,16 @@ TEST_P(FontStylesTest, namesOnlyTheListedSets)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FontStylesTest, testing::Values(
-    StyleCase{{}, "Regular"},
-    StyleCase{{.bold = true}, "Bold"},
-    StyleCase{{.italic = true}, "Italic"},
-    StyleCase{{.bold = true, .italic = true}, "Bold Italic"},
-    StyleCase{{.underline = true}, "Underline"},
-    StyleCase{{.strikeout = true}, "StrikeOut"},
-    StyleCase{{.bold = true, .underline = true}, std::nullopt},
-    StyleCase{{.italic = true, .strikeout = true}, std::nullopt},
-    StyleCase{{.underline = true, .strikeout = true}, std::nullopt},
-    StyleCase{{true, true, true, true}, std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Table, FontStylesTest,
+    testing::Values(StyleCase { {}, "Regular" }, StyleCase { { .bold = true }, "Bold" },
+        StyleCase { { .italic = true }, "Italic" },
+        StyleCase { { .bold = true, .italic = true }, "Bold Italic" },
+        StyleCase { { .underline = true }, "Underline" },
+        StyleCase { { .strikeout = true }, "StrikeOut" },
+        StyleCase { { .bold = true, .underline = true }, std::nullopt },
+        StyleCase { { .italic = true, .strikeout = true }, std::nullopt },
+        StyleCase { { .underline = true, .strikeout = true }, std::nullopt },
+        StyleCase { { true, true, true, true }, std::nullopt }));
 
 struct NameCase
 {
@@ -70,10 +69,10 @@ TEST_P(UnknownStyleNameTest, matchesNoRow)
     EXPECT_EQ(styleFromName(GetParam().name), std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UnknownStyleNameTest, testing::Values(
-    NameCase{"bold"}, NameCase{"BOLD"}, NameCase{"Strikeout"}, NameCase{"Bold  Italic"},
-    NameCase{"Italic Bold"}, NameCase{" Bold"}, NameCase{"Bold "}, NameCase{""},
-    NameCase{"Bold Underline"}));
+INSTANTIATE_TEST_SUITE_P(Table, UnknownStyleNameTest,
+    testing::Values(NameCase { "bold" }, NameCase { "BOLD" }, NameCase { "Strikeout" },
+        NameCase { "Bold  Italic" }, NameCase { "Italic Bold" }, NameCase { " Bold" },
+        NameCase { "Bold " }, NameCase { "" }, NameCase { "Bold Underline" }));
 
 } // namespace
 } // namespace tarnelle::settings

@@ -1,5 +1,5 @@
-#include "settings/IniFile.h"
 #include "settings/Keys.h"
+#include "settings/IniFile.h"
 #include "settings/Paths.h"
 
 #include "TempDir.h"
@@ -18,8 +18,7 @@ namespace {
 using testing_support::fileText;
 using testing_support::TempDir;
 
-template <class... Ts>
-struct Overloaded : Ts...
+template <class... Ts> struct Overloaded : Ts...
 {
     using Ts::operator()...;
 };
@@ -37,7 +36,7 @@ std::string_view nameOf(const AnyKey &key)
 // What a close with the default state writes, after a file from /reports/ was opened.
 void writeDefaultState(IniFile &ini, const AnyKey &key)
 {
-    std::visit(Overloaded{
+    std::visit(Overloaded {
                    [&](const FlagKey &k) { ini.writeBool(k, k.defaultValue); },
                    [&](const IntegerKey &k) { ini.writeInteger(k, k.defaultValue); },
                    [&](const TextKey &k) {
@@ -70,7 +69,7 @@ TEST(KeysTest, everyKeyIsListedOnceAndItsSectionIsContiguous)
     std::set<std::string_view> finishedSections;
     std::string_view current;
     for (const AnyKey &key : keys::all) {
-        EXPECT_TRUE(seen.insert({sectionOf(key), nameOf(key)}).second) << nameOf(key);
+        EXPECT_TRUE(seen.insert({ sectionOf(key), nameOf(key) }).second) << nameOf(key);
         if (sectionOf(key) != current) {
             EXPECT_FALSE(finishedSections.count(sectionOf(key))) << sectionOf(key);
             finishedSections.insert(current);
@@ -86,7 +85,7 @@ TEST(KeysTest, aMissingFileGivesEveryDefault)
     TempDir dir;
     const IniFile ini(dir.file("quendle.ini"));
     for (const AnyKey &key : keys::all) {
-        std::visit(Overloaded{
+        std::visit(Overloaded {
                        [&](const FlagKey &k) { EXPECT_EQ(ini.readBool(k), k.defaultValue); },
                        [&](const IntegerKey &k) { EXPECT_EQ(ini.readInteger(k), k.defaultValue); },
                        [&](const TextKey &k) { EXPECT_EQ(ini.readString(k), k.defaultValue); },

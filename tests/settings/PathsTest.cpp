@@ -28,24 +28,21 @@ TEST_P(DirectoryPartTest, endsAfterTheLastSeparator)
     EXPECT_EQ(directoryPart(GetParam().path, GetParam().rules), GetParam().directory);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DirectoryPartTest, testing::Values(
-    PathCase{PathRules::Posix, "/reports/a.txt", "/reports/"},
-    PathCase{PathRules::Posix, "/reports/", "/reports/"},
-    PathCase{PathRules::Posix, "/a.txt", "/"},
-    PathCase{PathRules::Posix, "a.txt", ""},
-    PathCase{PathRules::Posix, "", ""},
-    PathCase{PathRules::Posix, "/", "/"},
-    PathCase{PathRules::Posix, "rel/dir/a.txt", "rel/dir/"},
-    PathCase{PathRules::Posix, "/home/x/C:\\REPORTS\\a.txt", "/home/x/"},
-    PathCase{PathRules::Posix, "C:\\REPORTS\\a.txt", ""},
-    PathCase{PathRules::Windows, "C:\\REPORTS\\a.txt", "C:\\REPORTS\\"},
-    PathCase{PathRules::Windows, "C:a.txt", "C:"},
-    PathCase{PathRules::Windows, "C:\\a.txt", "C:\\"},
-    PathCase{PathRules::Windows, "C:/reports/a.txt", "C:/reports/"},
-    PathCase{PathRules::Windows, "C:\\reports/sub\\a.txt", "C:\\reports/sub\\"},
-    PathCase{PathRules::Windows, "\\\\server\\share\\a.txt", "\\\\server\\share\\"},
-    PathCase{PathRules::Windows, "a.txt", ""},
-    PathCase{PathRules::Windows, "", ""}));
+INSTANTIATE_TEST_SUITE_P(Table, DirectoryPartTest,
+    testing::Values(PathCase { PathRules::Posix, "/reports/a.txt", "/reports/" },
+        PathCase { PathRules::Posix, "/reports/", "/reports/" },
+        PathCase { PathRules::Posix, "/a.txt", "/" }, PathCase { PathRules::Posix, "a.txt", "" },
+        PathCase { PathRules::Posix, "", "" }, PathCase { PathRules::Posix, "/", "/" },
+        PathCase { PathRules::Posix, "rel/dir/a.txt", "rel/dir/" },
+        PathCase { PathRules::Posix, "/home/x/C:\\REPORTS\\a.txt", "/home/x/" },
+        PathCase { PathRules::Posix, "C:\\REPORTS\\a.txt", "" },
+        PathCase { PathRules::Windows, "C:\\REPORTS\\a.txt", "C:\\REPORTS\\" },
+        PathCase { PathRules::Windows, "C:a.txt", "C:" },
+        PathCase { PathRules::Windows, "C:\\a.txt", "C:\\" },
+        PathCase { PathRules::Windows, "C:/reports/a.txt", "C:/reports/" },
+        PathCase { PathRules::Windows, "C:\\reports/sub\\a.txt", "C:\\reports/sub\\" },
+        PathCase { PathRules::Windows, "\\\\server\\share\\a.txt", "\\\\server\\share\\" },
+        PathCase { PathRules::Windows, "a.txt", "" }, PathCase { PathRules::Windows, "", "" }));
 
 TEST(NativePathRulesTest, areThePlatformsOwn)
 {
@@ -72,10 +69,9 @@ TEST_P(SettingsFilePathTest, liesBesideTheProgram)
     EXPECT_EQ(settingsFilePath(GetParam().program), GetParam().settingsFile);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SettingsFilePathTest, testing::Values(
-    ProgramCase{"/opt/tarnelle/bin/tarnelle", "/opt/tarnelle/bin/quendle.ini"},
-    ProgramCase{"/tarnelle", "/quendle.ini"},
-    ProgramCase{"tarnelle", "quendle.ini"}));
+INSTANTIATE_TEST_SUITE_P(Table, SettingsFilePathTest,
+    testing::Values(ProgramCase { "/opt/tarnelle/bin/tarnelle", "/opt/tarnelle/bin/quendle.ini" },
+        ProgramCase { "/tarnelle", "/quendle.ini" }, ProgramCase { "tarnelle", "quendle.ini" }));
 
 } // namespace
 } // namespace tarnelle::settings

@@ -37,8 +37,8 @@ public:
             std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
                 std::filesystem::perm_options::add, ignored);
         }
-        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
-            std::filesystem::perm_options::add, ignored);
+        std::filesystem::permissions(
+            m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
         std::filesystem::remove_all(m_path, ignored);
     }
     TempDir(const TempDir &) = delete;

@@ -37,14 +37,17 @@ public:
     std::vector<OpenCall> openCalls;
     std::vector<FontCall> fontCalls;
 
-    std::optional<QString> openFile(QWidget *, const QString &initialDir,
-                                    const QStringList &filters) override
+    std::optional<QString> openFile(
+        QWidget *, const QString &initialDir, const QStringList &filters) override
     {
-        openCalls.push_back({initialDir, filters});
+        openCalls.push_back({ initialDir, filters });
         return next(openAnswers, "open");
     }
 
-    bool print(QWidget *, QPrinter &printer) override { return next(printAnswers, "print")(printer); }
+    bool print(QWidget *, QPrinter &printer) override
+    {
+        return next(printAnswers, "print")(printer);
+    }
 
     void printerSetup(QWidget *, QPrinter &printer) override
     {
@@ -53,7 +56,7 @@ public:
 
     bool chooseFont(QWidget *, QFont &font, bool fixedPitchOnly) override
     {
-        fontCalls.push_back({font, fixedPitchOnly});
+        fontCalls.push_back({ font, fixedPitchOnly });
         const std::optional<QFont> answer = next(fontAnswers, "font");
         if (!answer)
             return false;
@@ -67,12 +70,11 @@ public:
     bool allAnswered() const
     {
         return openAnswers.empty() && printAnswers.empty() && setupAnswers.empty()
-                && fontAnswers.empty();
+            && fontAnswers.empty();
     }
 
 private:
-    template <typename T>
-    T next(std::deque<T> &answers, const char *dialog)
+    template <typename T> T next(std::deque<T> &answers, const char *dialog)
     {
         if (answers.empty()) {
             ADD_FAILURE() << "unexpected " << dialog << " dialog";

@@ -10,9 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 
 #include <random>
@@ -49,10 +49,10 @@ TEST_F(MainFormTest, HostileFilesEndInThePreview)
     QByteArray binary = randomBytes(64 * 1024, 7);
     binary[10] = '\0';
     const Case cases[] = {
-        {"empty", QByteArray(), 0},
-        {"binary with NULs", binary, 0},
-        {"invalid UTF-8", "ok\n\xC3\x28 bad\n\xF0\x28\x8C\x28\n\xED\xA0\x80\n", 4},
-        {"only line ends", "\r\n\r\r\n\n", 4},
+        { "empty", QByteArray(), 0 },
+        { "binary with NULs", binary, 0 },
+        { "invalid UTF-8", "ok\n\xC3\x28 bad\n\xF0\x28\x8C\x28\n\xED\xA0\x80\n", 4 },
+        { "only line ends", "\r\n\r\r\n\n", 4 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,9 +68,11 @@ TEST_F(MainFormTest, HostileFilesEndInThePreview)
         f.Memo1->selectAll();
         f.Memo1->copy();
         f.Memo1->repaint();
-        const bool validUtf8 = std::string(c.name) == "empty" || std::string(c.name) == "only line ends";
-        EXPECT_EQ(f.Memo1->document()->encoding(), validUtf8 ? tarnelle::document::Encoding::Utf8
-                                                             : tarnelle::document::Encoding::Windows1252);
+        const bool validUtf8
+            = std::string(c.name) == "empty" || std::string(c.name) == "only line ends";
+        EXPECT_EQ(f.Memo1->document()->encoding(),
+            validUtf8 ? tarnelle::document::Encoding::Utf8
+                      : tarnelle::document::Encoding::Windows1252);
     }
 }
 
@@ -101,7 +103,7 @@ TEST_F(MainFormTest, FilesThatCannotBeOpenedKeepTheStateAndNameTheFile)
 
     QDir(dir.path()).mkdir(QStringLiteral("folder"));
     const QString fifo = path(QStringLiteral("fifo"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("mkfifo"), {fifo}), 0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mkfifo"), { fifo }), 0);
     const QString vanished = writeFile(QStringLiteral("vanished.txt"), "gone soon\n");
     const QString locked = writeFile(QStringLiteral("locked.txt"), "secret\n");
     QFile::setPermissions(locked, QFileDevice::WriteOwner);
@@ -112,11 +114,11 @@ TEST_F(MainFormTest, FilesThatCannotBeOpenedKeepTheStateAndNameTheFile)
         std::function<void()> beforeLoad;
     };
     const Case cases[] = {
-        {path(QStringLiteral("missing.txt")), {}},
-        {path(QStringLiteral("folder")), {}},
-        {fifo, {}},
-        {vanished, [&] { QFile::remove(vanished); }},
-        {locked, {}},
+        { path(QStringLiteral("missing.txt")), {} },
+        { path(QStringLiteral("folder")), {} },
+        { fifo, {} },
+        { vanished, [&] { QFile::remove(vanished); } },
+        { locked, {} },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -159,14 +161,15 @@ TEST_F(MainFormTest, HostileSettingsFilesGiveDefaultsAndKeepForeignEntries)
     };
     const QByteArray longLine = "[Mine]\nlong=" + QByteArray(10 << 20, 'L') + "\n";
     const Case cases[] = {
-        {"binary garbage", randomBytes(4096, 11)},
-        {"a 10 MB line", longLine},
-        {"huge numbers",
-         "[Position]\nLeft=99999999999\nTop=-99999999999\nHeight=0x7FFFFFFF\nWidth=2147483647\n"
-         "[Font]\nFont Size=2147483647\n"},
-        {"duplicates and odd case",
-         "[OPTIONS]\nprint LINE numbers=1\nPrint Line Numbers=0\n[options]\nShow Fixed Pitch Only=0\n"
-         "[Mine]\nx=1\n"},
+        { "binary garbage", randomBytes(4096, 11) },
+        { "a 10 MB line", longLine },
+        { "huge numbers",
+            "[Position]\nLeft=99999999999\nTop=-99999999999\nHeight=0x7FFFFFFF\nWidth=2147483647\n"
+            "[Font]\nFont Size=2147483647\n" },
+        { "duplicates and odd case",
+            "[OPTIONS]\nprint LINE numbers=1\nPrint Line Numbers=0\n[options]\nShow Fixed Pitch "
+            "Only=0\n"
+            "[Mine]\nx=1\n" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,9 +192,9 @@ TEST_F(MainFormTest, HostileSettingsFilesGiveDefaultsAndKeepForeignEntries)
         for (const QByteArray &line : c.bytes.split('\n')) {
             const QByteArray key = line.left(line.indexOf('=')).trimmed().toLower();
             const bool owned = line.contains('=')
-                    && QList<QByteArray>{"left", "top", "height", "width", "font size",
-                                         "print line numbers", "show fixed pitch only"}
-                               .contains(key);
+                && QList<QByteArray> { "left", "top", "height", "width", "font size",
+                       "print line numbers", "show fixed pitch only" }
+                       .contains(key);
             if (!owned && !line.isEmpty()) {
                 EXPECT_TRUE(after.contains(line)) << line.left(80).toStdString();
             }

@@ -64,7 +64,7 @@ protected:
 
     QTemporaryDir dir;
     FakeDialogs dialogs;
-    QPrinter printer{QPrinter::HighResolution};
+    QPrinter printer { QPrinter::HighResolution };
     RecordingErrorDisplay errors;
 
 private:

@@ -44,14 +44,16 @@ struct MenuRow
 TEST_F(MainFormTest, ControlsMatchTheWindowTable)
 {
     const ButtonRow rows[] = {
-        {"OpenBitBtn", "", "Open file", true, false, {2, 2, 25, 25}},
-        {"SetupBitBtn", "", "Printer Setup", true, false, {32, 2, 25, 25}},
-        {"PrintBitBtn", "", "Print", false, false, {57, 2, 25, 25}},
-        {"FontBitBtn", "", "Select a font", true, false, {87, 2, 25, 25}},
-        {"MainframeControlCodesSB", "M", "Use Mainframe Control Codes", true, true, {117, 2, 25, 25}},
-        {"PrintLineNumbersSB", "#", "Print Line Numbers", true, false, {147, 2, 25, 25}},
-        {"OrienBitBtn", "Portrait", "Click to change printer orientation", true, false, {179, 2, 82, 25}},
-        {"CloseBitBtn", "", "Exit application", true, false, {287, 2, 25, 25}},
+        { "OpenBitBtn", "", "Open file", true, false, { 2, 2, 25, 25 } },
+        { "SetupBitBtn", "", "Printer Setup", true, false, { 32, 2, 25, 25 } },
+        { "PrintBitBtn", "", "Print", false, false, { 57, 2, 25, 25 } },
+        { "FontBitBtn", "", "Select a font", true, false, { 87, 2, 25, 25 } },
+        { "MainframeControlCodesSB", "M", "Use Mainframe Control Codes", true, true,
+            { 117, 2, 25, 25 } },
+        { "PrintLineNumbersSB", "#", "Print Line Numbers", true, false, { 147, 2, 25, 25 } },
+        { "OrienBitBtn", "Portrait", "Click to change printer orientation", true, false,
+            { 179, 2, 82, 25 } },
+        { "CloseBitBtn", "", "Exit application", true, false, { 287, 2, 25, 25 } },
     };
     TMainForm &f = form();
     for (const ButtonRow &row : rows) {
@@ -83,30 +85,32 @@ TEST_F(MainFormTest, ControlsMatchTheWindowTable)
 TEST_F(MainFormTest, MenuMatchesTheMenuTable)
 {
     const std::vector<std::pair<const char *, std::vector<MenuRow>>> menus = {
-        {"&File",
-         {{"Open1", "&Open...", "Open a file for printing", true, false},
-          {"N1", "", "", true, false},
-          {"PrintSetup1", "Print &Setup...", "Setup the printer", true, false},
-          {"Print1", "&Print", "Print the current document", false, false},
-          {"N2", "", "", true, false},
-          {"Exit1", "E&xit", "Exit this application", true, false}}},
-        {"&Options",
-         {{"Font1", "&Font...", "Select a font", true, false},
-          {"ShowFixedPitchFontsOnly", "Show &Fixed Pitch Fonts Only",
-           "Display only fixed pitch fonts in font dialog", true, true},
-          {"N4", "", "", true, false},
-          {"PortraitOrientation1", "&Portrait Print Orientation", "Select portrait printing", true, true},
-          {"LandscapeOrientation1", "&Landscape Print Orientation", "Select landscape printing", true,
-           false},
-          {"N5", "", "", true, false},
-          {"HeadersFooters1", "&Headers / Footers", "Define headers and footers", false, false},
-          {"MainframeControlCodes1", "Use &Mainframe Control Codes",
-           "Enable mainframe control breaks when printing", true, true},
-          {"PrintLineNumbers1", "Print Line &Numbers", "Print line numbers", true, false}}},
-        {"&Help",
-         {{"Contents1", "&Help", "Display Help", true, false},
-          {"N3", "", "", true, false},
-          {"About1", "&About...", "About this application", true, false}}},
+        { "&File",
+            { { "Open1", "&Open...", "Open a file for printing", true, false },
+                { "N1", "", "", true, false },
+                { "PrintSetup1", "Print &Setup...", "Setup the printer", true, false },
+                { "Print1", "&Print", "Print the current document", false, false },
+                { "N2", "", "", true, false },
+                { "Exit1", "E&xit", "Exit this application", true, false } } },
+        { "&Options",
+            { { "Font1", "&Font...", "Select a font", true, false },
+                { "ShowFixedPitchFontsOnly", "Show &Fixed Pitch Fonts Only",
+                    "Display only fixed pitch fonts in font dialog", true, true },
+                { "N4", "", "", true, false },
+                { "PortraitOrientation1", "&Portrait Print Orientation", "Select portrait printing",
+                    true, true },
+                { "LandscapeOrientation1", "&Landscape Print Orientation",
+                    "Select landscape printing", true, false },
+                { "N5", "", "", true, false },
+                { "HeadersFooters1", "&Headers / Footers", "Define headers and footers", false,
+                    false },
+                { "MainframeControlCodes1", "Use &Mainframe Control Codes",
+                    "Enable mainframe control breaks when printing", true, true },
+                { "PrintLineNumbers1", "Print Line &Numbers", "Print line numbers", true,
+                    false } } },
+        { "&Help",
+            { { "Contents1", "&Help", "Display Help", true, false }, { "N3", "", "", true, false },
+                { "About1", "&About...", "About this application", true, false } } },
     };
     TMainForm &f = form();
     const QList<QAction *> bar = f.MainMenu1->actions();
@@ -136,8 +140,8 @@ TEST_F(MainFormTest, TabOrderAndInitialFocus)
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     EXPECT_EQ(QApplication::focusWidget(), f.OpenBitBtn);
-    const QWidget *expected[] = {f.SetupBitBtn, f.PrintBitBtn, f.FontBitBtn, f.OrienBitBtn,
-                                 f.CloseBitBtn, f.OpenBitBtn};
+    const QWidget *expected[] = { f.SetupBitBtn, f.PrintBitBtn, f.FontBitBtn, f.OrienBitBtn,
+        f.CloseBitBtn, f.OpenBitBtn };
     f.PrintBitBtn->setEnabled(true); // a disabled button is skipped; check the full order
     for (const QWidget *next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -154,14 +158,14 @@ TEST_F(MainFormTest, OpenCountsLinesAndUpdatesTheWindow)
         std::size_t lines;
     };
     const Case cases[] = {
-        {"empty", "", 0},
-        {"one line, no line end", "ABC", 1},
-        {"one line with line end", "ABC\r\n", 1},
-        {"two lines, no final end", "A\r\nB", 2},
-        {"two lines, final end", "A\r\nB\r\n", 2},
-        {"lone CR and mixed", "A\rB\nC\r\nD\n\rE", 6},
-        {"NUL bytes", QByteArray("A\0B\nC\0\0", 7), 2},
-        {"Windows-1252", "caf\xE9\r\n\x80uro\r\n", 2},
+        { "empty", "", 0 },
+        { "one line, no line end", "ABC", 1 },
+        { "one line with line end", "ABC\r\n", 1 },
+        { "two lines, no final end", "A\r\nB", 2 },
+        { "two lines, final end", "A\r\nB\r\n", 2 },
+        { "lone CR and mixed", "A\rB\nC\r\nD\n\rE", 6 },
+        { "NUL bytes", QByteArray("A\0B\nC\0\0", 7), 2 },
+        { "Windows-1252", "caf\xE9\r\n\x80uro\r\n", 2 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,7 +200,7 @@ TEST_F(MainFormTest, OpenUsesTheFilterAndRemembersTheDirectory)
     openFile(file);
     ASSERT_EQ(dialogs.openCalls.size(), 1u);
     EXPECT_EQ(dialogs.openCalls[0].filters,
-              QStringList({QStringLiteral("Text files (*.Txt)"), QStringLiteral("All files (*)")}));
+        QStringList({ QStringLiteral("Text files (*.Txt)"), QStringLiteral("All files (*)") }));
     EXPECT_EQ(form().OpenDialog1.InitialDir, dir.path());
     EXPECT_EQ(form().OpenDialog1.FileName, file);
 
@@ -213,9 +217,9 @@ TEST_F(MainFormTest, OpenUsesTheFilterAndRemembersTheDirectory)
 TEST(Caption, LowersOnlyAToZ)
 {
     EXPECT_EQ(captionForFile(QStringLiteral("C:\\Reports\\JAN.TXT")),
-              QLatin1String("Tarnelle (v1.3) - [c:\\reports\\jan.txt]"));
+        QLatin1String("Tarnelle (v1.3) - [c:\\reports\\jan.txt]"));
     EXPECT_EQ(captionForFile(QStringLiteral("/Data/ÉTÉ Ünd/Q.Txt")),
-              QStringLiteral("Tarnelle (v1.3) - [/data/ÉtÉ Ünd/q.txt]"));
+        QStringLiteral("Tarnelle (v1.3) - [/data/ÉtÉ Ünd/q.txt]"));
 }
 
 TEST_F(MainFormTest, CaptionForAMixedCasePathWithAccents)
@@ -224,7 +228,7 @@ TEST_F(MainFormTest, CaptionForAMixedCasePathWithAccents)
     const QString file = writeFile(QStringLiteral("Été Reports/JAN Ü.TXT"), "x\n");
     openFile(file);
     EXPECT_EQ(form().windowTitle(),
-              QStringLiteral("Tarnelle (v1.3) - [%1/Été reports/jan Ü.txt]").arg(dir.path().toLower()));
+        QStringLiteral("Tarnelle (v1.3) - [%1/Été reports/jan Ü.txt]").arg(dir.path().toLower()));
 }
 
 TEST_F(MainFormTest, AnErrorInAHandlerIsShownAndTheLoopGoesOn)

@@ -22,8 +22,8 @@ TEST_F(MainFormTest, OptionButtonsAndMenuItemsAlwaysAgree)
         QAction *item;
         QToolButton *button;
     };
-    const Option options[] = {{f.MainframeControlCodes1, f.MainframeControlCodesSB},
-                              {f.PrintLineNumbers1, f.PrintLineNumbersSB}};
+    const Option options[] = { { f.MainframeControlCodes1, f.MainframeControlCodesSB },
+        { f.PrintLineNumbers1, f.PrintLineNumbersSB } };
     std::mt19937 random(20261215);
     for (int step = 0; step < 400; ++step) {
         const Option &option = options[random() % 2];
@@ -55,14 +55,14 @@ TEST_F(MainFormTest, OrientationCommands)
         QPageLayout::Orientation orientation;
     };
     const Step steps[] = {
-        {"portrait", "Portrait", QPageLayout::Portrait},
-        {"landscape", "Landscape", QPageLayout::Landscape},
-        {"landscape", "Landscape", QPageLayout::Landscape},
-        {"toggle", "Portrait", QPageLayout::Portrait},
-        {"toggle", "Landscape", QPageLayout::Landscape},
-        {"portrait", "Portrait", QPageLayout::Portrait},
-        {"portrait", "Portrait", QPageLayout::Portrait},
-        {"toggle", "Landscape", QPageLayout::Landscape},
+        { "portrait", "Portrait", QPageLayout::Portrait },
+        { "landscape", "Landscape", QPageLayout::Landscape },
+        { "landscape", "Landscape", QPageLayout::Landscape },
+        { "toggle", "Portrait", QPageLayout::Portrait },
+        { "toggle", "Landscape", QPageLayout::Landscape },
+        { "portrait", "Portrait", QPageLayout::Portrait },
+        { "portrait", "Portrait", QPageLayout::Portrait },
+        { "toggle", "Landscape", QPageLayout::Landscape },
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.command);
@@ -83,7 +83,7 @@ TEST_F(MainFormTest, OrientationCommands)
 TEST_F(MainFormTest, FixedPitchFilterReachesTheFontDialog)
 {
     TMainForm &f = form();
-    dialogs.fontAnswers = {std::nullopt, std::nullopt, std::nullopt};
+    dialogs.fontAnswers = { std::nullopt, std::nullopt, std::nullopt };
     f.FontBitBtnClick();
     f.ShowFixedPitchFontsOnly->trigger();
     EXPECT_FALSE(f.ShowFixedPitchFontsOnly->isChecked());
@@ -103,7 +103,7 @@ TEST_F(MainFormTest, FontCommandAcceptAndCancel)
     TMainForm &f = form();
     QFont bold(QStringLiteral("Courier New"), 10);
     bold.setBold(true);
-    dialogs.fontAnswers = {bold, std::nullopt};
+    dialogs.fontAnswers = { bold, std::nullopt };
     f.FontBitBtnClick();
     EXPECT_EQ(f.panelText(2), QLatin1String("Courier New (10 Point) Bold"));
     EXPECT_EQ(f.Memo1->font().pointSize(), 10);
@@ -123,10 +123,10 @@ TEST_F(MainFormTest, FontDescriptionForEveryStyle)
         bool bold, italic, underline, strikeout;
     };
     const Row rows[] = {
-        {"Regular", false, false, false, false}, {"Bold", true, false, false, false},
-        {"Italic", false, true, false, false},   {"Bold Italic", true, true, false, false},
-        {"Underline", false, false, true, false}, {"StrikeOut", false, false, false, true},
-        {"Regular", true, false, true, false}, // bold and underline: not in the table
+        { "Regular", false, false, false, false }, { "Bold", true, false, false, false },
+        { "Italic", false, true, false, false }, { "Bold Italic", true, true, false, false },
+        { "Underline", false, false, true, false }, { "StrikeOut", false, false, false, true },
+        { "Regular", true, false, true, false }, // bold and underline: not in the table
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.style);
@@ -143,7 +143,8 @@ TEST_F(MainFormTest, FontDescriptionForEveryStyle)
         f.FontDialog1.Font = font;
         dialogs.fontAnswers.push_back(std::nullopt);
         f.FontBitBtnClick();
-        EXPECT_EQ(f.panelText(2), QStringLiteral("Courier New (10 Point) %1").arg(QLatin1String(row.style)));
+        EXPECT_EQ(f.panelText(2),
+            QStringLiteral("Courier New (10 Point) %1").arg(QLatin1String(row.style)));
     }
 }
 
@@ -162,7 +163,7 @@ TEST_F(MainFormTest, AProportionalFontIsPrintedAsChosen)
     f.PrintBitBtnClick();
     EXPECT_EQ(f.panelText(0), QLatin1String("Printing completed."));
     QProcess fonts;
-    fonts.start(QStringLiteral("pdffonts"), {path(QStringLiteral("out.pdf"))});
+    fonts.start(QStringLiteral("pdffonts"), { path(QStringLiteral("out.pdf")) });
     ASSERT_TRUE(fonts.waitForFinished(30000));
     const QString listing = QString::fromUtf8(fonts.readAllStandardOutput());
     EXPECT_TRUE(listing.contains(QLatin1String("DejaVuSans"))) << listing.toStdString();

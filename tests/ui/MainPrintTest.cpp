@@ -49,18 +49,19 @@ TEST_F(MainFormTest, PrintWritesTheDocumentWithTheWindowsOptions)
     EXPECT_EQ(f.Memo1->lineText(3), QLatin1String("1HEADER"));
 
     const QString pdf = path(QStringLiteral("out.pdf"));
-    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();
+    const QString info = runTool(QStringLiteral("pdfinfo"), { pdf });
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))))
+        << info.toStdString();
     // Landscape: wider than high.
-    const QRegularExpressionMatch size =
-            QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(info);
+    const QRegularExpressionMatch size
+        = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(info);
     ASSERT_TRUE(size.hasMatch());
     EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble());
 
-    const QStringList pages =
-            runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-fixed"), QStringLiteral("4.8"), pdf,
-                      QStringLiteral("-")})
-                    .split(QLatin1Char('\f'));
+    const QStringList pages = runTool(QStringLiteral("pdftotext"),
+        { QStringLiteral("-layout"), QStringLiteral("-fixed"), QStringLiteral("4.8"), pdf,
+            QStringLiteral("-") })
+                                  .split(QLatin1Char('\f'));
     ASSERT_GE(pages.size(), 2);
     EXPECT_TRUE(pages[0].contains(QLatin1String("1:  TITLE"))) << pages[0].toStdString();
     EXPECT_TRUE(pages[0].contains(QLatin1String("3:  second"))) << pages[0].toStdString();
@@ -107,7 +108,7 @@ TEST_F(MainFormTest, InformationWindowsLeaveCaptionAndStatusBarAlone)
     QApplication::sendEvent(&f, &firstActivate);
     openFile(writeFile(QStringLiteral("Report.txt"), kReport));
     const QString caption = f.windowTitle();
-    const QString panels[] = {f.panelText(0), f.panelText(1), f.panelText(2)};
+    const QString panels[] = { f.panelText(0), f.panelText(1), f.panelText(2) };
 
     QTimer::singleShot(50, &about, &QDialog::accept);
     f.About1->trigger();

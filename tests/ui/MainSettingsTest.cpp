@@ -49,7 +49,7 @@ TEST_F(MainFormTest, NoSettingsFileGivesTheDefaultsAndCloseWritesThemAll)
     openFile(writeFile(QStringLiteral("report.txt"), "x\n"));
     closeForm();
     EXPECT_EQ(withoutBlankLines(readFile(QStringLiteral("quendle.ini"))),
-              defaultsFile(dir.path() + QLatin1Char('/')));
+        defaultsFile(dir.path() + QLatin1Char('/')));
 }
 
 TEST_F(MainFormTest, ARunWithoutOpenWritesAnEmptyPathName)
@@ -66,7 +66,7 @@ TEST_F(MainFormTest, ThePathOfAFailedOpenIsStillSaved)
     EXPECT_THROW(form().OpenBitBtnClick(), std::exception);
     closeForm();
     EXPECT_TRUE(readFile(QStringLiteral("quendle.ini"))
-                        .contains("Path Name=" + path(QStringLiteral("sub/")).toUtf8() + "\n"));
+                    .contains("Path Name=" + path(QStringLiteral("sub/")).toUtf8() + "\n"));
 }
 
 TEST_F(MainFormTest, SettingsValuesAreReadByTheirRules)
@@ -107,25 +107,25 @@ TEST_F(MainFormTest, SettingsValuesAreReadByTheirRules)
     const QString longName = QString(40, QLatin1Char('N'));
     const std::string longEntry = "[Font]\nFont Name=" + longName.toStdString() + "\n";
     const Case cases[] = {
-        {"[Options]\nDefault Orientation=portrait\n", orientation("Landscape")},
-        {"[Options]\nDefault Orientation=Upright\n", orientation("Landscape")},
-        {"[Options]\nDefault Orientation=\n", orientation("Landscape")},
-        {"[Options]\n", orientation("Portrait")},
-        {"[options]\ndefault orientation=Landscape\n", orientation("Landscape")},
-        {"[Options]\nUse Mainframe Control Codes=0\n", codes(false)},
-        {"[Options]\nUse Mainframe Control Codes=2\n", codes(true)},
-        {"[Options]\nUse Mainframe Control Codes=0x10\n", codes(true)},
-        {"[Options]\nUse Mainframe Control Codes=yes\n", codes(true)},
-        {"[Options]\nUse Mainframe Control Codes=\n", codes(true)},
-        {"[Font]\nFont Size=abc\n", size(8)},
-        {"[Font]\nFont Size=$C\n", size(12)},
-        {"[Font]\nFont Size=0xC\n", size(12)},
-        {"[Font]\nFont Size=-$C\n", size(8)},
-        {"[Font]\nFont Size=12pt\n", size(8)},
-        {"[Font]\nFont Name=\n", name(QStringLiteral("Courier New"))},
-        {longEntry.c_str(), name(longName.left(31))},
-        {"[Font]\nFont Style=Bold Italic\n", style(true, true)},
-        {"[Font]\nFont Style=bold\n", style(false, false)},
+        { "[Options]\nDefault Orientation=portrait\n", orientation("Landscape") },
+        { "[Options]\nDefault Orientation=Upright\n", orientation("Landscape") },
+        { "[Options]\nDefault Orientation=\n", orientation("Landscape") },
+        { "[Options]\n", orientation("Portrait") },
+        { "[options]\ndefault orientation=Landscape\n", orientation("Landscape") },
+        { "[Options]\nUse Mainframe Control Codes=0\n", codes(false) },
+        { "[Options]\nUse Mainframe Control Codes=2\n", codes(true) },
+        { "[Options]\nUse Mainframe Control Codes=0x10\n", codes(true) },
+        { "[Options]\nUse Mainframe Control Codes=yes\n", codes(true) },
+        { "[Options]\nUse Mainframe Control Codes=\n", codes(true) },
+        { "[Font]\nFont Size=abc\n", size(8) },
+        { "[Font]\nFont Size=$C\n", size(12) },
+        { "[Font]\nFont Size=0xC\n", size(12) },
+        { "[Font]\nFont Size=-$C\n", size(8) },
+        { "[Font]\nFont Size=12pt\n", size(8) },
+        { "[Font]\nFont Name=\n", name(QStringLiteral("Courier New")) },
+        { longEntry.c_str(), name(longName.left(31)) },
+        { "[Font]\nFont Style=Bold Italic\n", style(true, true) },
+        { "[Font]\nFont Style=bold\n", style(false, false) },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.entries);
@@ -139,9 +139,9 @@ TEST_F(MainFormTest, SettingsValuesAreReadByTheirRules)
 TEST_F(MainFormTest, SavedStateIsAppliedAtTheNextStart)
 {
     writeFile(QStringLiteral("quendle.ini"),
-              "[Options]\nShow Fixed Pitch Only=0\nPrint Line Numbers=1\n"
-              "[Position]\nLeft=40\nTop=30\nHeight=420\nWidth=640\n"
-              "[Path]\nPath Name=/srv/reports/\n");
+        "[Options]\nShow Fixed Pitch Only=0\nPrint Line Numbers=1\n"
+        "[Position]\nLeft=40\nTop=30\nHeight=420\nWidth=640\n"
+        "[Path]\nPath Name=/srv/reports/\n");
     TMainForm &f = form();
     EXPECT_FALSE(f.ShowFixedPitchFontsOnly->isChecked());
     EXPECT_FALSE(f.FontDialog1.FixedPitchOnly);
@@ -154,7 +154,8 @@ TEST_F(MainFormTest, SavedStateIsAppliedAtTheNextStart)
 
 TEST_F(MainFormTest, AnUnlistedStyleKeepsTheEarlierEntryAndUnknownEntriesSurvive)
 {
-    const QByteArray before = "; my notes\n[Font]\nFont Style=Italic\nColour=blue\n\n[Mine]\nKeep=this\n";
+    const QByteArray before
+        = "; my notes\n[Font]\nFont Style=Italic\nColour=blue\n\n[Mine]\nKeep=this\n";
     writeFile(QStringLiteral("quendle.ini"), before);
     TMainForm &f = form();
     QFont font = f.Memo1->font();

@@ -13,7 +13,7 @@ namespace {
 
 // Runs `inspect` on the font dialog once it is up, then answers it.
 bool runFontDialog(QFont &font, bool fixedPitchOnly, bool accept,
-                   const std::function<void(QFontDialog &)> &inspect)
+    const std::function<void(QFontDialog &)> &inspect)
 {
     bool inspected = false;
     QTimer::singleShot(0, [&] {
@@ -33,7 +33,7 @@ bool runFontDialog(QFont &font, bool fixedPitchOnly, bool accept,
 
 TEST(QtFontDialog, OffersNoEffectsAndFollowsTheFilter)
 {
-    for (const bool fixedPitchOnly : {true, false}) {
+    for (const bool fixedPitchOnly : { true, false }) {
         QFont font(QStringLiteral("Courier New"), 8);
         runFontDialog(font, fixedPitchOnly, false, [&](QFontDialog &dialog) {
             EXPECT_EQ(dialog.testOption(QFontDialog::MonospacedFonts), fixedPitchOnly);
