@@ -2,9 +2,9 @@
 #include "ui/About.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
+#include "ui/GlobalWindows.h"
 #include "ui/Icons.h"
 #include "ui/PrintToPrinter.h"
-#include "ui/Windows.h"
 #include "ui/helpscrn.h"
 
 #include <QPrinter>

@@ -1,7 +1,7 @@
 #include "ui/About.h"
 
 #include "ui/Icons.h"
-#include "ui/InfoWindow.h"
+#include "ui/InfoWindowParts.h"
 
 #include <QEvent>
 #include <QFont>

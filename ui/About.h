@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/InfoWindow.h"
+#include "ui/InfoWindowParts.h"
 
 #include <QDialog>
 #include <QPoint>

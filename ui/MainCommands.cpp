@@ -7,10 +7,10 @@
 #include "ui/Dialogs.h"
 #include "ui/DocumentLines.h"
 #include "ui/FilePaths.h"
+#include "ui/GlobalWindows.h"
 #include "ui/PreviewView.h"
 #include "ui/PrintToPrinter.h"
 #include "ui/ProgressPump.h"
-#include "ui/Windows.h"
 #include "ui/helpscrn.h"
 
 #include <QAction>

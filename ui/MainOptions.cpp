@@ -3,8 +3,8 @@
 
 #include "settings/FontStyles.h"
 #include "ui/Dialogs.h"
-#include "ui/FontStyle.h"
 #include "ui/PreviewView.h"
+#include "ui/QFontStyle.h"
 
 #include <QAction>
 #include <QLabel>

@@ -7,8 +7,8 @@
 #include "settings/Keys.h"
 #include "ui/Application.h"
 #include "ui/FilePaths.h"
-#include "ui/FontStyle.h"
 #include "ui/PreviewView.h"
+#include "ui/QFontStyle.h"
 
 #include <QAction>
 #include <QCloseEvent>

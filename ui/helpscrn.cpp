@@ -2,7 +2,7 @@
 
 #include "ui/HelpText.h"
 #include "ui/Icons.h"
-#include "ui/InfoWindow.h"
+#include "ui/InfoWindowParts.h"
 
 #include <QFont>
 #include <QFontMetricsF>

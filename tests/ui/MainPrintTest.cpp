@@ -1,7 +1,7 @@
 #include "MainFormFixture.h"
 #include "ui/About.h"
+#include "ui/GlobalWindows.h"
 #include "ui/PreviewView.h"
-#include "ui/Windows.h"
 #include "ui/helpscrn.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "ui/Windows.h"
+#include "ui/GlobalWindows.h"
 
 namespace tarnelle::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/FontStyle.h"
+#include "ui/QFontStyle.h"
 
 namespace tarnelle::ui {
 

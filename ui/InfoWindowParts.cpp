@@ -1,4 +1,4 @@
-#include "ui/InfoWindow.h"
+#include "ui/InfoWindowParts.h"
 
 #include <QDialog>
 #include <QGuiApplication>
