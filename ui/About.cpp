@@ -2,18 +2,15 @@
 
 #include "ui/Icons.h"
 #include "ui/InfoWindowParts.h"
+#include "ui/Version.h"
 
 #include <QEvent>
-#include <QFont>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
 #include <qdrawutil.h>
 
 namespace tarnelle::ui {
@@ -118,7 +115,8 @@ void TAboutBox::setVisible(bool visible)
 
 void TAboutBox::FormActivate()
 {
-    Version->setText(QStringLiteral("Version 1.3 -- July 14, 1998"));
+    Version->setText(QStringLiteral("Version %1 -- %2")
+                         .arg(QLatin1String(kProgramVersion), QLatin1String(kProgramDate)));
 }
 
 bool TAboutBox::event(QEvent *event)
