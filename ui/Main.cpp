@@ -1,9 +1,11 @@
 #include "ui/Main.h"
 
 #include "settings/IniFile.h"
+#include "settings/Keys.h"
 #include "ui/Application.h"
 #include "ui/Icons.h"
 #include "ui/PreviewView.h"
+#include "ui/Version.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,7 +22,11 @@ namespace tarnelle::ui {
 
 namespace {
 
-const QString kProgramVersion = QStringLiteral("v1.3");
+// "v1.3", as the caption shows it.
+QString programVersion()
+{
+    return QLatin1String("v") + QLatin1String(kProgramVersion);
+}
 
 QToolButton *pictureButton(
     QWidget *parent, const char *name, int left, const QIcon &icon, const QString &hint)
@@ -80,6 +86,10 @@ TMainForm::TMainForm(
     buildMenu();
     buildStatusBar();
     connectCommands();
+    // Until the settings file is read: nothing to print, the options at their defaults.
+    setPrintEnabled(false);
+    setControlCodes(settings::keys::UseMainframeControlCodes.defaultValue);
+    setLineNumbers(settings::keys::PrintLineNumbers.defaultValue);
     OpenBitBtn->setFocus();
     FormCreate(settingsPath);
 }
@@ -102,11 +112,9 @@ void TMainForm::buildPanel()
     OpenBitBtn = pictureButton(Panel1, "OpenBitBtn", 2, openFolderIcon(), tr("Open file"));
     SetupBitBtn = pictureButton(Panel1, "SetupBitBtn", 32, printerSetupIcon(), tr("Printer Setup"));
     PrintBitBtn = pictureButton(Panel1, "PrintBitBtn", 57, printIcon(), tr("Print"));
-    PrintBitBtn->setEnabled(false);
     FontBitBtn = pictureButton(Panel1, "FontBitBtn", 87, fontIcon(), tr("Select a font"));
     MainframeControlCodesSB = speedButton(Panel1, "MainframeControlCodesSB", 117,
         QStringLiteral("M"), tr("Use Mainframe Control Codes"));
-    MainframeControlCodesSB->setChecked(true);
     PrintLineNumbersSB = speedButton(
         Panel1, "PrintLineNumbersSB", 147, QStringLiteral("#"), tr("Print Line Numbers"));
 
@@ -144,7 +152,6 @@ void TMainForm::buildMenu()
     N1 = separator(File1, "N1");
     PrintSetup1 = menuItem(File1, "PrintSetup1", tr("Print &Setup..."), tr("Setup the printer"));
     Print1 = menuItem(File1, "Print1", tr("&Print"), tr("Print the current document"));
-    Print1->setEnabled(false);
     N2 = separator(File1, "N2");
     Exit1 = menuItem(File1, "Exit1", tr("E&xit"), tr("Exit this application"));
 
@@ -170,7 +177,6 @@ void TMainForm::buildMenu()
     MainframeControlCodes1 = menuItem(Options1, "MainframeControlCodes1",
         tr("Use &Mainframe Control Codes"), tr("Enable mainframe control breaks when printing"));
     MainframeControlCodes1->setCheckable(true);
-    MainframeControlCodes1->setChecked(true);
     PrintLineNumbers1 = menuItem(
         Options1, "PrintLineNumbers1", tr("Print Line &Numbers"), tr("Print line numbers"));
     PrintLineNumbers1->setCheckable(true);
@@ -282,7 +288,7 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 
 void TMainForm::FormActivate()
 {
-    setWindowTitle(QStringLiteral("Tarnelle (%1)").arg(kProgramVersion));
+    setWindowTitle(QStringLiteral("Tarnelle (%1)").arg(programVersion()));
     ShowFontDescription();
 }
 
@@ -301,7 +307,7 @@ QString captionForFile(const QString &fileName)
         if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
             c = QChar(c.unicode() + ('a' - 'A'));
     }
-    return QStringLiteral("Tarnelle (%1) - [%2]").arg(kProgramVersion, lowered);
+    return QStringLiteral("Tarnelle (%1) - [%2]").arg(programVersion(), lowered);
 }
 
 } // namespace tarnelle::ui

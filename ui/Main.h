@@ -13,7 +13,6 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QPrinter;
-class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class QToolButton;
@@ -45,7 +44,7 @@ struct FontDialogState
 
 // The main window. Its controls are the program's whole state: the preview holds the document,
 // the menu check marks hold the options, the orientation button's caption the orientation and
-// the preview's font the print font. Control and handler names follow the window's design.
+// the preview's font the print font. Each control's member name is also its object name.
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
@@ -140,6 +139,15 @@ private:
     void ShowFontDescription();
     void SetPrinterOrientation(QPageLayout::Orientation orientation);
 
+    // One function per state change; each sets every control that shows the state, so a tool
+    // button and its menu item never disagree.
+    // Print: the Print button and File > Print, on once there is a document to print.
+    void setPrintEnabled(bool enabled);
+    // The mainframe control codes option: the M button and its menu item's check mark.
+    void setControlCodes(bool on);
+    // The line numbers option: the # button and its menu item's check mark.
+    void setLineNumbers(bool on);
+
     void setPanelText(int panel, const QString &text);
     void showLineCount();
 
@@ -148,7 +156,6 @@ private:
     std::unique_ptr<settings::IniFile> SettingsFile;
     QString m_settingsPath;
     QLabel *m_panels[3] = {};
-    QProgressBar *m_progress = nullptr;
     bool m_activated = false;
     QRect m_savedFrame;
     bool m_frameApplied = false;

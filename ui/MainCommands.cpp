@@ -54,8 +54,7 @@ void TMainForm::OpenBitBtnClick()
 
     Memo1->setDocument(std::move(loaded));
     setWindowTitle(captionForFile(*chosen));
-    PrintBitBtn->setEnabled(true);
-    Print1->setEnabled(true);
+    setPrintEnabled(true);
     setPanelText(0, tr("Ready to print."));
     showLineCount();
 }
@@ -65,6 +64,12 @@ void TMainForm::showLineCount()
     const auto document = Memo1->document();
     const qulonglong count = document ? document->lineCount() : 0;
     setPanelText(1, tr("%1 Lines").arg(count));
+}
+
+void TMainForm::setPrintEnabled(bool enabled)
+{
+    PrintBitBtn->setEnabled(enabled);
+    Print1->setEnabled(enabled);
 }
 
 void TMainForm::SetupBitBtnClick()

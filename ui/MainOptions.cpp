@@ -16,25 +16,38 @@
 
 namespace tarnelle::ui {
 
+// The menu items and the sticky buttons flip their own check on the click; each handler hands
+// the new state on to the one function that sets both controls.
 void TMainForm::MainframeControlCodes1Click()
 {
-    // The menu item's check mark is the option; QAction has already flipped it on the click.
-    MainframeControlCodesSB->setChecked(MainframeControlCodes1->isChecked());
+    setControlCodes(MainframeControlCodes1->isChecked());
 }
 
 void TMainForm::MainframeControlCodesSBClick()
 {
-    MainframeControlCodes1->setChecked(MainframeControlCodesSB->isChecked());
+    setControlCodes(MainframeControlCodesSB->isChecked());
+}
+
+void TMainForm::setControlCodes(bool on)
+{
+    MainframeControlCodes1->setChecked(on);
+    MainframeControlCodesSB->setChecked(on);
 }
 
 void TMainForm::PrintLineNumbers1Click()
 {
-    PrintLineNumbersSB->setChecked(PrintLineNumbers1->isChecked());
+    setLineNumbers(PrintLineNumbers1->isChecked());
 }
 
 void TMainForm::PrintLineNumbersSBClick()
 {
-    PrintLineNumbers1->setChecked(PrintLineNumbersSB->isChecked());
+    setLineNumbers(PrintLineNumbersSB->isChecked());
+}
+
+void TMainForm::setLineNumbers(bool on)
+{
+    PrintLineNumbers1->setChecked(on);
+    PrintLineNumbersSB->setChecked(on);
 }
 
 void TMainForm::PortraitOrientation1Click()

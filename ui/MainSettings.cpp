@@ -80,10 +80,8 @@ void TMainForm::LoadSettings()
         SetPrinterOrientation(QPageLayout::Portrait);
     }
 
-    MainframeControlCodes1->setChecked(ini.readBool(keys::UseMainframeControlCodes));
-    MainframeControlCodesSB->setChecked(MainframeControlCodes1->isChecked());
-    PrintLineNumbers1->setChecked(ini.readBool(keys::PrintLineNumbers));
-    PrintLineNumbersSB->setChecked(PrintLineNumbers1->isChecked());
+    setControlCodes(ini.readBool(keys::UseMainframeControlCodes));
+    setLineNumbers(ini.readBool(keys::PrintLineNumbers));
 
     const int left = ini.readInteger(keys::Left);
     const int top = ini.readInteger(keys::Top);
