@@ -153,6 +153,11 @@ void PageLayout::formFeed()
     m_y = 0;
 }
 
+// Tab stops lie at every multiple of the tab width T (eight average character widths). A tab
+// moves to the first stop beyond X + 1, not beyond X, so it always moves at least two units
+// and text after a tab never touches the text before it; from one unit short of a stop it
+// skips to the stop after. As one formula: X + T - ((X + T + 1) mod T) + 1. A stop beyond the
+// printable width ends the line instead.
 void PageLayout::tab()
 {
     const std::int64_t t = m_tabWidth;

@@ -7,6 +7,9 @@
 
 namespace tarnelle::print {
 
+// The field grows with the line count up to four digits and no further. Four columns keep
+// the text of short and long reports in the same place; a number of five or more digits is
+// still written in full, and pushes only its own line right by the extra digits.
 int numberWidth(std::size_t lineCount)
 {
     if (lineCount < 10)

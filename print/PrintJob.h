@@ -24,7 +24,8 @@ using PrintProgress = std::function<void(std::size_t done, std::size_t total)>;
 void runPrintJob(const LineSource &lines, TextChannel &channel, PrintOptions options,
     const PrintProgress &progress = {});
 
-// Width into which line numbers are right-aligned, from the line count.
+// Width into which line numbers are right-aligned, from the line count: its number of digits,
+// at most 4.
 int numberWidth(std::size_t lineCount);
 
 } // namespace tarnelle::print

@@ -38,7 +38,7 @@ std::optional<std::int32_t> parseHex(std::string_view digits)
             return std::nullopt;
         value = (value << 4) | static_cast<std::uint32_t>(digit);
     }
-    // Two's complement on purpose: $FFFFFFFF has always meant -1.
+    // Eight hexadecimal digits are the 32 bits of the value in two's complement: $FFFFFFFF is -1.
     return static_cast<std::int32_t>(value);
 }
 

@@ -6,8 +6,8 @@
 
 namespace tarnelle::settings {
 
-// Reads an integer the way settings values have always been read, so that files edited by hand
-// keep their meaning:
+// Reads an integer setting. The rules accept the spellings found in settings files edited by
+// hand, and the same text always gives the same number:
 //  - a text longer than two characters that starts with "0x" or "0X" counts as if it started
 //    with "$";
 //  - leading space characters are skipped (tabs are not);

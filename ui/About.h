@@ -3,9 +3,6 @@
 #include "ui/InfoWindowParts.h"
 
 #include <QDialog>
-#include <QPoint>
-
-#include <optional>
 
 class QFrame;
 class QLabel;

@@ -17,7 +17,8 @@ namespace tarnelle::ui {
 // read-only notes, their OK buttons, and where they open.
 
 // "MS Sans Serif" and "Courier New", with metric-compatible stand-ins for systems that lack
-// them, so the fixed positions still fit their texts. family() is the designed name.
+// them, so the fixed positions still fit their texts. family() answers the first name even
+// where a stand-in draws the text.
 QFont sansSerif(int pointSize, bool bold = false);
 QFont courierNew(int pointSize);
 

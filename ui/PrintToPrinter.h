@@ -30,9 +30,9 @@ void printDocument(QPrinter &printer, const QFont &font, const print::LineSource
     const print::PrintProgress &progress = {});
 
 // Paper size. Qt keeps a QPrinter's page size when its printer changes as long as the new
-// printer supports it, so a printer whose own default is Letter can end up printing on A4. A
-// freshly selected printer should start on its own default paper, as it does on the desktops
-// the program comes from, unless the user picked a paper for it.
+// printer supports it, so a printer whose own default is Letter can end up printing on A4. The
+// rule here: a freshly selected printer starts on its own default paper, unless the user picked
+// a paper for it.
 
 // Sets the printer's default page size on `printer` (when the printer reports one). Call it
 // once the program's QPrinter is created, before any dialog has run on it.

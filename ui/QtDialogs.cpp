@@ -17,7 +17,8 @@ std::optional<QString> QtDialogs::openFile(
     QFileDialog dialog(parent, QString(), initialDir);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // "*.Txt" must list report.txt and REPORT.TXT alike, as it does where the filter comes from.
+    // File names match the filters without regard to case: "*.Txt" lists report.txt and
+    // REPORT.TXT alike.
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     dialog.setNameFilters(filters);
     if (!filters.isEmpty())

@@ -40,8 +40,6 @@ public:
     void drawText(int x, int y, std::u32string_view text) override;
     void newPage() override;
 
-    const QFont &printFont() const { return m_font; }
-
 private:
     struct Glyph
     {

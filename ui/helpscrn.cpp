@@ -4,14 +4,10 @@
 #include "ui/Icons.h"
 #include "ui/InfoWindowParts.h"
 
-#include <QFont>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
 
 namespace tarnelle::ui {
 
