@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 namespace tarnelle::ui::testing {
 
@@ -71,6 +72,14 @@ public:
     {
         return openAnswers.empty() && printAnswers.empty() && setupAnswers.empty()
             && fontAnswers.empty();
+    }
+
+    // The answers still waiting for their dialog, by dialog.
+    std::string unansweredDescription() const
+    {
+        return "unused answers: open " + std::to_string(openAnswers.size()) + ", print "
+            + std::to_string(printAnswers.size()) + ", printer set-up "
+            + std::to_string(setupAnswers.size()) + ", font " + std::to_string(fontAnswers.size());
     }
 
 private:

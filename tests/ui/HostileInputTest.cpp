@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QPushButton>
@@ -40,56 +41,68 @@ QByteArray randomBytes(std::size_t size, unsigned seed)
 
 TEST_F(MainFormTest, HostileFilesEndInThePreview)
 {
+    using tarnelle::document::Encoding;
     struct Case
     {
         const char *name;
         QByteArray bytes;
         std::size_t lines;
+        Encoding encoding;
     };
+    // Random bytes with NULs and no valid UTF-8, cut into 16 lines of 4096 bytes by line feeds
+    // at known places.
     QByteArray binary = randomBytes(64 * 1024, 7);
+    for (char &c : binary) {
+        if (c == '\n' || c == '\r')
+            c = '\x81';
+    }
+    for (qsizetype end = 4095; end < binary.size(); end += 4096)
+        binary[end] = '\n';
     binary[10] = '\0';
     const Case cases[] = {
-        { "empty", QByteArray(), 0 },
-        { "binary with NULs", binary, 0 },
-        { "invalid UTF-8", "ok\n\xC3\x28 bad\n\xF0\x28\x8C\x28\n\xED\xA0\x80\n", 4 },
-        { "only line ends", "\r\n\r\r\n\n", 4 },
+        { "empty", QByteArray(), 0, Encoding::Utf8 },
+        { "binary with NULs", binary, 16, Encoding::Windows1252 },
+        { "invalid UTF-8", "ok\n\xC3\x28 bad\n\xF0\x28\x8C\x28\n\xED\xA0\x80\n", 4,
+            Encoding::Windows1252 },
+        { "only line ends", "\r\n\r\r\n\n", 4, Encoding::Utf8 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         openFile(writeFile(QStringLiteral("hostile.bin"), c.bytes));
         TMainForm &f = form();
-        const std::size_t count = f.Memo1->document()->lineCount();
-        if (c.lines) {
-            EXPECT_EQ(count, c.lines);
-        }
-        EXPECT_EQ(f.panelText(1), QStringLiteral("%1 Lines").arg(count));
+        EXPECT_EQ(f.Memo1->document()->lineCount(), c.lines);
+        EXPECT_EQ(f.panelText(1), QStringLiteral("%1 Lines").arg(c.lines));
+        EXPECT_EQ(f.Memo1->document()->encoding(), c.encoding);
         f.show();
-        f.Memo1->scrollToLine(count);
+        f.Memo1->scrollToLine(c.lines);
         f.Memo1->selectAll();
         f.Memo1->copy();
         f.Memo1->repaint();
-        const bool validUtf8
-            = std::string(c.name) == "empty" || std::string(c.name) == "only line ends";
-        EXPECT_EQ(f.Memo1->document()->encoding(),
-            validUtf8 ? tarnelle::document::Encoding::Utf8
-                      : tarnelle::document::Encoding::Windows1252);
     }
 }
 
+// The file is sparse where the file system allows: a gigabyte to read, next to nothing to write.
 TEST_F(MainFormTest, AGigabyteLineOpensAndReadsItsFirst4096Characters)
 {
     const QString file = path(QStringLiteral("huge.txt"));
+    const qint64 size = qint64 { 1 } << 30;
+    const QByteArray last = "\nlast";
     {
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        const QByteArray block(1 << 20, 'x');
-        for (int i = 0; i < 1024; ++i)
-            ASSERT_EQ(out.write(block), block.size());
+        const QByteArray start(64 * 1024, 'x');
+        ASSERT_EQ(out.write(start), start.size());
+        // The gap between is read back as NUL bytes: part of the first line.
+        ASSERT_TRUE(out.seek(size - last.size()));
+        ASSERT_EQ(out.write(last), last.size());
     }
+    ASSERT_EQ(QFileInfo(file).size(), size);
     openFile(file);
     TMainForm &f = form();
-    EXPECT_EQ(f.panelText(1), QLatin1String("1 Lines"));
-    EXPECT_EQ(f.Memo1->lineText(0).size(), 4096);
+    // The line after the gigabyte line shows the whole file was read.
+    EXPECT_EQ(f.panelText(1), QLatin1String("2 Lines"));
+    EXPECT_EQ(f.Memo1->lineText(0), QString(4096, QLatin1Char('x')));
+    EXPECT_EQ(f.Memo1->lineText(1), QLatin1String("last"));
     f.show();
     f.Memo1->repaint();
     QFile::remove(file);
@@ -154,22 +167,28 @@ TEST_F(MainFormTest, FilesThatCannotBeOpenedKeepTheStateAndNameTheFile)
 
 TEST_F(MainFormTest, HostileSettingsFilesGiveDefaultsAndKeepForeignEntries)
 {
+    // What the options read from each file: where a file gives no usable value, the default.
     struct Case
     {
         const char *name;
         QByteArray bytes;
+        bool lineNumbers;
+        bool fixedPitchOnly;
     };
     const QByteArray longLine = "[Mine]\nlong=" + QByteArray(10 << 20, 'L') + "\n";
     const Case cases[] = {
-        { "binary garbage", randomBytes(4096, 11) },
-        { "a 10 MB line", longLine },
+        { "binary garbage", randomBytes(4096, 11), false, true },
+        { "a 10 MB line", longLine, false, true },
         { "huge numbers",
             "[Position]\nLeft=99999999999\nTop=-99999999999\nHeight=0x7FFFFFFF\nWidth=2147483647\n"
-            "[Font]\nFont Size=2147483647\n" },
+            "[Font]\nFont Size=2147483647\n",
+            false, true },
         { "duplicates and odd case",
             "[OPTIONS]\nprint LINE numbers=1\nPrint Line Numbers=0\n[options]\nShow Fixed Pitch "
             "Only=0\n"
-            "[Mine]\nx=1\n" },
+            "[Mine]\nx=1\n",
+            // The first of the duplicates counts, and keys and sections match in any case.
+            true, true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,10 +201,9 @@ TEST_F(MainFormTest, HostileSettingsFilesGiveDefaultsAndKeepForeignEntries)
         const QSize desktop = QGuiApplication::primaryScreen()->virtualGeometry().size();
         EXPECT_LE(f.frameGeometry().width(), desktop.width());
         EXPECT_LE(f.frameGeometry().height(), desktop.height());
-        if (std::string(c.name) == "duplicates and odd case") {
-            EXPECT_TRUE(f.PrintLineNumbers1->isChecked());
-            EXPECT_TRUE(f.ShowFixedPitchFontsOnly->isChecked());
-        }
+        EXPECT_EQ(f.PrintLineNumbers1->isChecked(), c.lineNumbers);
+        EXPECT_EQ(f.PrintLineNumbersSB->isChecked(), c.lineNumbers);
+        EXPECT_EQ(f.ShowFixedPitchFontsOnly->isChecked(), c.fixedPitchOnly);
         closeForm();
         const QByteArray after = readFile(QStringLiteral("quendle.ini"));
         // Every line the program does not own is still there, byte for byte.

@@ -25,6 +25,13 @@ protected:
         printer.setOutputFileName(path("out.pdf"));
     }
 
+    // A scripted answer no dialog asked for means the command under test took another path
+    // than the test meant: that fails the test too.
+    void TearDown() override
+    {
+        EXPECT_TRUE(dialogs.allAnswered()) << dialogs.unansweredDescription();
+    }
+
     TMainForm &form()
     {
         if (!m_form)
