@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The real executable, copied into a temporary folder so that its settings file lands there,
-# started on a virtual display and closed as a user closes it (Alt+F, X).
+# started on a virtual display and closed as a user closes it (Alt+F, X). Each step waits for
+# the state it needs (a window shown, a menu open, a box up, the program gone), polling a few
+# times a second up to a limit, and never for a fixed time, so a loaded machine only makes it
+# slower.
 set -euo pipefail
 exe=$1
 work=$(mktemp -d)
@@ -17,27 +20,62 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(cat "$work/display")
 unset QT_QPA_PLATFORM
 
 cp "$exe" "$work/tarnelle"
 
-# Starts Tarnelle, waits for its window, closes it through the File menu, waits for the end.
+# Prints the id of a shown window of the running program whose first _NET_WM_WINDOW_TYPE is
+# $1 (NORMAL: the main window, DROPDOWN_MENU: a menu opened from the menu bar, DIALOG: a
+# message box), once there is one; fails after 20 s.
+wait_for_window() {
+    local type=$1 window
+    for _ in $(seq 200); do
+        for window in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+            if xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null |
+                grep -Eq "= _NET_WM_WINDOW_TYPE_$type(,|\$)"; then
+                echo "$window"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits until the program has ended, up to 20 s.
+wait_for_exit() {
+    for _ in $(seq 200); do kill -0 "$app_pid" 2>/dev/null || return 0; sleep 0.1; done
+    return 1
+}
+
+# Closes the main window $1 through the File menu: Alt+F, then X once the menu is open.
+close_through_menu() {
+    xdotool windowfocus --sync "$1"
+    xdotool key --clearmodifiers alt+f
+    wait_for_window DROPDOWN_MENU >/dev/null || fail "Alt+F opened no menu"
+    xdotool key x
+}
+
+# Starts Tarnelle, waits for its window (and, given one, for the geometry "X,Y WxH" the
+# settings file asks for: the window is placed once it is shown), notes where it is, closes it
+# through the File menu and waits for the end.
 run_and_exit() {
+    local expected=${1:-} window
     "$work/tarnelle" &
     app_pid=$!
-    local window
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarnelle' | head -n 1) ||
-        fail "no Tarnelle window"
-    sleep 0.5
-    xdotool getwindowgeometry "$window" >"$work/geometry"
-    xdotool windowfocus --sync "$window"
-    xdotool key --clearmodifiers alt+f
-    sleep 0.3
-    xdotool key x
-    for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$app_pid" 2>/dev/null && fail "Tarnelle did not close on Alt+F, X"
+    window=$(wait_for_window NORMAL) || fail "no Tarnelle window"
+    for _ in $(seq 100); do
+        xdotool getwindowgeometry "$window" >"$work/geometry"
+        [ -z "$expected" ] && break
+        grep -q "Position: ${expected% *} " "$work/geometry" &&
+            grep -q "Geometry: ${expected#* }" "$work/geometry" && break
+        sleep 0.1
+    done
+    close_through_menu "$window"
+    wait_for_exit || fail "Tarnelle did not close on Alt+F, X"
     wait "$app_pid" || fail "Tarnelle ended with an error"
     app_pid=
 }
@@ -75,7 +113,7 @@ Path Name=/srv/reports/
 [Mine]
 Keep=this
 INI
-run_and_exit
+run_and_exit "60,40 700x450"
 grep -q 'Position: 60,40' "$work/geometry" || fail "window not placed: $(cat "$work/geometry")"
 grep -q 'Geometry: 700x450' "$work/geometry" || fail "window not sized: $(cat "$work/geometry")"
 for key in "Show Fixed Pitch Only=0" "Use Mainframe Control Codes=0" "Print Line Numbers=1" \
@@ -98,25 +136,12 @@ chmod 0644 "$ini"
 chmod 0555 "$work"
 "${as_user[@]}" env HOME=/tmp "$work/tarnelle" 2>"$work.err" &
 app_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarnelle' | head -n 1) ||
-    fail "no Tarnelle window"
-sleep 0.5
-xdotool windowfocus --sync "$window"
-xdotool key --clearmodifiers alt+f
-sleep 0.3
-xdotool key x
-box=
-for _ in $(seq 100); do
-    box=$(xdotool search --onlyvisible --name '^Tarnelle$' | grep -v "^$window$" | head -n 1 || true)
-    [ -n "$box" ] && break
-    sleep 0.1
-done
-[ -n "$box" ] || fail "no error box on closing: $(xdotool search --name . 2>/dev/null | while read w; do echo "$w=$(xdotool getwindowname $w)"; done; cat "$work.err")"
-sleep 0.3
+window=$(wait_for_window NORMAL) || fail "no Tarnelle window"
+close_through_menu "$window"
+box=$(wait_for_window DIALOG) || fail "no error box on closing: $(cat "$work.err")"
 xdotool windowfocus --sync "$box"
 xdotool key Return
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "the window did not close after the error"
+wait_for_exit || fail "the window did not close after the error"
 wait "$app_pid" || true
 app_pid=
 chmod 0755 "$work"
