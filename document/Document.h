@@ -107,7 +107,7 @@ private:
         std::uint64_t lastUse = 0;
         std::unique_ptr<char[]> data;
     };
-    static constexpr std::size_t kCacheSlotSize = 256 * 1024;
+    static constexpr std::size_t kCacheSlotSize = std::size_t { 256 } * 1024;
     mutable std::array<CacheSlot, 4> m_cache;
     mutable std::uint64_t m_useCounter = 0;
     mutable std::mutex m_mutex;

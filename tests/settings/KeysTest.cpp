@@ -22,6 +22,8 @@ template <class... Ts> struct Overloaded : Ts...
 {
     using Ts::operator()...;
 };
+// C++20 deduces this for aggregates by itself; clang 14, which clang-tidy runs on, does not yet.
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 std::string_view sectionOf(const AnyKey &key)
 {

@@ -51,7 +51,7 @@ TEST_F(MainFormTest, HostileFilesEndInThePreview)
     };
     // Random bytes with NULs and no valid UTF-8, cut into 16 lines of 4096 bytes by line feeds
     // at known places.
-    QByteArray binary = randomBytes(64 * 1024, 7);
+    QByteArray binary = randomBytes(std::size_t { 64 } * 1024, 7);
     for (char &c : binary) {
         if (c == '\n' || c == '\r')
             c = '\x81';
@@ -90,7 +90,7 @@ TEST_F(MainFormTest, AGigabyteLineOpensAndReadsItsFirst4096Characters)
     {
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        const QByteArray start(64 * 1024, 'x');
+        const QByteArray start(qsizetype { 64 } * 1024, 'x');
         ASSERT_EQ(out.write(start), start.size());
         // The gap between is read back as NUL bytes: part of the first line.
         ASSERT_TRUE(out.seek(size - last.size()));

@@ -91,7 +91,7 @@ TEST_F(MainFormTest, SettingsValuesAreReadByTheirRules)
     auto size = [](int points) {
         return [points](TMainForm &f) { EXPECT_EQ(f.Memo1->font().pointSize(), points); };
     };
-    auto name = [](QString family) {
+    auto name = [](const QString &family) {
         return [family](TMainForm &f) {
             EXPECT_EQ(f.Memo1->font().family(), family);
             EXPECT_EQ(f.FontDialog1.Font.family(), family);
