@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPrinter>
@@ -21,6 +22,30 @@ namespace tarnelle::ui {
 namespace {
 
 const QString kProgramVersion = QStringLiteral("v1.3");
+
+// Enter presses the focused button, as Space does: the convention of the desktops the program
+// comes from, where the focus starts on a button.
+class EnterPressesButton : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (!button || !enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier
+            || key->isAutoRepeat())
+            return QObject::eventFilter(watched, event);
+        if (button->isEnabled())
+            button->click();
+        return true;
+    }
+};
 
 QToolButton *pictureButton(
     QWidget *parent, const char *name, int left, const QIcon &icon, const QString &hint)
@@ -110,7 +135,9 @@ void TMainForm::buildPanel()
     PrintLineNumbersSB = speedButton(
         Panel1, "PrintLineNumbersSB", 147, QStringLiteral("#"), tr("Print Line Numbers"));
 
-    OrienBitBtn = new QPushButton(QStringLiteral("Portrait"), Panel1);
+    const std::string_view portrait = orientationName(QPageLayout::Portrait);
+    OrienBitBtn
+        = new QPushButton(QString::fromLatin1(portrait.data(), qsizetype(portrait.size())), Panel1);
     OrienBitBtn->setObjectName(QStringLiteral("OrienBitBtn"));
     OrienBitBtn->setGeometry(179, 2, 82, 25);
     OrienBitBtn->setToolTip(tr("Click to change printer orientation"));
@@ -125,6 +152,14 @@ void TMainForm::buildPanel()
     layout->addWidget(Panel1);
     layout->addWidget(Memo1, 1);
     setCentralWidget(central);
+
+    auto *enter = new EnterPressesButton(this);
+    for (QAbstractButton *button :
+        { static_cast<QAbstractButton *>(OpenBitBtn), static_cast<QAbstractButton *>(SetupBitBtn),
+            static_cast<QAbstractButton *>(PrintBitBtn), static_cast<QAbstractButton *>(FontBitBtn),
+            static_cast<QAbstractButton *>(OrienBitBtn),
+            static_cast<QAbstractButton *>(CloseBitBtn) })
+        button->installEventFilter(enter);
 
     setTabOrder(OpenBitBtn, SetupBitBtn);
     setTabOrder(SetupBitBtn, PrintBitBtn);
@@ -261,7 +296,12 @@ bool TMainForm::event(QEvent *event)
     case QEvent::StatusTip:
         // Menu hints are kept with the items but never shown: the status bar has panels.
         return true;
+    case QEvent::Move:
+    case QEvent::Resize:
+        applySavedFrame();
+        break;
     case QEvent::WindowActivate:
+        applySavedFrame();
         if (!m_activated) {
             m_activated = true;
             FormActivate();
