@@ -30,7 +30,8 @@ using LoadProgress = std::function<void(std::uint64_t bytesDone, std::uint64_t b
 // kReadLimit characters. Bytes are never changed: NULs and other controls are ordinary text.
 //
 // The file stays open. A file renamed over or deleted by another program still reads as it was;
-// a file changed in place makes every later read throw FileChangedError.
+// a file changed in place makes every later read throw FileChangedError until refresh() has
+// taken the change in.
 //
 // Reads are serialised internally, but the document is meant for the user-interface thread.
 class Document
@@ -69,6 +70,23 @@ public:
     // line read does this first; a viewer showing lines it read earlier calls it when it paints.
     void checkUnchanged() const;
 
+    // What refresh() found on disk.
+    enum class DiskChange {
+        None, // as it was
+        Grew, // only grown: the new lines are indexed, and reads go on
+        Other, // rewritten, truncated, or the name now belongs to another file: open it again
+    };
+
+    // Looks at the file on disk and takes in a file that only grew (a report still being
+    // written, a log): its earlier bytes are taken as unchanged when a sample at its start and
+    // at its old end still match. Anything else is Other, and the document is left as it was.
+    // Throws DocumentError when the file can no longer be read.
+    DiskChange refresh();
+
+    // Counts the refreshes that took in new lines, so a reader that must see one unchanged file
+    // from start to end (a print job) can tell that the document grew under it.
+    std::uint64_t generation() const;
+
     // Memory the line index takes, for the curious.
     std::size_t indexBytes() const;
 
@@ -77,6 +95,11 @@ private:
     explicit Document(std::unique_ptr<File> file);
 
     void reserveFor(double scale);
+    void takeSamples();
+    bool samplesStillMatch() const;
+    bool appendedIsValidUtf8(std::uint64_t from, std::uint64_t to) const;
+    void indexAppended(std::uint64_t newSize);
+    void dropLastLine();
     std::uint64_t lineStart(std::size_t index) const;
     std::uint64_t lineSpan(std::size_t index) const;
     const char *bytesAt(std::uint64_t offset, std::size_t size) const;
@@ -87,6 +110,12 @@ private:
     Encoding m_encoding = Encoding::Utf8;
     std::size_t m_lineCount = 0;
     std::uint64_t m_longestLineBytes = 0;
+    std::uint64_t m_generation = 0;
+
+    // The first and the last bytes of the file as indexed, to tell a grown file from another.
+    static constexpr std::size_t kSampleBytes = 4096;
+    std::string m_headSample;
+    std::string m_tailSample;
 
     // The line index: the offset of every 64th line's start, and each line's span (its bytes
     // with its line end) in 16 bits. Spans that do not fit are saturated and kept exactly in
