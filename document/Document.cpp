@@ -144,6 +144,7 @@ std::shared_ptr<Document> Document::open(
     }
     indexer.finish(opened.size);
     document->m_encoding = utf8.finish() ? Encoding::Utf8 : Encoding::Windows1252;
+    document->m_ascii = utf8.allAscii();
     // Trimming copies the array, so only when the reserve guessed far too high.
     if (document->m_spans.capacity() > document->m_spans.size() + document->m_spans.size() / 4) {
         document->m_anchors.shrink_to_fit();
@@ -175,7 +176,7 @@ bool Document::samplesStillMatch() const
     return m_file->readAt(tailFrom, now.data(), now.size()) == now.size() && now == m_tailSample;
 }
 
-bool Document::appendedIsValidUtf8(std::uint64_t from, std::uint64_t to) const
+bool Document::appendedIsValidUtf8(std::uint64_t from, std::uint64_t to, bool &ascii) const
 {
     Utf8Validator utf8;
     std::string block;
@@ -189,6 +190,7 @@ bool Document::appendedIsValidUtf8(std::uint64_t from, std::uint64_t to) const
             return false;
         at += got;
     }
+    ascii = utf8.allAscii();
     return utf8.finish();
 }
 
@@ -240,8 +242,10 @@ Document::DiskChange Document::refresh()
     if (now.size <= m_fileSize || !samplesStillMatch())
         return DiskChange::Other;
     // A UTF-8 document must stay valid UTF-8, or every line would be shown otherwise.
-    if (m_encoding == Encoding::Utf8 && !appendedIsValidUtf8(m_fileSize, now.size))
+    bool ascii = false;
+    if (m_encoding == Encoding::Utf8 && !appendedIsValidUtf8(m_fileSize, now.size, ascii))
         return DiskChange::Other;
+    m_ascii = m_ascii && ascii;
     for (CacheSlot &slot : m_cache)
         slot.size = 0; // a stretch read at the old end holds too little
     ++m_generation;
@@ -344,6 +348,46 @@ const char *Document::bytesAt(std::uint64_t offset, std::size_t size) const
     oldest->size = got;
     oldest->lastUse = ++m_useCounter;
     return oldest->data.get() + (offset - from);
+}
+
+std::uint64_t Document::lineEndBytes(std::uint64_t start, std::uint64_t span) const
+{
+    const std::size_t tail = static_cast<std::size_t>(std::min<std::uint64_t>(span, 2));
+    const std::string_view end(bytesAt(start + span - tail, tail), tail);
+    if (end.ends_with("\r\n"))
+        return 2;
+    return !end.empty() && (end.back() == '\n' || end.back() == '\r') ? 1 : 0;
+}
+
+std::uint64_t Document::lineBytes(std::size_t index) const
+{
+    if (index >= m_lineCount)
+        return 0;
+    const std::lock_guard lock(m_mutex);
+    checkUnchanged();
+    const std::uint64_t start = lineStart(index);
+    const std::uint64_t span = lineSpan(index);
+    return span - lineEndBytes(start, span);
+}
+
+std::string Document::lineBytesAt(std::size_t index, std::uint64_t offset, std::size_t size) const
+{
+    if (index >= m_lineCount)
+        return {};
+    const std::lock_guard lock(m_mutex);
+    checkUnchanged();
+    const std::uint64_t start = lineStart(index);
+    const std::uint64_t span = lineSpan(index);
+    const std::uint64_t length = span - lineEndBytes(start, span);
+    if (offset >= length)
+        return {};
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size, length - offset));
+    if (want <= kCacheSlotSize)
+        return std::string(bytesAt(start + offset, want), want);
+    std::string bytes(want, '\0');
+    if (m_file->readAt(start + offset, bytes.data(), want) < want)
+        throw FileChangedError(m_file->path());
+    return bytes;
 }
 
 std::string Document::line(std::size_t index) const

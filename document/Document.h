@@ -55,6 +55,18 @@ public:
     // FileChangedError when the file was changed in place since it was opened.
     std::string line(std::size_t index) const;
 
+    // The line's length in bytes, without its line end.
+    std::uint64_t lineBytes(std::size_t index) const;
+
+    // Up to `size` bytes of line `index` (without its line end) from byte `offset` on, however
+    // long the line: the cost is that of the bytes read. Not cut at character boundaries.
+    // Throws FileChangedError as line() does.
+    std::string lineBytesAt(std::size_t index, std::uint64_t offset, std::size_t size) const;
+
+    // True when every byte is one character: a Windows-1252 file, or a UTF-8 one that is all
+    // ASCII. Character columns are then byte offsets.
+    bool bytesAreCharacters() const { return m_encoding == Encoding::Windows1252 || m_ascii; }
+
     Encoding encoding() const { return m_encoding; }
     const std::filesystem::path &path() const;
     std::uint64_t fileSize() const { return m_fileSize; }
@@ -97,7 +109,8 @@ private:
     void reserveFor(double scale);
     void takeSamples();
     bool samplesStillMatch() const;
-    bool appendedIsValidUtf8(std::uint64_t from, std::uint64_t to) const;
+    bool appendedIsValidUtf8(std::uint64_t from, std::uint64_t to, bool &ascii) const;
+    std::uint64_t lineEndBytes(std::uint64_t start, std::uint64_t span) const;
     void indexAppended(std::uint64_t newSize);
     void dropLastLine();
     std::uint64_t lineStart(std::size_t index) const;
@@ -108,6 +121,7 @@ private:
     std::uint64_t m_fileSize = 0;
     std::int64_t m_modifiedNs = 0;
     Encoding m_encoding = Encoding::Utf8;
+    bool m_ascii = true;
     std::size_t m_lineCount = 0;
     std::uint64_t m_longestLineBytes = 0;
     std::uint64_t m_generation = 0;

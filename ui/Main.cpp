@@ -272,7 +272,8 @@ void TMainForm::connectCommands()
         guarded(&TMainForm::PrintLineNumbersSBClick));
     connect(Contents1, &QAction::triggered, this, guarded(&TMainForm::Contents1Click));
     connect(About1, &QAction::triggered, this, guarded(&TMainForm::About1Click));
-    connect(Memo1, &PreviewView::documentReloaded, this, &TMainForm::showLineCount);
+    connect(Memo1, &PreviewView::documentGrown, this, &TMainForm::showLineCount);
+    connect(Memo1, &PreviewView::documentReloaded, this, &TMainForm::showReloaded);
 }
 
 QString TMainForm::panelText(int panel) const

@@ -148,6 +148,7 @@ private:
 
     void setPanelText(int panel, const QString &text);
     void showLineCount();
+    void showReloaded();
 
     Dialogs &m_dialogs;
     QPrinter &m_printer;

@@ -76,7 +76,7 @@ TEST_F(MainFormTest, HostileFilesEndInThePreview)
     }
 }
 
-TEST_F(MainFormTest, AGigabyteLineOpensAndReadsItsFirst4096Characters)
+TEST_F(MainFormTest, AGigabyteLineOpensAndScrollsToItsEnd)
 {
     const QString file = path(QStringLiteral("huge.txt"));
     {
@@ -89,8 +89,14 @@ TEST_F(MainFormTest, AGigabyteLineOpensAndReadsItsFirst4096Characters)
     openFile(file);
     TMainForm &f = form();
     EXPECT_EQ(f.panelText(1), QLatin1String("1 Lines"));
-    EXPECT_EQ(f.Memo1->lineText(0).size(), 4096);
+    EXPECT_EQ(f.Memo1->lineLength(0), qint64(1) << 30);
+    EXPECT_EQ(f.Memo1->document()->line(0).size(), 4096u); // what a print job reads of it
     f.show();
+    f.Memo1->repaint();
+    // The end of the line, on screen: the cursor there, the view scrolled to it.
+    f.Memo1->selectRange(0, (qint64(1) << 30) - 3, 0, qint64(1) << 30);
+    EXPECT_EQ(f.Memo1->selectedText(), QLatin1String("xxx"));
+    EXPECT_GT(f.Memo1->horizontalOffset(), qint64(1) << 30);
     f.Memo1->repaint();
     QFile::remove(file);
 }

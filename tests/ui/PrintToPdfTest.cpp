@@ -1,4 +1,6 @@
+#include "document/Document.h"
 #include "print/LineSource.h"
+#include "ui/DocumentLines.h"
 #include "ui/PrintToPrinter.h"
 
 #include <QFile>
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -179,7 +182,8 @@ TEST_F(PrintToPdf, InvalidPrinterIsReported)
     EXPECT_FALSE(QFile::exists(m_dir.filePath("no-such-folder/out.pdf")));
 }
 
-TEST_F(PrintToPdf, ReadErrorStillFinishesTheDocument)
+// A job that fails in the middle is not handed on as printed: no part of it stays behind.
+TEST_F(PrintToPdf, ReadErrorAbortsTheJob)
 {
     class Failing : public print::LineSource
     {
@@ -195,6 +199,53 @@ TEST_F(PrintToPdf, ReadErrorStillFinishesTheDocument)
     EXPECT_THROW(ui::printDocument(m_printer, QFont("Courier New", 8), source,
                      document::Encoding::Windows1252, { true, false }),
         std::runtime_error);
-    ASSERT_EQ(pageCount(m_pdf), 1);
-    EXPECT_TRUE(pageTexts(m_pdf).join("").contains("line 2"));
+    EXPECT_FALSE(QFile::exists(m_pdf));
+}
+
+// The file changes while the job reads it: in place, or by growing while the preview follows it.
+TEST_F(PrintToPdf, AFileThatChangesDuringTheJobFailsIt)
+{
+    for (const bool followed : { false, true }) {
+        SCOPED_TRACE(followed);
+        const QString name = m_dir.filePath("report.txt");
+        {
+            QFile file(name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            for (int i = 0; i < 200; ++i)
+                file.write(" line\r\n");
+        }
+        const auto opened = document::Document::open(name.toStdString());
+        const ui::DocumentLines lines(opened);
+        class Changing : public print::LineSource
+        {
+        public:
+            Changing(const print::LineSource &inner, std::function<void()> change)
+                : m_inner(inner)
+                , m_change(std::move(change))
+            { }
+            std::size_t lineCount() const override { return m_inner.lineCount(); }
+            std::string line(std::size_t index) const override
+            {
+                if (index == 100)
+                    m_change();
+                return m_inner.line(index);
+            }
+
+        private:
+            const print::LineSource &m_inner;
+            std::function<void()> m_change;
+        } source(lines, [&] {
+            QFile file(name);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write(" more\r\n");
+            file.close();
+            if (followed) {
+                ASSERT_EQ(opened->refresh(), document::Document::DiskChange::Grew);
+            }
+        });
+        EXPECT_THROW(ui::printDocument(m_printer, QFont("Courier New", 8), source,
+                         document::Encoding::Windows1252, { true, false }),
+            document::FileChangedError);
+        EXPECT_FALSE(QFile::exists(m_pdf));
+    }
 }
