@@ -157,6 +157,19 @@ TEST_F(PrintToPdf, InvisibleCharactersKeepTheColumns)
         EXPECT_EQ(rows[i].indexOf('|') - rows[i].indexOf('A'), 4) << rows[i].toStdString();
 }
 
+// The soft hyphen prints as the font's hyphen, with the hyphen's advance: the page reads as if
+// a hyphen had been there. Other controls keep their visible substitute.
+TEST_F(PrintToPdf, SoftHyphenPrintsAsTheFontsHyphen)
+{
+    print({ "co\xADop|", "co-op|", "co\x01op|" }, { false, false });
+    const QStringList rows = pageTexts(m_pdf).join("").split('\n');
+    ASSERT_GE(rows.size(), 3);
+    EXPECT_EQ(rows[0].trimmed(), QString("co-op|")) << rows[0].toStdString();
+    EXPECT_EQ(rows[1].trimmed(), QString("co-op|"));
+    EXPECT_NE(rows[2].trimmed(), QString("co-op|"));
+    EXPECT_EQ(rows[2].indexOf('|'), rows[0].indexOf('|'));
+}
+
 TEST_F(PrintToPdf, LongDocumentFillsPagesWithoutATrailingBlankOne)
 {
     std::vector<std::string> lines;
