@@ -25,7 +25,7 @@ void PreviewView::watchFile()
 void PreviewView::scheduleFollow()
 {
     if (!m_follow.isActive())
-        m_follow.start();
+        m_follow.start(kFollowDelayMs);
 }
 
 // The errors met while reading the file for the screen are changes of the file: the view takes

@@ -176,7 +176,8 @@ void PreviewView::paintEvent(QPaintEvent *event)
     painter.setPen(palette().text().color());
     const std::size_t count = lineCount();
     const int rows = viewport()->height() / m_rowHeight + 1;
-    const auto [from, to] = std::minmax(m_anchor, m_cursor);
+    const Position from = std::min(m_anchor, m_cursor);
+    const Position to = std::max(m_anchor, m_cursor);
     const qreal widest = m_widest;
     guarded([&] {
         // The lines on screen may all be laid out already: look at the file first.

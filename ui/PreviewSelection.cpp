@@ -144,7 +144,7 @@ QString PreviewView::collectSelection(const std::function<void(qint64, qint64)> 
         const std::uint64_t bytes = m_document->bytesOfLines(from.line, to.line);
         text.reserve(static_cast<qsizetype>(std::min(bytes, m_copyLimit)));
     }
-    const auto total = static_cast<qint64>(to.line - from.line + 1);
+    const auto total = static_cast<qint64>(to.line - from.line) + 1;
     for (std::size_t index = from.line; index <= to.line; ++index) {
         const qint64 length = lineLength(index);
         const qint64 start = index == from.line ? std::min(from.column, length) : 0;
@@ -158,7 +158,7 @@ QString PreviewView::collectSelection(const std::function<void(qint64, qint64)> 
         }
         if (index < to.line)
             text += QLatin1Char('\n');
-        const auto done = static_cast<qint64>(index - from.line + 1);
+        const auto done = static_cast<qint64>(index - from.line) + 1;
         if (progress && done % kCopyProgressEvery == 0)
             progress(done, total);
     }

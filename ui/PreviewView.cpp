@@ -62,7 +62,6 @@ PreviewView::PreviewView(QWidget *parent)
     m_autoScroll.setInterval(50);
     connect(&m_autoScroll, &QTimer::timeout, this, &PreviewView::autoScroll);
     m_follow.setSingleShot(true);
-    m_follow.setInterval(100);
     connect(&m_follow, &QTimer::timeout, this, [this] { followFile(); });
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &PreviewView::scheduleFollow);
     fontChanged();
@@ -262,7 +261,7 @@ void PreviewView::updateScrollBars()
     // is several pixels.
     QScrollBar *across = horizontalScrollBar();
     const int width = viewport()->width();
-    const auto content = static_cast<qint64>(std::ceil(m_widest)) + 2 * kMargin;
+    const auto content = static_cast<qint64>(std::ceil(m_widest)) + qint64(2) * kMargin;
     const qint64 maxOffset = std::max<qint64>(0, content - width);
     m_xScale = maxOffset / kBarMax + 1;
     across->setRange(0, static_cast<int>(maxOffset / m_xScale));

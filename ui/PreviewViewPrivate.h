@@ -30,6 +30,8 @@ inline constexpr qint64 kWordReach = 4096;
 // How much of a line a copy reads at a time.
 inline constexpr qint64 kCopyPiece = 1 << 20;
 inline constexpr std::size_t kCopyProgressEvery = 1024; // lines
+// A writer's many small writes are taken in together, this long after the first.
+inline constexpr int kFollowDelayMs = 100;
 
 inline QString placeholderText()
 {
