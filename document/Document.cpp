@@ -13,8 +13,11 @@ namespace tarnelle::document {
 class Document::Indexer
 {
 public:
-    explicit Indexer(Document &document)
+    // Indexes lines from `lineStart` on: the start of the file, or of the line a grown file
+    // goes on with.
+    explicit Indexer(Document &document, std::uint64_t lineStart = 0)
         : m_document(document)
+        , m_lineStart(lineStart)
     { }
 
     void feed(const char *block, std::size_t size, std::uint64_t base)
@@ -141,13 +144,124 @@ std::shared_ptr<Document> Document::open(
     }
     indexer.finish(opened.size);
     document->m_encoding = utf8.finish() ? Encoding::Utf8 : Encoding::Windows1252;
+    document->m_ascii = utf8.allAscii();
     // Trimming copies the array, so only when the reserve guessed far too high.
     if (document->m_spans.capacity() > document->m_spans.size() + document->m_spans.size() / 4) {
         document->m_anchors.shrink_to_fit();
         document->m_spans.shrink_to_fit();
     }
     document->m_longSpans.shrink_to_fit();
+    document->takeSamples();
     return document;
+}
+
+void Document::takeSamples()
+{
+    const std::size_t head
+        = static_cast<std::size_t>(std::min<std::uint64_t>(kSampleBytes, m_fileSize));
+    m_headSample.resize(head);
+    m_headSample.resize(m_file->readAt(0, m_headSample.data(), head));
+    const std::uint64_t tailFrom = m_fileSize - std::min<std::uint64_t>(kSampleBytes, m_fileSize);
+    m_tailSample.resize(static_cast<std::size_t>(m_fileSize - tailFrom));
+    m_tailSample.resize(m_file->readAt(tailFrom, m_tailSample.data(), m_tailSample.size()));
+}
+
+bool Document::samplesStillMatch() const
+{
+    std::string now(m_headSample.size(), '\0');
+    if (m_file->readAt(0, now.data(), now.size()) != now.size() || now != m_headSample)
+        return false;
+    now.assign(m_tailSample.size(), '\0');
+    const std::uint64_t tailFrom = m_fileSize - m_tailSample.size();
+    return m_file->readAt(tailFrom, now.data(), now.size()) == now.size() && now == m_tailSample;
+}
+
+bool Document::appendedIsValidUtf8(std::uint64_t from, std::uint64_t to, bool &ascii) const
+{
+    Utf8Validator utf8;
+    std::string block;
+    for (std::uint64_t at = from; at < to;) {
+        block.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kCacheSlotSize, to - at)));
+        const std::size_t got = m_file->readAt(at, block.data(), block.size());
+        if (got < block.size())
+            return false;
+        utf8.feed(block);
+        if (!utf8.stillValid())
+            return false;
+        at += got;
+    }
+    ascii = utf8.allAscii();
+    return utf8.finish();
+}
+
+// Takes the last line out of the index: a grown file may go on with it.
+void Document::dropLastLine()
+{
+    --m_lineCount;
+    if (m_spans.back() == kLongSpan)
+        m_longSpans.pop_back();
+    m_spans.pop_back();
+    if (m_lineCount % kAnchorEvery == 0)
+        m_anchors.pop_back();
+}
+
+void Document::indexAppended(std::uint64_t newSize)
+{
+    std::uint64_t from = m_fileSize;
+    if (m_lineCount > 0) {
+        // A last line without a line end goes on; one that ended in a CR may end in CR LF now.
+        char last = '\n';
+        m_file->readAt(m_fileSize - 1, &last, 1);
+        if (last != '\n') {
+            from = lineStart(m_lineCount - 1);
+            dropLastLine();
+        }
+    }
+    Indexer indexer(*this, from);
+    std::string block;
+    for (std::uint64_t at = from; at < newSize;) {
+        block.resize(
+            static_cast<std::size_t>(std::min<std::uint64_t>(kCacheSlotSize, newSize - at)));
+        const std::size_t got = m_file->readAt(at, block.data(), block.size());
+        if (got < block.size())
+            throw FileChangedError(m_file->path());
+        indexer.feed(block.data(), got, at);
+        at += got;
+    }
+    indexer.finish(newSize);
+}
+
+Document::DiskChange Document::refresh()
+{
+    const std::lock_guard lock(m_mutex);
+    const FileStamp now = m_file->stamp();
+    if (!m_file->stillAtPath())
+        return DiskChange::Other;
+    if (now.size == m_fileSize && now.modifiedNs == m_modifiedNs)
+        return DiskChange::None;
+    if (now.size <= m_fileSize || !samplesStillMatch())
+        return DiskChange::Other;
+    // A UTF-8 document must stay valid UTF-8, or every line would be shown otherwise.
+    bool ascii = false;
+    if (m_encoding == Encoding::Utf8 && !appendedIsValidUtf8(m_fileSize, now.size, ascii))
+        return DiskChange::Other;
+    m_ascii = m_ascii && ascii;
+    for (CacheSlot &slot : m_cache)
+        slot.size = 0; // a stretch read at the old end holds too little
+    ++m_generation;
+    // Should the indexing fail half-way, no stamp matches this one: every read then fails.
+    m_modifiedNs = -1;
+    indexAppended(now.size);
+    m_fileSize = now.size;
+    m_modifiedNs = now.modifiedNs;
+    takeSamples();
+    return DiskChange::Grew;
+}
+
+std::uint64_t Document::generation() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_generation;
 }
 
 // Grows the index at once to what a file `scale` times the first block would need, plus a
@@ -234,6 +348,46 @@ const char *Document::bytesAt(std::uint64_t offset, std::size_t size) const
     oldest->size = got;
     oldest->lastUse = ++m_useCounter;
     return oldest->data.get() + (offset - from);
+}
+
+std::uint64_t Document::lineEndBytes(std::uint64_t start, std::uint64_t span) const
+{
+    const std::size_t tail = static_cast<std::size_t>(std::min<std::uint64_t>(span, 2));
+    const std::string_view end(bytesAt(start + span - tail, tail), tail);
+    if (end.ends_with("\r\n"))
+        return 2;
+    return !end.empty() && (end.back() == '\n' || end.back() == '\r') ? 1 : 0;
+}
+
+std::uint64_t Document::lineBytes(std::size_t index) const
+{
+    if (index >= m_lineCount)
+        return 0;
+    const std::lock_guard lock(m_mutex);
+    checkUnchanged();
+    const std::uint64_t start = lineStart(index);
+    const std::uint64_t span = lineSpan(index);
+    return span - lineEndBytes(start, span);
+}
+
+std::string Document::lineBytesAt(std::size_t index, std::uint64_t offset, std::size_t size) const
+{
+    if (index >= m_lineCount)
+        return {};
+    const std::lock_guard lock(m_mutex);
+    checkUnchanged();
+    const std::uint64_t start = lineStart(index);
+    const std::uint64_t span = lineSpan(index);
+    const std::uint64_t length = span - lineEndBytes(start, span);
+    if (offset >= length)
+        return {};
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size, length - offset));
+    if (want <= kCacheSlotSize)
+        return std::string(bytesAt(start + offset, want), want);
+    std::string bytes(want, '\0');
+    if (m_file->readAt(start + offset, bytes.data(), want) < want)
+        throw FileChangedError(m_file->path());
+    return bytes;
 }
 
 std::string Document::line(std::size_t index) const

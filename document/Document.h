@@ -30,7 +30,8 @@ using LoadProgress = std::function<void(std::uint64_t bytesDone, std::uint64_t b
 // kReadLimit characters. Bytes are never changed: NULs and other controls are ordinary text.
 //
 // The file stays open. A file renamed over or deleted by another program still reads as it was;
-// a file changed in place makes every later read throw FileChangedError.
+// a file changed in place makes every later read throw FileChangedError until refresh() has
+// taken the change in.
 //
 // Reads are serialised internally, but the document is meant for the user-interface thread.
 class Document
@@ -54,6 +55,18 @@ public:
     // FileChangedError when the file was changed in place since it was opened.
     std::string line(std::size_t index) const;
 
+    // The line's length in bytes, without its line end.
+    std::uint64_t lineBytes(std::size_t index) const;
+
+    // Up to `size` bytes of line `index` (without its line end) from byte `offset` on, however
+    // long the line: the cost is that of the bytes read. Not cut at character boundaries.
+    // Throws FileChangedError as line() does.
+    std::string lineBytesAt(std::size_t index, std::uint64_t offset, std::size_t size) const;
+
+    // True when every byte is one character: a Windows-1252 file, or a UTF-8 one that is all
+    // ASCII. Character columns are then byte offsets.
+    bool bytesAreCharacters() const { return m_encoding == Encoding::Windows1252 || m_ascii; }
+
     Encoding encoding() const { return m_encoding; }
     const std::filesystem::path &path() const;
     std::uint64_t fileSize() const { return m_fileSize; }
@@ -69,6 +82,23 @@ public:
     // line read does this first; a viewer showing lines it read earlier calls it when it paints.
     void checkUnchanged() const;
 
+    // What refresh() found on disk.
+    enum class DiskChange {
+        None, // as it was
+        Grew, // only grown: the new lines are indexed, and reads go on
+        Other, // rewritten, truncated, or the name now belongs to another file: open it again
+    };
+
+    // Looks at the file on disk and takes in a file that only grew (a report still being
+    // written, a log): its earlier bytes are taken as unchanged when a sample at its start and
+    // at its old end still match. Anything else is Other, and the document is left as it was.
+    // Throws DocumentError when the file can no longer be read.
+    DiskChange refresh();
+
+    // Counts the refreshes that took in new lines, so a reader that must see one unchanged file
+    // from start to end (a print job) can tell that the document grew under it.
+    std::uint64_t generation() const;
+
     // Memory the line index takes, for the curious.
     std::size_t indexBytes() const;
 
@@ -77,6 +107,12 @@ private:
     explicit Document(std::unique_ptr<File> file);
 
     void reserveFor(double scale);
+    void takeSamples();
+    bool samplesStillMatch() const;
+    bool appendedIsValidUtf8(std::uint64_t from, std::uint64_t to, bool &ascii) const;
+    std::uint64_t lineEndBytes(std::uint64_t start, std::uint64_t span) const;
+    void indexAppended(std::uint64_t newSize);
+    void dropLastLine();
     std::uint64_t lineStart(std::size_t index) const;
     std::uint64_t lineSpan(std::size_t index) const;
     const char *bytesAt(std::uint64_t offset, std::size_t size) const;
@@ -85,8 +121,15 @@ private:
     std::uint64_t m_fileSize = 0;
     std::int64_t m_modifiedNs = 0;
     Encoding m_encoding = Encoding::Utf8;
+    bool m_ascii = true;
     std::size_t m_lineCount = 0;
     std::uint64_t m_longestLineBytes = 0;
+    std::uint64_t m_generation = 0;
+
+    // The first and the last bytes of the file as indexed, to tell a grown file from another.
+    static constexpr std::size_t kSampleBytes = 4096;
+    std::string m_headSample;
+    std::string m_tailSample;
 
     // The line index: the offset of every 64th line's start, and each line's span (its bytes
     // with its line end) in 16 bits. Spans that do not fit are saturated and kept exactly in

@@ -193,6 +193,7 @@ void Utf8Validator::feed(std::string_view block)
         }
         if (b < 0x80)
             continue;
+        m_ascii = false;
         const LeadInfo info = leadInfo(b);
         if (info.length == 0) {
             m_valid = false;

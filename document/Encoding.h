@@ -30,9 +30,12 @@ public:
     // True when everything fed so far, taken as a whole file, is valid UTF-8.
     bool finish() const { return m_valid && m_pending == 0; }
     bool stillValid() const { return m_valid; }
+    // True while every byte fed so far is below 0x80.
+    bool allAscii() const { return m_ascii; }
 
 private:
     bool m_valid = true;
+    bool m_ascii = true;
     int m_pending = 0; // continuation bytes still expected
     unsigned char m_lower = 0x80; // allowed range of the next continuation byte
     unsigned char m_upper = 0xBF;

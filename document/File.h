@@ -34,6 +34,10 @@ public:
     // The size and modification time of the opened file now.
     FileStamp stamp() const;
 
+    // False when the path now names another file than the one opened (it was replaced, or
+    // deleted and made anew); true while it names this one, and when it names none.
+    bool stillAtPath() const;
+
     // Reads up to `size` bytes at `offset`; fewer only at the end of the file.
     std::size_t readAt(std::uint64_t offset, char *buffer, std::size_t size) const;
 

@@ -67,6 +67,19 @@ FileStamp File::stamp() const
     return stampOf(info);
 }
 
+bool File::stillAtPath() const
+{
+    struct stat named
+    {
+    };
+    struct stat opened
+    {
+    };
+    if (::stat(m_path.c_str(), &named) != 0 || ::fstat(m_fd, &opened) != 0)
+        return true;
+    return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 std::size_t File::readAt(std::uint64_t offset, char *buffer, std::size_t size) const
 {
     std::size_t done = 0;

@@ -71,6 +71,24 @@ FileStamp File::stamp() const
     return { size, static_cast<std::int64_t>(ticks) * 100 };
 }
 
+bool File::stillAtPath() const
+{
+    HANDLE named = ::CreateFileW(m_path.c_str(), FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE)
+        return true;
+    BY_HANDLE_FILE_INFORMATION namedInfo {};
+    BY_HANDLE_FILE_INFORMATION openedInfo {};
+    const bool known = ::GetFileInformationByHandle(named, &namedInfo)
+        && ::GetFileInformationByHandle(handleOf(m_handle), &openedInfo);
+    ::CloseHandle(named);
+    return !known
+        || (namedInfo.dwVolumeSerialNumber == openedInfo.dwVolumeSerialNumber
+            && namedInfo.nFileIndexHigh == openedInfo.nFileIndexHigh
+            && namedInfo.nFileIndexLow == openedInfo.nFileIndexLow);
+}
+
 std::size_t File::readAt(std::uint64_t offset, char *buffer, std::size_t size) const
 {
     std::size_t done = 0;

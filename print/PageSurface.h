@@ -21,8 +21,9 @@ public:
     // Line height of the font: what a line feed on an empty line moves down.
     virtual int characterHeight() const = 0;
     virtual int averageCharacterWidth() const = 0;
-    // Advance of one character. Characters the font would draw with no width (controls, the
-    // soft hyphen) are measured, and drawn, as a visible substitute.
+    // Advance of one character. The soft hyphen (U+00AD) is measured, and drawn, as the font's
+    // hyphen; other characters the font would draw with no width (controls) as a visible
+    // substitute.
     virtual int characterWidth(char32_t c) const = 0;
     virtual int textHeight(std::u32string_view text) const = 0;
     // Draws `text` with its top left corner at (x, y).

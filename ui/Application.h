@@ -16,7 +16,9 @@ public:
 
 // The application object. An exception escaping any handler run from the event loop ends that
 // handler only: its text goes to the error display and the loop goes on. This is the one place
-// in the program that catches errors.
+// in the program that catches errors to show them. The preview alone catches one kind itself:
+// a read of its file that fails because the file changed on disk, which it answers by taking
+// the change in (and showing an error only when the file cannot be opened again).
 class Application : public QApplication
 {
 public:

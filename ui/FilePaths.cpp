@@ -16,6 +16,15 @@ std::filesystem::path toFsPath(const QString &fileName)
 #endif
 }
 
+QString fromFsPath(const std::filesystem::path &path)
+{
+#ifdef _WIN32
+    return QString::fromStdWString(path.native());
+#else
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+#endif
+}
+
 QString directoryPartOf(const QString &fileName)
 {
     const std::string native = QDir::toNativeSeparators(fileName).toStdString();

@@ -10,6 +10,9 @@ namespace tarnelle::ui {
 // characters on Windows, so that any name the dialog returns can be opened.
 std::filesystem::path toFsPath(const QString &fileName);
 
+// The name back from the file system's form.
+QString fromFsPath(const std::filesystem::path &path);
+
 // The directory part of a file name by this platform's rules, in its native separators.
 QString directoryPartOf(const QString &fileName);
 

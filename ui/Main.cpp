@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPrinter>
@@ -27,6 +28,30 @@ QString programVersion()
 {
     return QLatin1String("v") + QLatin1String(kProgramVersion);
 }
+
+// Enter presses the focused button, as Space does: the convention of the desktops the program
+// comes from, where the focus starts on a button.
+class EnterPressesButton : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (!button || !enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier
+            || key->isAutoRepeat())
+            return QObject::eventFilter(watched, event);
+        if (button->isEnabled())
+            button->click();
+        return true;
+    }
+};
 
 QToolButton *pictureButton(
     QWidget *parent, const char *name, int left, const QIcon &icon, const QString &hint)
@@ -118,7 +143,9 @@ void TMainForm::buildPanel()
     PrintLineNumbersSB = speedButton(
         Panel1, "PrintLineNumbersSB", 147, QStringLiteral("#"), tr("Print Line Numbers"));
 
-    OrienBitBtn = new QPushButton(QStringLiteral("Portrait"), Panel1);
+    const std::string_view portrait = orientationName(QPageLayout::Portrait);
+    OrienBitBtn
+        = new QPushButton(QString::fromLatin1(portrait.data(), qsizetype(portrait.size())), Panel1);
     OrienBitBtn->setObjectName(QStringLiteral("OrienBitBtn"));
     OrienBitBtn->setGeometry(179, 2, 82, 25);
     OrienBitBtn->setToolTip(tr("Click to change printer orientation"));
@@ -133,6 +160,14 @@ void TMainForm::buildPanel()
     layout->addWidget(Panel1);
     layout->addWidget(Memo1, 1);
     setCentralWidget(central);
+
+    auto *enter = new EnterPressesButton(this);
+    for (QAbstractButton *button :
+        { static_cast<QAbstractButton *>(OpenBitBtn), static_cast<QAbstractButton *>(SetupBitBtn),
+            static_cast<QAbstractButton *>(PrintBitBtn), static_cast<QAbstractButton *>(FontBitBtn),
+            static_cast<QAbstractButton *>(OrienBitBtn),
+            static_cast<QAbstractButton *>(CloseBitBtn) })
+        button->installEventFilter(enter);
 
     setTabOrder(OpenBitBtn, SetupBitBtn);
     setTabOrder(SetupBitBtn, PrintBitBtn);
@@ -243,7 +278,8 @@ void TMainForm::connectCommands()
         guarded(&TMainForm::PrintLineNumbersSBClick));
     connect(Contents1, &QAction::triggered, this, guarded(&TMainForm::Contents1Click));
     connect(About1, &QAction::triggered, this, guarded(&TMainForm::About1Click));
-    connect(Memo1, &PreviewView::documentReloaded, this, &TMainForm::showLineCount);
+    connect(Memo1, &PreviewView::documentGrown, this, &TMainForm::showLineCount);
+    connect(Memo1, &PreviewView::documentReloaded, this, &TMainForm::showReloaded);
 }
 
 QString TMainForm::panelText(int panel) const
@@ -267,7 +303,12 @@ bool TMainForm::event(QEvent *event)
     case QEvent::StatusTip:
         // Menu hints are kept with the items but never shown: the status bar has panels.
         return true;
+    case QEvent::Move:
+    case QEvent::Resize:
+        applySavedFrame();
+        break;
     case QEvent::WindowActivate:
+        applySavedFrame();
         if (!m_activated) {
             m_activated = true;
             FormActivate();

@@ -2,11 +2,13 @@
 
 #include <QFont>
 #include <QMainWindow>
+#include <QMargins>
 #include <QPageLayout>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <string_view>
 
 class QAction;
 class QLabel;
@@ -61,6 +63,8 @@ public:
     QString panelText(int panel) const;
     int panelWidth(int panel) const;
     QString settingsPath() const;
+    // The print orientation the window holds; the orientation button's caption shows it.
+    QPageLayout::Orientation orientation() const;
 
     QWidget *Panel1 = nullptr;
     QToolButton *OpenBitBtn = nullptr;
@@ -138,6 +142,8 @@ private:
     void SaveSettings();
     void ShowFontDescription();
     void SetPrinterOrientation(QPageLayout::Orientation orientation);
+    void applySavedFrame();
+    void setOrientation(QPageLayout::Orientation orientation);
 
     // One function per state change; each sets every control that shows the state, so a tool
     // button and its menu item never disagree.
@@ -150,19 +156,26 @@ private:
 
     void setPanelText(int panel, const QString &text);
     void showLineCount();
+    void showReloaded();
 
     Dialogs &m_dialogs;
     QPrinter &m_printer;
     std::unique_ptr<settings::IniFile> SettingsFile;
     QString m_settingsPath;
     QLabel *m_panels[3] = {};
+    QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
     bool m_activated = false;
     QRect m_savedFrame;
+    QMargins m_appliedMargins;
+    bool m_frameShown = false;
     bool m_frameApplied = false;
 };
 
 // The settings file's path for an executable: the executable's directory and "quendle.ini".
 QString settingsPathFor(const QString &executablePath);
+
+// The orientation's name: the button's caption and the settings file's value.
+std::string_view orientationName(QPageLayout::Orientation orientation);
 
 // The main window's caption for an opened file: only the letters A to Z are lowered.
 QString captionForFile(const QString &fileName);

@@ -19,6 +19,8 @@
 #include <QStatusBar>
 #include <QToolButton>
 
+#include <exception>
+
 namespace tarnelle::ui {
 
 void TMainForm::OpenBitBtnClick()
@@ -72,6 +74,13 @@ void TMainForm::setPrintEnabled(bool enabled)
     Print1->setEnabled(enabled);
 }
 
+// The file changed on disk in another way than growing, and the preview opened it again.
+void TMainForm::showReloaded()
+{
+    setPanelText(0, tr("The file changed on disk and was opened again."));
+    showLineCount();
+}
+
 void TMainForm::SetupBitBtnClick()
 {
     const PrinterChoice before = printerChoice(m_printer);
@@ -87,7 +96,21 @@ void TMainForm::PrintBitBtnClick()
     if (!confirmed)
         return;
     WaitCursor wait;
+    // The job prints the file as it is now, and the preview shows what is printed.
+    if (!Memo1->followFile())
+        return;
     setPanelText(0, tr("Printing file..."));
+    // A job that fails does not leave "Printing file..." behind.
+    struct FailedJob
+    {
+        TMainForm &form;
+        int exceptions = std::uncaught_exceptions();
+        ~FailedJob()
+        {
+            if (std::uncaught_exceptions() > exceptions)
+                form.setPanelText(0, TMainForm::tr("Printing failed."));
+        }
+    } failed { *this };
 
     const auto document = Memo1->document();
     const DocumentLines lines(document);

@@ -2,6 +2,7 @@
 #include "ui/Main.h"
 
 #include "settings/FontStyles.h"
+#include "settings/Keys.h"
 #include "ui/Dialogs.h"
 #include "ui/PreviewView.h"
 #include "ui/QFontStyle.h"
@@ -52,26 +53,41 @@ void TMainForm::setLineNumbers(bool on)
 
 void TMainForm::PortraitOrientation1Click()
 {
-    PortraitOrientation1->setChecked(true);
-    LandscapeOrientation1->setChecked(false);
-    OrienBitBtn->setText(QStringLiteral("Portrait"));
-    SetPrinterOrientation(QPageLayout::Portrait);
+    setOrientation(QPageLayout::Portrait);
 }
 
 void TMainForm::LandscapeOrientation1Click()
 {
-    PortraitOrientation1->setChecked(false);
-    LandscapeOrientation1->setChecked(true);
-    OrienBitBtn->setText(QStringLiteral("Landscape"));
-    SetPrinterOrientation(QPageLayout::Landscape);
+    setOrientation(QPageLayout::Landscape);
 }
 
+// The orientation is kept here, not read back from the caption: a desktop theme may put an
+// accelerator mark into a button's text.
 void TMainForm::OrienBitBtnClick()
 {
-    if (OrienBitBtn->text() != QLatin1String("Portrait"))
-        PortraitOrientation1Click();
-    else
-        LandscapeOrientation1Click();
+    setOrientation(
+        m_orientation == QPageLayout::Portrait ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+std::string_view orientationName(QPageLayout::Orientation orientation)
+{
+    return orientation == QPageLayout::Portrait ? settings::keys::Portrait
+                                                : settings::keys::Landscape;
+}
+
+void TMainForm::setOrientation(QPageLayout::Orientation orientation)
+{
+    m_orientation = orientation;
+    PortraitOrientation1->setChecked(orientation == QPageLayout::Portrait);
+    LandscapeOrientation1->setChecked(orientation == QPageLayout::Landscape);
+    const std::string_view name = orientationName(orientation);
+    OrienBitBtn->setText(QString::fromLatin1(name.data(), qsizetype(name.size())));
+    SetPrinterOrientation(orientation);
+}
+
+QPageLayout::Orientation TMainForm::orientation() const
+{
+    return m_orientation;
 }
 
 void TMainForm::SetPrinterOrientation(QPageLayout::Orientation orientation)

@@ -68,17 +68,10 @@ void TMainForm::LoadSettings()
     ShowFixedPitchFontsOnly->setChecked(ini.readBool(keys::ShowFixedPitchOnly));
     FontDialog1.FixedPitchOnly = ShowFixedPitchFontsOnly->isChecked();
 
-    if (fromIni(ini.readString(keys::DefaultOrientation)) != QLatin1String("Portrait")) {
-        OrienBitBtn->setText(QStringLiteral("Landscape"));
-        PortraitOrientation1->setChecked(false);
-        LandscapeOrientation1->setChecked(true);
-        SetPrinterOrientation(QPageLayout::Landscape);
-    } else {
-        OrienBitBtn->setText(QStringLiteral("Portrait"));
-        PortraitOrientation1->setChecked(true);
-        LandscapeOrientation1->setChecked(false);
-        SetPrinterOrientation(QPageLayout::Portrait);
-    }
+    // Only the exact text selects portrait.
+    setOrientation(ini.readString(keys::DefaultOrientation) == keys::Portrait
+            ? QPageLayout::Portrait
+            : QPageLayout::Landscape);
 
     setControlCodes(ini.readBool(keys::UseMainframeControlCodes));
     setLineNumbers(ini.readBool(keys::PrintLineNumbers));
@@ -130,7 +123,7 @@ void TMainForm::SaveSettings()
     ini.writeBool(keys::ShowFixedPitchOnly, ShowFixedPitchFontsOnly->isChecked());
     ini.writeBool(keys::UseMainframeControlCodes, MainframeControlCodes1->isChecked());
     ini.writeBool(keys::PrintLineNumbers, PrintLineNumbers1->isChecked());
-    ini.writeString(keys::DefaultOrientation, toIni(OrienBitBtn->text()));
+    ini.writeString(keys::DefaultOrientation, std::string(orientationName(m_orientation)));
 
     const QRect frame = frameGeometry();
     ini.writeInteger(keys::Left, frame.left());
@@ -151,14 +144,27 @@ void TMainForm::SaveSettings()
 void TMainForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    // The saved size is the outer frame's; the frame's margins are known once it is shown.
-    if (!m_frameApplied && windowHandle()) {
-        m_frameApplied = true;
-        const QMargins margins = windowHandle()->frameMargins();
-        resize(m_savedFrame.width() - margins.left() - margins.right(),
-            m_savedFrame.height() - margins.top() - margins.bottom());
-        move(m_savedFrame.topLeft());
-    }
+    applySavedFrame();
+}
+
+// The saved size is the outer frame's, and the frame is the window manager's: its margins are
+// known only once the manager has framed the window, which may be well after it is shown. Until
+// then the size is applied with the margins known so far (none), and applied again, once, when
+// they first turn out to be different. A resize by the user later does not change the margins,
+// so it is left alone.
+void TMainForm::applySavedFrame()
+{
+    if (m_frameApplied || !windowHandle() || !isVisible())
+        return;
+    const QMargins margins = windowHandle()->frameMargins();
+    if (m_frameShown && margins == m_appliedMargins)
+        return;
+    m_frameShown = true;
+    m_appliedMargins = margins;
+    m_frameApplied = !margins.isNull();
+    resize(m_savedFrame.width() - margins.left() - margins.right(),
+        m_savedFrame.height() - margins.top() - margins.bottom());
+    move(m_savedFrame.topLeft());
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

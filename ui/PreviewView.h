@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QFileSystemWatcher>
 #include <QPoint>
 #include <QString>
 #include <QTimer>
@@ -10,7 +11,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
+class QPainter;
 class QTextLayout;
 
 namespace tarnelle::document {
@@ -19,10 +23,14 @@ class Document;
 
 namespace tarnelle::ui {
 
-// The preview: a read-only viewer of the open document that lays out and paints only the lines
-// on screen, so a file of millions of lines shows and scrolls as fast as a short one. No wrap;
-// scroll bars only while needed; text in the widget's font. Before a document is set it shows
-// one line, "<Select file to print>".
+// The preview: a read-only viewer of the open document that lays out and paints only what is on
+// screen, so a file of millions of lines, or a line of a gigabyte, shows and scrolls as fast as
+// a short one. No wrap; scroll bars only while needed; text in the widget's font. Before a
+// document is set it shows one line, "<Select file to print>".
+//
+// Positions are a line index and a column: an index into the line's decoded text (UTF-16 code
+// units). A line is shown whole however long it is; a very long one is laid out a piece at a
+// time around what is on screen, its columns placed at the font's character width.
 //
 // The user selects with the mouse (drag, double-click a word, shift-click) or the keyboard
 // (arrows, Page Up/Down, Home/End, with Ctrl for the whole document, with Shift to extend), and
@@ -30,8 +38,9 @@ namespace tarnelle::ui {
 // when it takes a while; one spanning more than kCopyLimitBytes of the file is refused with a
 // message, so a copy never holds the window for more than a few seconds nor fills the memory.
 //
-// When the file turns out to have been changed on disk, the user is told once, the document is
-// opened again from the same path and documentReloaded() is emitted.
+// The view follows its file on disk: a file that only grew (a report still being written, a log)
+// shows its new lines and documentGrown() is emitted; any other change (rewritten, truncated,
+// replaced) opens the file again, once, and documentReloaded() is emitted.
 class PreviewView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -48,9 +57,11 @@ public:
 
     // The lines shown: the document's, or the one placeholder line.
     std::size_t lineCount() const;
-    // A line as shown, decoded from the document's encoding. Throws FileChangedError when the
-    // file changed on disk; the reload is then already on its way.
+    // A line as shown, whole, decoded from the document's encoding. Throws DocumentError when
+    // the file can no longer be read as it was.
     QString lineText(std::size_t index) const;
+    // Its length in columns.
+    qint64 lineLength(std::size_t index) const;
 
     // Copies larger than this many bytes of the file are refused with a message.
     void setCopyLimit(std::uint64_t bytes) { m_copyLimit = bytes; }
@@ -59,13 +70,25 @@ public:
     QString selectedText() const;
     void copy();
     void selectAll();
+    // Selects from one position to another (in either order) and scrolls the second, where the
+    // cursor goes, into view. Positions past the end of a line or of the document are moved
+    // back to it.
+    void selectRange(std::size_t fromLine, qint64 fromColumn, std::size_t toLine, qint64 toColumn);
 
     void scrollToLine(std::size_t line);
     std::size_t firstVisibleLine() const { return m_firstLine; }
     // The last line shown whole (the first one when the view is shorter than a line).
     std::size_t lastVisibleLine() const;
+    // The horizontal scroll position in pixels.
+    qint64 horizontalOffset() const { return m_xOffset; }
+
+    // Takes in a change of the file on disk now, rather than when it is next noticed: a file
+    // that grew shows its new lines; any other change opens the file again. False when it
+    // changed and could not be opened again (the error has been shown then).
+    bool followFile();
 
 signals:
+    void documentGrown();
     void documentReloaded();
 
 protected:
@@ -83,67 +106,115 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    // A place between two characters: the line, and the index in its text.
+    // A place between two characters: the line, and the column in its text.
     struct Position
     {
         std::size_t line = 0;
-        int column = 0;
+        qint64 column = 0;
         auto operator<=>(const Position &) const = default;
     };
 
-    struct ShownLine
+    // Columns [start, start + text.size()) of a line.
+    struct Piece
     {
-        std::unique_ptr<QTextLayout> layout;
+        qint64 start = 0;
+        QString text;
     };
 
-    QString readLine(std::size_t index) const;
-    QTextLayout &layoutFor(std::size_t index);
-    int lineLength(std::size_t index) const;
+    // A line on screen: laid out whole, or for a very long one the piece around what is shown,
+    // its characters on a grid of the font's character width.
+    struct ShownLine
+    {
+        qint64 start = 0;
+        qint64 length = 0;
+        bool whole = true; // the piece is the whole line
+        bool reachesEnd = true; // the piece goes to the line's end
+        QString text; // a piece's text as drawn
+        std::unique_ptr<QTextLayout> layout; // a whole line's layout
+    };
 
+    // Where each stretch of a very long UTF-8 line starts: column and byte offset.
+    struct Checkpoint
+    {
+        qint64 column;
+        std::uint64_t byte;
+    };
+
+    // Reading lines (PreviewView.cpp).
+    bool isLongLine(std::size_t index) const;
+    Piece readPiece(std::size_t index, qint64 from, qint64 count) const;
+    QString readWholeLine(std::size_t index) const;
+    const std::vector<Checkpoint> &checkpointsFor(std::size_t index) const;
+
+    // Following the file (PreviewView.cpp).
+    void watchFile();
+    void scheduleFollow();
+    void takeInGrowth();
+    bool reloadChangedDocument();
+    void guarded(const std::function<void()> &work);
+
+    // Geometry and scrolling (PreviewView.cpp).
     void fontChanged();
     void measureWidest();
     void updateScrollBars();
     int fullRows() const;
+    qint64 visibleColumns() const;
     std::size_t maxFirstLine() const;
     bool barScaled() const;
     int barValueFor(std::size_t line) const;
     std::size_t lineForBarValue(int value) const;
     void setFirstLine(std::size_t line);
+    void setXOffset(qint64 offset);
 
+    // Layout and painting (PreviewPaint.cpp).
+    ShownLine &layoutFor(std::size_t index, qint64 column);
+    qreal xOf(const ShownLine &shown, qint64 column) const;
+    qint64 columnAt(const ShownLine &shown, qreal x) const;
+    qreal rightOf(const ShownLine &shown) const;
+    void paintLine(QPainter &painter, std::size_t index, int row, Position from, Position to);
+    void paintPiece(QPainter &painter, const ShownLine &shown, qreal top, qint64 selectedFrom,
+        qint64 selectedTo);
+
+    // Positions, the mouse, selection and copy (PreviewSelection.cpp).
     Position positionAt(QPoint point);
+    Position clamped(Position position) const;
     void moveCursorTo(Position position, bool extend);
     void ensureVisible(Position position);
     void autoScroll();
     Position wordStart(Position position) const;
     Position wordEnd(Position position) const;
-
     QString collectSelection(const std::function<void(qint64, qint64)> &progress) const;
 
-    template <typename Work> void guarded(Work work);
-    void fileChanged(const QString &message, bool tellUser);
-    void reloadChangedDocument();
+    // Keys (PreviewKeys.cpp): each gives where the cursor goes, or nothing for another key.
+    std::optional<Position> keyTarget(const QKeyEvent &event);
+    Position previousCharacter(Position p) const;
+    Position nextCharacter(Position p) const;
+    Position lineUpOrDown(Position p, int key);
+    Position lineStartOrEnd(Position p, int key, bool wholeDocument) const;
 
     std::shared_ptr<document::Document> m_document;
     std::size_t m_firstLine = 0;
-    int m_xOffset = 0;
+    qint64 m_xOffset = 0;
+    qint64 m_xScale = 1; // pixels per step of the horizontal bar
     int m_rowHeight = 1;
     qreal m_charWidth = 1;
     qreal m_widest = 0;
     bool m_syncingBar = false;
 
     std::map<std::size_t, ShownLine> m_shown; // layouts of the lines on screen
+    mutable std::map<std::size_t, std::vector<Checkpoint>> m_checkpoints;
 
     Position m_anchor;
     Position m_cursor;
-    int m_goalColumn = 0; // kept by up and down moves
+    qint64 m_goalColumn = 0; // kept by up and down moves
     bool m_dragging = false;
     QPoint m_dragPoint;
     QTimer m_autoScroll;
     std::uint64_t m_copyLimit = kCopyLimitBytes;
 
-    bool m_changed = false; // the file changed; a reload is scheduled
-    bool m_tellUser = false; // the reload shows the message
-    QString m_changeMessage;
+    QFileSystemWatcher m_watcher;
+    QTimer m_follow; // gathers a writer's many changes into one look at the file
+    bool m_changed = false; // the file changed under the view; paints stay blank until followed
 };
 
 } // namespace tarnelle::ui

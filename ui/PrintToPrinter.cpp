@@ -4,11 +4,13 @@
 #include "print/PageLayout.h"
 #include "ui/QtPageSurface.h"
 
+#include <QFile>
 #include <QFont>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <exception>
 #include <stdexcept>
 
 #if defined(__GLIBC__)
@@ -19,24 +21,33 @@ namespace tarnelle::ui {
 
 namespace {
 
-// Ends the job on every way out: an error in the middle still leaves a finished document, not
-// a printer waiting for pages.
+// Ends the job on every way out. A job that fails in the middle is never handed on as printed:
+// it is aborted, and the part of a PDF file written so far is removed.
 class JobGuard
 {
 public:
-    explicit JobGuard(QPainter &painter)
-        : m_painter(painter)
+    JobGuard(QPrinter &printer, QPainter &painter)
+        : m_printer(printer)
+        , m_painter(painter)
     { }
     ~JobGuard()
     {
+        const bool failed = std::uncaught_exceptions() > m_exceptions;
+        if (failed && m_painter.isActive())
+            m_printer.abort();
         if (m_painter.isActive())
             m_painter.end();
+        if (failed && m_printer.outputFormat() == QPrinter::PdfFormat
+            && !m_printer.outputFileName().isEmpty())
+            QFile::remove(m_printer.outputFileName());
     }
     JobGuard(const JobGuard &) = delete;
     JobGuard &operator=(const JobGuard &) = delete;
 
 private:
+    QPrinter &m_printer;
     QPainter &m_painter;
+    int m_exceptions = std::uncaught_exceptions();
 };
 
 // Qt's PDF writer, which the CUPS backend uses as well, builds every page in a buffer that grows
@@ -69,7 +80,7 @@ void printDocument(QPrinter &printer, const QFont &font, const print::LineSource
     QPainter painter;
     if (!printer.isValid() || !painter.begin(&printer))
         throw std::runtime_error("Printer selected is not valid.");
-    JobGuard guard(painter);
+    JobGuard guard(printer, painter);
 
     QtPageSurface surface(painter, printer, font);
     const std::size_t count = lines.lineCount();

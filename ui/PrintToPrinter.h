@@ -19,8 +19,9 @@ namespace tarnelle::ui {
 // resolution), with the control-code and line-number options.
 //
 // Throws std::runtime_error("Printer selected is not valid.") when the printer cannot start a
-// job; nothing is printed then. Any error during the job (a line that cannot be read) ends the
-// job cleanly, with what was laid out so far, and travels on.
+// job; nothing is printed then. Any error during the job (a line that cannot be read, a file
+// that changed) aborts the job, so that no part of the document is printed or left as a PDF
+// file, and travels on.
 //
 // Copies: a printer that makes copies itself (a CUPS queue) gets the document once and the
 // copy count; a device that doesn't (Print to File, PDF) gets the document laid out copyCount()

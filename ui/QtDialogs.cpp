@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -46,11 +47,19 @@ void QtDialogs::printerSetup(QWidget *parent, QPrinter &printer)
 
 bool QtDialogs::chooseFont(QWidget *parent, QFont &font, bool fixedPitchOnly)
 {
-    QFontDialog dialog(font, parent);
+    // The dialog lists the families the system has. A name it does not have ("Courier New"
+    // where it resolves to Liberation Mono) is not found in the list, and the dialog would start
+    // on its first entry, often a proportional one: it starts on the family actually in use.
+    QFont shown = font;
+    shown.setFamily(QFontInfo(font).family());
+
+    QFontDialog dialog(parent);
     QFontDialog::FontDialogOptions options = QFontDialog::DontUseNativeDialog;
     if (fixedPitchOnly)
         options |= QFontDialog::MonospacedFonts;
+    // Setting the font builds the family list, filtered by the options: they come first.
     dialog.setOptions(options);
+    dialog.setCurrentFont(shown);
     // Underline, strikeout and colour are not ours to offer: hide the effects group.
     for (QGroupBox *box : dialog.findChildren<QGroupBox *>()) {
         if (!box->findChildren<QCheckBox *>().isEmpty())
@@ -59,9 +68,12 @@ bool QtDialogs::chooseFont(QWidget *parent, QFont &font, bool fixedPitchOnly)
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QFont chosen = dialog.selectedFont();
+    const int pointSize = chosen.pointSize() > 0 ? chosen.pointSize() : font.pointSize();
+    if (chosen.family() == shown.family() && pointSize == font.pointSize()
+        && chosen.bold() == font.bold() && chosen.italic() == font.italic())
+        return true; // nothing changed: the font keeps its own name
     font.setFamily(chosen.family());
-    if (chosen.pointSize() > 0)
-        font.setPointSize(chosen.pointSize());
+    font.setPointSize(pointSize);
     font.setBold(chosen.bold());
     font.setItalic(chosen.italic());
     return true;

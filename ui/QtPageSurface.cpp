@@ -22,8 +22,10 @@ QFont fontForDevice(const QFont &font, QPaintDevice &device)
 
 bool isInvisible(char32_t c)
 {
-    return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD;
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
 }
+
+constexpr char32_t kSoftHyphen = 0xAD;
 
 bool isMark(char32_t c)
 {
@@ -86,6 +88,9 @@ QtPageSurface::Glyph QtPageSurface::substitute() const
 
 QtPageSurface::Glyph QtPageSurface::measure(char32_t c) const
 {
+    // Drawn as the font's hyphen, as the platform the reports come from prints it.
+    if (c == kSoftHyphen)
+        return glyphFor(U'-');
     if (isInvisible(c))
         return substitute();
     const QString text = QString::fromUcs4(&c, 1);

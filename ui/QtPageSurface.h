@@ -22,9 +22,9 @@ namespace tarnelle::ui {
 // Text goes out as glyph runs placed at each character's own advance, without shaping: report
 // lines are long and many, and shaping every line costs more than half the print time. Blanks
 // place nothing (unless the font is underlined or struck out); characters the font has no glyph
-// for are drawn one by one through Qt's font fallback; characters Qt would draw with no width
-// (controls, the soft hyphen) are shown as a replacement mark one average character wide, so the
-// columns after them stay where the report put them.
+// for are drawn one by one through Qt's font fallback; the soft hyphen is drawn as the font's
+// hyphen; other characters Qt would draw with no width (controls) are shown as a replacement
+// mark one average character wide, so the columns after them stay where the report put them.
 class QtPageSurface : public print::PageSurface
 {
 public:

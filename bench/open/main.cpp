@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -234,6 +235,53 @@ Figures benchPlainTextEdit(const QString &path)
 
 } // namespace
 
+// A gigabyte on one line: the preview reads only the piece on screen, so going to its end and
+// scrolling along it cost no more than on a short line.
+void benchLongLine(const QString &path, const QString &settingsPath)
+{
+    {
+        std::ofstream out(path.toStdString(), std::ios::binary | std::ios::trunc);
+        out << "start";
+    }
+    std::filesystem::resize_file(path.toStdString(), std::uintmax_t(1) << 30);
+    std::printf("one line of 1 GiB (a sparse file of NULs):\n");
+    BenchDialogs dialogs(path);
+    QPrinter printer;
+    TMainForm form(dialogs, printer, settingsPath);
+    form.resize(900, 600);
+    form.show();
+    QCoreApplication::processEvents();
+    PreviewView &view = *form.Memo1;
+    QElapsedTimer clock;
+    clock.start();
+    form.OpenBitBtnClick();
+    view.viewport()->repaint();
+    std::printf("  Open command + first screen painted: %.0f ms\n", clock.nsecsElapsed() / 1e6);
+
+    std::vector<double> ends;
+    std::vector<double> steps;
+    for (int i = 0; i < 7; ++i) {
+        sendKey(&view, Qt::Key_Home, Qt::ControlModifier);
+        view.viewport()->repaint();
+        clock.restart();
+        sendKey(&view, Qt::Key_End, Qt::NoModifier);
+        view.viewport()->repaint();
+        ends.push_back(clock.nsecsElapsed() / 1e6);
+        clock.restart();
+        for (int j = 0; j < 100; ++j) {
+            sendKey(&view, Qt::Key_Left, Qt::NoModifier);
+            view.viewport()->repaint();
+        }
+        steps.push_back(clock.nsecsElapsed() / 1e6 / 100);
+    }
+    std::sort(ends.begin(), ends.end());
+    std::sort(steps.begin(), steps.end());
+    std::printf("  End key to the line's end and paint: median %.2f ms of 7; offset %lld px\n",
+        ends[3], static_cast<long long>(view.horizontalOffset()));
+    std::printf("  Left key near the end and paint: median %.3f ms a step\n", steps[3]);
+    QFile::remove(path);
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -265,6 +313,9 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
     QFile::remove(dir.filePath(QStringLiteral("report-8M.txt")));
+    benchLongLine(
+        dir.filePath(QStringLiteral("long-line.txt")), dir.filePath(QStringLiteral("quendle.ini")));
+    std::fflush(stdout);
 
     std::printf("baseline on report-1M.txt:\n");
     const Figures baseline = benchPlainTextEdit(dir.filePath(QStringLiteral("report-1M.txt")));

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -269,6 +270,109 @@ TEST_F(DocumentTest, FileChangedInPlaceThrowsOnRead)
     }
     // Opening it again sees the new text.
     EXPECT_EQ(allLines(*Document::open(path)), (Lines { "first", "second", "third" }));
+}
+
+// A file that only grows is taken in by refresh(): whatever the point where it was first opened,
+// the lines are those of the whole file opened anew.
+TEST_F(DocumentTest, RefreshFollowsAFileThatOnlyGrows)
+{
+    std::mt19937 random(777);
+    const char alphabet[] = { 'a', 'b', '\r', '\n', ' ' };
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes;
+        const int length = static_cast<int>(random() % 300);
+        for (int i = 0; i < length; ++i)
+            bytes += alphabet[random() % sizeof(alphabet)];
+        const std::size_t split = bytes.empty() ? 0 : random() % (bytes.size() + 1);
+        const fs::path path = write("grow.txt", bytes.substr(0, split));
+        const auto document = Document::open(path);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::app);
+            out << bytes.substr(split);
+        }
+        const Document::DiskChange expected
+            = split == bytes.size() ? Document::DiskChange::None : Document::DiskChange::Grew;
+        ASSERT_EQ(document->refresh(), expected) << ::testing::PrintToString(bytes) << split;
+        EXPECT_EQ(allLines(*document), allLines(*Document::open(path)))
+            << ::testing::PrintToString(bytes) << " split at " << split;
+        EXPECT_EQ(document->fileSize(), bytes.size());
+        EXPECT_EQ(document->refresh(), Document::DiskChange::None);
+    }
+}
+
+TEST_F(DocumentTest, RefreshFollowsLongLinesAndManyLines)
+{
+    std::string first;
+    for (int i = 0; i < 100; ++i)
+        first += "line " + std::to_string(i) + "\n";
+    first += std::string(70000, 'x'); // longer than a span's 16 bits, and no line end yet
+    const fs::path path = write("log.txt", first);
+    const auto document = Document::open(path);
+    const std::uint64_t before = document->generation();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out << std::string(70000, 'y') << "\r\nnext\r\n";
+    }
+    ASSERT_EQ(document->refresh(), Document::DiskChange::Grew);
+    EXPECT_EQ(document->generation(), before + 1);
+    ASSERT_EQ(document->lineCount(), 102u);
+    EXPECT_EQ(document->line(99), "line 99");
+    EXPECT_EQ(document->line(101), "next");
+    EXPECT_EQ(document->longestLineBytes(), 140000u);
+    EXPECT_EQ(document->bytesOfLines(100, 100), 140002u);
+    EXPECT_EQ(allLines(*document), allLines(*Document::open(path)));
+}
+
+TEST_F(DocumentTest, RefreshTellsAnyOtherChange)
+{
+    const std::string text = "first line\r\nsecond line\r\n";
+    struct Case
+    {
+        const char *what;
+        std::function<void(const fs::path &)> change;
+        Document::DiskChange expected;
+    };
+    const Case cases[] = {
+        { "untouched", [](const fs::path &) {}, Document::DiskChange::None },
+        { "truncated", [](const fs::path &path) { fs::resize_file(path, 5); },
+            Document::DiskChange::Other },
+        { "rewritten, same size",
+            [&](const fs::path &path) {
+                const auto written = fs::last_write_time(path);
+                std::ofstream(path, std::ios::binary | std::ios::trunc)
+                    << "FIRST LINE\r\nsecond line\r\n";
+                // Within the clock's tick the time may not move on its own.
+                fs::last_write_time(path, written + std::chrono::seconds(2));
+            },
+            Document::DiskChange::Other },
+        { "rewritten, longer",
+            [&](const fs::path &path) {
+                std::ofstream out(path, std::ios::binary | std::ios::trunc);
+                out << "other\r\n" << text;
+            },
+            Document::DiskChange::Other },
+        { "replaced by another file",
+            [&](const fs::path &path) {
+                const fs::path next = path.string() + ".new";
+                std::ofstream(next, std::ios::binary) << text << "more\r\n";
+                fs::rename(next, path);
+            },
+            Document::DiskChange::Other },
+        { "grown by bytes that are not UTF-8",
+            [](const fs::path &path) {
+                std::ofstream(path, std::ios::binary | std::ios::app) << "caf\xE9\r\n";
+            },
+            Document::DiskChange::Other },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = write("changed.txt", text);
+        const auto document = Document::open(path);
+        ASSERT_EQ(document->encoding(), Encoding::Utf8);
+        c.change(path);
+        EXPECT_EQ(document->refresh(), c.expected);
+        EXPECT_EQ(document->lineCount(), 2u);
+    }
 }
 
 TEST_F(DocumentTest, RandomTextMatchesASimpleSplit)

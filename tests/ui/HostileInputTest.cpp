@@ -82,7 +82,7 @@ TEST_F(MainFormTest, HostileFilesEndInThePreview)
 }
 
 // The file is sparse where the file system allows: a gigabyte to read, next to nothing to write.
-TEST_F(MainFormTest, AGigabyteLineOpensAndReadsItsFirst4096Characters)
+TEST_F(MainFormTest, AGigabyteLineOpensAndScrollsToItsEnd)
 {
     const QString file = path(QStringLiteral("huge.txt"));
     const qint64 size = qint64 { 1 } << 30;
@@ -101,9 +101,17 @@ TEST_F(MainFormTest, AGigabyteLineOpensAndReadsItsFirst4096Characters)
     TMainForm &f = form();
     // The line after the gigabyte line shows the whole file was read.
     EXPECT_EQ(f.panelText(1), QLatin1String("2 Lines"));
-    EXPECT_EQ(f.Memo1->lineText(0), QString(4096, QLatin1Char('x')));
+    const qint64 length = size - last.size();
+    EXPECT_EQ(f.Memo1->lineLength(0), length);
+    EXPECT_EQ(f.Memo1->document()->line(0), std::string(4096, 'x')); // what a print job reads
     EXPECT_EQ(f.Memo1->lineText(1), QLatin1String("last"));
     f.show();
+    f.Memo1->repaint();
+    // The end of the line, on screen: the cursor there, the view scrolled to it.
+    f.Memo1->selectRange(0, length - 2, 1, 2);
+    EXPECT_EQ(f.Memo1->selectedText(), QString(2, QChar(u'\0')) + QLatin1String("\nla"));
+    f.Memo1->selectRange(1, 0, 0, length);
+    EXPECT_GT(f.Memo1->horizontalOffset(), length - 1000);
     f.Memo1->repaint();
     QFile::remove(file);
 }

@@ -149,6 +149,37 @@ TEST_F(MainFormTest, TabOrderAndInitialFocus)
     }
 }
 
+TEST_F(MainFormTest, EnterAndSpaceBothPressTheFocusedButton)
+{
+    TMainForm &f = form();
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_EQ(QApplication::focusWidget(), f.OpenBitBtn);
+    struct Press
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Press presses[]
+        = { { Qt::Key_Return, {} }, { Qt::Key_Enter, Qt::KeypadModifier }, { Qt::Key_Space, {} } };
+    for (const Press &press : presses) {
+        dialogs.openAnswers.push_back(std::nullopt);
+        QTest::keyClick(f.OpenBitBtn, press.key, press.modifiers);
+    }
+    EXPECT_EQ(dialogs.openCalls.size(), 3u);
+
+    f.OrienBitBtn->setFocus();
+    QTest::keyClick(f.OrienBitBtn, Qt::Key_Return);
+    EXPECT_EQ(f.orientation(), QPageLayout::Landscape);
+    QTest::keyClick(f.OrienBitBtn, Qt::Key_Space);
+    EXPECT_EQ(f.orientation(), QPageLayout::Portrait);
+
+    // A disabled button takes no press; Ctrl+Enter is not a press.
+    QTest::keyClick(f.OrienBitBtn, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(f.orientation(), QPageLayout::Portrait);
+}
+
 TEST_F(MainFormTest, OpenCountsLinesAndUpdatesTheWindow)
 {
     struct Case

@@ -80,6 +80,36 @@ TEST_F(MainFormTest, OrientationCommands)
     }
 }
 
+// Some desktop themes (KDE Plasma's) put an accelerator mark into the text of every button.
+TEST_F(MainFormTest, OrientationDoesNotDependOnTheCaptionsText)
+{
+    TMainForm &f = form();
+    f.OrienBitBtn->setText(QStringLiteral("&Portrait"));
+    QTest::mouseClick(f.OrienBitBtn, Qt::LeftButton);
+    EXPECT_EQ(f.orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_TRUE(f.LandscapeOrientation1->isChecked());
+    f.OrienBitBtn->setText(QStringLiteral("&Landscape"));
+    QTest::mouseClick(f.OrienBitBtn, Qt::LeftButton);
+    EXPECT_EQ(f.orientation(), QPageLayout::Portrait);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+    f.OrienBitBtn->setText(QStringLiteral("&Portrait"));
+    closeForm();
+    EXPECT_TRUE(
+        readFile(QStringLiteral("quendle.ini")).contains("\nDefault Orientation=Portrait\n"))
+        << readFile(QStringLiteral("quendle.ini")).toStdString();
+
+    // Saved as landscape, with a theme's mark in the caption, reads back as landscape.
+    TMainForm &g = form();
+    g.LandscapeOrientation1->trigger();
+    g.OrienBitBtn->setText(QStringLiteral("Lands&cape"));
+    closeForm();
+    EXPECT_TRUE(
+        readFile(QStringLiteral("quendle.ini")).contains("\nDefault Orientation=Landscape\n"));
+    EXPECT_EQ(form().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(form().OrienBitBtn->text(), QLatin1String("Landscape"));
+}
+
 TEST_F(MainFormTest, FixedPitchFilterReachesTheFontDialog)
 {
     TMainForm &f = form();

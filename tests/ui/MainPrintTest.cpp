@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -70,6 +71,71 @@ TEST_F(MainFormTest, PrintWritesTheDocumentWithTheWindowsOptions)
     EXPECT_TRUE(pages[1].contains(QLatin1String("5:  last"))) << pages[1].toStdString();
 }
 
+// Print prints the file as it is when the job starts, and the preview shows what was printed.
+TEST_F(MainFormTest, PrintTakesInAChangeOfTheFileFirst)
+{
+    TMainForm &f = form();
+    const QString name = writeFile(QStringLiteral("report.txt"), kReport);
+    openFile(name);
+    const QString pdf = path(QStringLiteral("out.pdf"));
+    const auto printed = [&] {
+        dialogs.printAnswers.push_back([](QPrinter &) { return true; });
+        f.PrintBitBtnClick();
+        EXPECT_EQ(f.panelText(0), QLatin1String("Printing completed."));
+        return runTool(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+    };
+
+    // Grown: followed, no notice.
+    {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(" appended\r\n");
+    }
+    EXPECT_TRUE(printed().contains(QLatin1String("appended")));
+    EXPECT_EQ(f.panelText(1), QLatin1String("6 Lines"));
+    EXPECT_EQ(f.Memo1->lineText(5), QLatin1String(" appended"));
+
+    // Rewritten: opened again, the new text printed.
+    writeFile(QStringLiteral("report.txt"), " rewritten\r\n");
+    const QString text = printed();
+    EXPECT_TRUE(text.contains(QLatin1String("rewritten"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("TITLE"))) << text.toStdString();
+    EXPECT_EQ(f.panelText(1), QLatin1String("1 Lines"));
+    EXPECT_EQ(f.Memo1->lineText(0), QLatin1String(" rewritten"));
+    EXPECT_TRUE(errors.messages.empty());
+}
+
+// A file that changes while it is on screen: growth is followed, anything else is opened again
+// with one notice in the status bar, never a message box.
+TEST_F(MainFormTest, TheWindowFollowsItsFileOnDisk)
+{
+    TMainForm &f = form();
+    f.show();
+    const QString name = writeFile(QStringLiteral("log.txt"), "one\r\ntwo\r\n");
+    openFile(name);
+    QSignalSpy grown(f.Memo1, &PreviewView::documentGrown);
+    QSignalSpy reloaded(f.Memo1, &PreviewView::documentReloaded);
+    {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("three\r\n");
+    }
+    ASSERT_TRUE(grown.wait(5000));
+    EXPECT_EQ(f.panelText(1), QLatin1String("3 Lines"));
+    EXPECT_EQ(f.panelText(0), QLatin1String("Ready to print."));
+
+    writeFile(QStringLiteral("log.txt"), "new\r\n");
+    ASSERT_TRUE(reloaded.wait(5000));
+    for (int i = 0; i < 5; ++i) {
+        f.Memo1->viewport()->repaint();
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(reloaded.count(), 1);
+    EXPECT_EQ(f.panelText(1), QLatin1String("1 Lines"));
+    EXPECT_EQ(f.panelText(0), QLatin1String("The file changed on disk and was opened again."));
+    EXPECT_TRUE(errors.messages.empty());
+}
+
 TEST_F(MainFormTest, CancellingThePrintDialogChangesNothing)
 {
     TMainForm &f = form();
@@ -80,7 +146,7 @@ TEST_F(MainFormTest, CancellingThePrintDialogChangesNothing)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.pdf"))));
 }
 
-TEST_F(MainFormTest, AnInvalidPrinterKeepsPrintingFileAndRestoresThePointer)
+TEST_F(MainFormTest, AnInvalidPrinterEndsAsAFailureAndRestoresThePointer)
 {
     TMainForm &f = form();
     openFile(writeFile(QStringLiteral("report.txt"), kReport));
@@ -92,7 +158,7 @@ TEST_F(MainFormTest, AnInvalidPrinterKeepsPrintingFileAndRestoresThePointer)
     QTest::mouseClick(f.PrintBitBtn, Qt::LeftButton);
     ASSERT_EQ(errors.messages.size(), 1u);
     EXPECT_EQ(errors.messages[0], QLatin1String("Printer selected is not valid."));
-    EXPECT_EQ(f.panelText(0), QLatin1String("Printing file..."));
+    EXPECT_EQ(f.panelText(0), QLatin1String("Printing failed."));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

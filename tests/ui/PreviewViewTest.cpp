@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <memory>
 
@@ -263,14 +265,141 @@ TEST_F(PreviewViewTest, ControlCharactersAndLongLines)
         QStringLiteral("controls.txt"), nul + "\r\n" + QByteArray(5000, 'w') + "\r\n\x85\x9d\r\n"));
     ASSERT_EQ(m_view->lineCount(), 3u);
     EXPECT_EQ(m_view->lineText(0), QString::fromLatin1(nul)); // nothing cut at the NUL
-    EXPECT_EQ(m_view->lineText(1), QString(4096, QLatin1Char('w')));
+    EXPECT_EQ(m_view->lineText(1), QString(5000, QLatin1Char('w'))); // shown whole
     EXPECT_EQ(m_view->lineText(2), QStringLiteral("\u2026\u009D"));
     EXPECT_TRUE(m_view->horizontalScrollBar()->isVisible());
     m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->maximum());
     m_view->grab();
     m_view->selectAll();
     m_view->copy();
-    EXPECT_EQ(clipboardText().size(), 9 + 1 + 4096 + 1 + 2);
+    EXPECT_EQ(clipboardText().size(), 9 + 1 + 5000 + 1 + 2);
+}
+
+// Lines far longer than the screen, in each way a column maps to the file's bytes: one byte a
+// character (Windows-1252, ASCII), and UTF-8 with two- and four-byte characters. The view reads
+// only pieces of them, and still scrolls to the end, moves by character and copies whole.
+TEST_F(PreviewViewTest, VeryLongLinesScrollAndCopyWhole)
+{
+    const QString unit = QStringLiteral("ab\u00E9\U0001F600-"); // 6 columns, 10 bytes of UTF-8
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        QString line;
+    };
+    QString utf8Line;
+    for (int i = 0; i < 30000; ++i)
+        utf8Line += unit;
+    const Case cases[] = {
+        { "Windows-1252", QByteArray(200000, 'x') + "\xE9\r\nnext\r\n",
+            QString(200000, QLatin1Char('x')) + QStringLiteral("\u00E9") },
+        { "ASCII", QByteArray(300000, 'y') + "z\nnext\n",
+            QString(300000, QLatin1Char('y')) + QLatin1Char('z') },
+        { "UTF-8", utf8Line.toUtf8() + "\r\nnext\r\n", utf8Line },
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        open(write(QStringLiteral("long%1.txt").arg(n++), c.bytes));
+        ASSERT_EQ(m_view->lineCount(), 2u);
+        const auto length = static_cast<qint64>(c.line.size());
+        EXPECT_EQ(m_view->lineLength(0), length);
+        EXPECT_EQ(m_view->lineText(0), c.line);
+
+        // End goes to the end of the line and scrolls there; Left steps over a surrogate pair.
+        m_view->setFocus();
+        QTest::keyClick(m_view.get(), Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(m_view.get(), Qt::Key_End);
+        m_view->grab();
+        EXPECT_GT(m_view->horizontalScrollBar()->value(), 0);
+        QTest::keyClick(m_view.get(), Qt::Key_Left, Qt::ShiftModifier);
+        QTest::keyClick(m_view.get(), Qt::Key_Left, Qt::ShiftModifier);
+        EXPECT_EQ(m_view->selectedText(), c.line.right(c.line.endsWith(QLatin1Char('-')) ? 3 : 2));
+
+        // A piece in the middle, selected by position, and the whole line copied.
+        m_view->selectRange(0, length / 2, 0, length / 2 + 12);
+        EXPECT_EQ(m_view->selectedText(), c.line.mid(length / 2, 12));
+        m_view->grab();
+        QTest::keyClick(m_view.get(), Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(m_view.get(), Qt::Key_Down, Qt::ShiftModifier);
+        EXPECT_EQ(m_view->horizontalScrollBar()->value(), 0);
+        QTest::keyClick(m_view.get(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(clipboardText(), c.line + QLatin1Char('\n'));
+
+        // The scroll bar's end shows the line's end.
+        m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->maximum());
+        const QPoint end(viewport()->width() - 4, rowHeight() / 2);
+        QTest::mouseClick(viewport(), Qt::LeftButton, {}, end);
+        QTest::mouseClick(
+            viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(0, rowHeight() / 2));
+        const QString shown = m_view->selectedText();
+        EXPECT_GT(shown.size(), 10);
+        EXPECT_TRUE(c.line.endsWith(shown)) << shown.toStdString();
+    }
+}
+
+TEST_F(PreviewViewTest, SelectRangeSelectsAndScrollsTheCursorEndIntoView)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 500; ++i)
+        bytes += "line " + QByteArray::number(i) + " " + QByteArray(i, 'w') + "\r\n";
+    open(write(QStringLiteral("find.txt"), bytes));
+    struct Case
+    {
+        std::size_t fromLine;
+        qint64 fromColumn;
+        std::size_t toLine;
+        qint64 toColumn;
+        QString text;
+    };
+    const Case cases[] = {
+        { 300, 0, 300, 8, QStringLiteral("line 300") },
+        { 20, 5, 21, 4,
+            QStringLiteral("20 ") + QString(20, QLatin1Char('w')) + QStringLiteral("\nline") },
+        { 450, 459, 450, 5, QStringLiteral("450 ") + QString(450, QLatin1Char('w')) },
+        { 499, 9999, 9999, 9999, QString() }, // past the ends: moved back to them
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fromLine);
+        m_view->selectRange(c.fromLine, c.fromColumn, c.toLine, c.toColumn);
+        EXPECT_EQ(m_view->selectedText(), c.text);
+        const std::size_t cursorLine = std::min<std::size_t>(c.toLine, 499);
+        EXPECT_GE(cursorLine, m_view->firstVisibleLine());
+        EXPECT_LE(cursorLine, m_view->lastVisibleLine());
+        // The cursor's column is on screen.
+        const qint64 column = std::min<qint64>(c.toColumn, m_view->lineLength(cursorLine));
+        const qreal x = 3
+            + QFontMetricsF(m_view->font())
+                  .horizontalAdvance(m_view->lineText(cursorLine).left(column))
+            - m_view->horizontalOffset();
+        EXPECT_GE(x, 0);
+        EXPECT_LE(x, viewport()->width());
+        m_view->grab();
+    }
+}
+
+// A soft hyphen is shown as the font's hyphen, one column wide; other controls as blanks.
+TEST_F(PreviewViewTest, SoftHyphenShowsAsTheFontsHyphen)
+{
+    struct Case
+    {
+        QByteArray bytes;
+        QByteArray lookalike;
+    };
+    const Case cases[] = {
+        { "co\xADop\r\n", "co-op\r\n" }, // Windows-1252
+        { "co\xC2\xADop\r\n", "co-op\r\n" }, // UTF-8
+        { "co\x01op\r\n", "co op\r\n" },
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(n);
+        open(write(QStringLiteral("soft%1.txt").arg(n), c.bytes));
+        const QImage shown = viewport()->grab().toImage();
+        open(write(QStringLiteral("plain%1.txt").arg(n++), c.lookalike));
+        const QImage expected = viewport()->grab().toImage();
+        EXPECT_EQ(shown, expected);
+    }
 }
 
 TEST_F(PreviewViewTest, CopyLargerThanTheLimitIsRefusedWithAMessage)
@@ -319,42 +448,89 @@ TEST_F(PreviewViewTest, DraggingBelowTheViewScrollsIt)
     EXPECT_EQ(m_view->selectedText().count(QLatin1Char('\n')), static_cast<qsizetype>(rows));
 }
 
-TEST_F(PreviewViewTest, FileChangedInPlaceIsReloadedAndToldOnce)
+TEST_F(PreviewViewTest, FileThatGrowsIsFollowedWithoutAMessage)
 {
     RecordingDisplay display;
     Application::setErrorDisplay(&display);
-    const QString path = write(QStringLiteral("grow.txt"), "one\r\ntwo\r\n");
+    const QString path = write(QStringLiteral("grow.txt"), "one\r\ntwo\r\nthr");
     open(path);
     m_view->grab();
+    QSignalSpy grown(m_view.get(), &PreviewView::documentGrown);
     QSignalSpy reloaded(m_view.get(), &PreviewView::documentReloaded);
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::Append));
-        file.write("three\r\n");
+    const QByteArray appends[] = { "ee\r\n", "four\r\nfi", "ve\r\n" };
+    for (const QByteArray &append : appends) {
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write(append);
+        }
+        // The watch, or the next paint, finds out.
+        m_view->grab();
+        ASSERT_TRUE(grown.wait(5000));
     }
-    // The paint finds out; the message waits until the paint is over.
-    m_view->grab();
-    m_view->grab();
-    EXPECT_TRUE(display.messages.isEmpty());
-    ASSERT_TRUE(reloaded.wait(5000));
-    EXPECT_EQ(reloaded.count(), 1);
-    EXPECT_EQ(display.messages,
-        QStringList { QStringLiteral("The file \"%1\" changed since it was opened.").arg(path) });
-    EXPECT_EQ(m_view->lineCount(), 3u);
+    EXPECT_EQ(m_view->lineCount(), 5u);
     EXPECT_EQ(m_view->lineText(2), QStringLiteral("three"));
+    EXPECT_EQ(m_view->lineText(4), QStringLiteral("five"));
     m_view->grab();
     QCoreApplication::processEvents();
-    EXPECT_EQ(display.messages.size(), 1);
-    EXPECT_EQ(reloaded.count(), 1);
+    EXPECT_TRUE(display.messages.isEmpty());
+    EXPECT_EQ(reloaded.count(), 0);
 }
 
-TEST_F(PreviewViewTest, FileReplacedOnDiskStillShowsAsOpened)
+// Rewritten, truncated or replaced: opened again once, with no message box.
+TEST_F(PreviewViewTest, FileChangedOtherwiseIsOpenedAgainOnce)
+{
+    RecordingDisplay display;
+    Application::setErrorDisplay(&display);
+    struct Case
+    {
+        const char *what;
+        std::function<void(const QString &)> change;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        { "rewritten",
+            [this](const QString &) { write(QStringLiteral("report.txt"), "new one\r\n"); },
+            { QStringLiteral("new one") } },
+        { "truncated", [](const QString &path) { QFile::resize(path, 5); },
+            { QStringLiteral("old o") } },
+        { "replaced",
+            [this](const QString &path) {
+                const QString next = write(QStringLiteral("report.new"), "other\r\ntext\r\nmore");
+                QFile::remove(path);
+                QFile::rename(next, path);
+            },
+            { QStringLiteral("other"), QStringLiteral("text"), QStringLiteral("more") } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = write(QStringLiteral("report.txt"), "old one\r\nold two\r\n");
+        open(path);
+        m_view->grab();
+        QSignalSpy reloaded(m_view.get(), &PreviewView::documentReloaded);
+        c.change(path);
+        m_view->grab();
+        m_view->grab();
+        ASSERT_TRUE(reloaded.count() == 1 || reloaded.wait(5000));
+        for (int i = 0; i < 5; ++i) {
+            m_view->grab();
+            QTest::qWait(20);
+        }
+        EXPECT_EQ(reloaded.count(), 1);
+        QStringList lines;
+        for (std::size_t i = 0; i < m_view->lineCount(); ++i)
+            lines.append(m_view->lineText(i));
+        EXPECT_EQ(lines, c.lines);
+    }
+    EXPECT_TRUE(display.messages.isEmpty());
+}
+
+TEST_F(PreviewViewTest, FileDeletedOnDiskStillShowsAsOpened)
 {
     const QString path = write(QStringLiteral("report.txt"), "old one\r\nold two\r\n");
     open(path);
-    const QString next = write(QStringLiteral("report.new"), "new\r\n");
     ASSERT_TRUE(QFile::remove(path));
-    ASSERT_TRUE(QFile::rename(next, path));
+    EXPECT_TRUE(m_view->followFile());
     m_view->grab();
     EXPECT_EQ(m_view->lineCount(), 2u);
     EXPECT_EQ(m_view->lineText(1), QStringLiteral("old two"));

@@ -1,4 +1,6 @@
+#include "document/Document.h"
 #include "print/LineSource.h"
+#include "ui/DocumentLines.h"
 #include "ui/PrintToPrinter.h"
 
 #include <QFile>
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -154,6 +157,19 @@ TEST_F(PrintToPdf, InvisibleCharactersKeepTheColumns)
         EXPECT_EQ(rows[i].indexOf('|') - rows[i].indexOf('A'), 4) << rows[i].toStdString();
 }
 
+// The soft hyphen prints as the font's hyphen, with the hyphen's advance: the page reads as if
+// a hyphen had been there. Other controls keep their visible substitute.
+TEST_F(PrintToPdf, SoftHyphenPrintsAsTheFontsHyphen)
+{
+    print({ "co\xADop|", "co-op|", "co\x01op|" }, { false, false });
+    const QStringList rows = pageTexts(m_pdf).join("").split('\n');
+    ASSERT_GE(rows.size(), 3);
+    EXPECT_EQ(rows[0].trimmed(), QString("co-op|")) << rows[0].toStdString();
+    EXPECT_EQ(rows[1].trimmed(), QString("co-op|"));
+    EXPECT_NE(rows[2].trimmed(), QString("co-op|"));
+    EXPECT_EQ(rows[2].indexOf('|'), rows[0].indexOf('|'));
+}
+
 TEST_F(PrintToPdf, LongDocumentFillsPagesWithoutATrailingBlankOne)
 {
     std::vector<std::string> lines;
@@ -179,7 +195,8 @@ TEST_F(PrintToPdf, InvalidPrinterIsReported)
     EXPECT_FALSE(QFile::exists(m_dir.filePath("no-such-folder/out.pdf")));
 }
 
-TEST_F(PrintToPdf, ReadErrorStillFinishesTheDocument)
+// A job that fails in the middle is not handed on as printed: no part of it stays behind.
+TEST_F(PrintToPdf, ReadErrorAbortsTheJob)
 {
     class Failing : public print::LineSource
     {
@@ -195,6 +212,53 @@ TEST_F(PrintToPdf, ReadErrorStillFinishesTheDocument)
     EXPECT_THROW(ui::printDocument(m_printer, QFont("Courier New", 8), source,
                      document::Encoding::Windows1252, { true, false }),
         std::runtime_error);
-    ASSERT_EQ(pageCount(m_pdf), 1);
-    EXPECT_TRUE(pageTexts(m_pdf).join("").contains("line 2"));
+    EXPECT_FALSE(QFile::exists(m_pdf));
+}
+
+// The file changes while the job reads it: in place, or by growing while the preview follows it.
+TEST_F(PrintToPdf, AFileThatChangesDuringTheJobFailsIt)
+{
+    for (const bool followed : { false, true }) {
+        SCOPED_TRACE(followed);
+        const QString name = m_dir.filePath("report.txt");
+        {
+            QFile file(name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            for (int i = 0; i < 200; ++i)
+                file.write(" line\r\n");
+        }
+        const auto opened = document::Document::open(name.toStdString());
+        const ui::DocumentLines lines(opened);
+        class Changing : public print::LineSource
+        {
+        public:
+            Changing(const print::LineSource &inner, std::function<void()> change)
+                : m_inner(inner)
+                , m_change(std::move(change))
+            { }
+            std::size_t lineCount() const override { return m_inner.lineCount(); }
+            std::string line(std::size_t index) const override
+            {
+                if (index == 100)
+                    m_change();
+                return m_inner.line(index);
+            }
+
+        private:
+            const print::LineSource &m_inner;
+            std::function<void()> m_change;
+        } source(lines, [&] {
+            QFile file(name);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write(" more\r\n");
+            file.close();
+            if (followed) {
+                ASSERT_EQ(opened->refresh(), document::Document::DiskChange::Grew);
+            }
+        });
+        EXPECT_THROW(ui::printDocument(m_printer, QFont("Courier New", 8), source,
+                         document::Encoding::Windows1252, { true, false }),
+            document::FileChangedError);
+        EXPECT_FALSE(QFile::exists(m_pdf));
+    }
 }
