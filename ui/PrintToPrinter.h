@@ -18,9 +18,16 @@ namespace tarnelle::ui {
 // Prints the document on `printer` in `font` (the preview's font, used at the printer's
 // resolution), with the control-code and line-number options.
 //
+// Where the font's file can be embedded, the program writes the document itself, in the
+// language of the destination: a PDF file for Print to File; for a CUPS queue PostScript or PDF,
+// whichever the queue takes as it is, streamed to the server with the dialog's choices as job
+// options. Elsewhere (no CUPS, a font without TrueType outlines) Qt's printer draws the pages.
+//
 // Throws std::runtime_error("Printer selected is not valid.") when the printer cannot start a
-// job; nothing is printed then. Any error during the job (a line that cannot be read) ends the
-// job cleanly, with what was laid out so far, and travels on.
+// job; nothing is printed then. An error during the job (a line that cannot be read, a file
+// changed on disk, a server that stops taking the job) cancels the job on the queue or removes
+// the half-written file, and travels on as print::JobCancelledError, which says why. Through
+// Qt, the job ends with what was laid out so far.
 //
 // Copies: a printer that makes copies itself (a CUPS queue) gets the document once and the
 // copy count; a device that doesn't (Print to File, PDF) gets the document laid out copyCount()

@@ -1,8 +1,13 @@
+#include "print/JobCancelled.h"
 #include "print/LineSource.h"
+#include "print/PageLayout.h"
 #include "ui/PrintToPrinter.h"
+#include "ui/QtPageSurface.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -179,7 +184,7 @@ TEST_F(PrintToPdf, InvalidPrinterIsReported)
     EXPECT_FALSE(QFile::exists(m_dir.filePath("no-such-folder/out.pdf")));
 }
 
-TEST_F(PrintToPdf, ReadErrorStillFinishesTheDocument)
+TEST_F(PrintToPdf, ReadErrorCancelsTheJobAndRemovesTheFile)
 {
     class Failing : public print::LineSource
     {
@@ -188,13 +193,67 @@ TEST_F(PrintToPdf, ReadErrorStillFinishesTheDocument)
         std::string line(std::size_t index) const override
         {
             if (index == 2)
-                throw std::runtime_error("read failed");
+                throw std::runtime_error("The file report.txt was changed on disk.");
             return " line " + std::to_string(index + 1);
         }
     } source;
-    EXPECT_THROW(ui::printDocument(m_printer, QFont("Courier New", 8), source,
-                     document::Encoding::Windows1252, { true, false }),
-        std::runtime_error);
-    ASSERT_EQ(pageCount(m_pdf), 1);
-    EXPECT_TRUE(pageTexts(m_pdf).join("").contains("line 2"));
+    try {
+        ui::printDocument(m_printer, QFont("Courier New", 8), source,
+            document::Encoding::Windows1252, { true, false });
+        FAIL() << "no error";
+    } catch (const print::JobCancelledError &e) {
+        EXPECT_STREQ(
+            e.what(), "The print job was cancelled: The file report.txt was changed on disk.");
+    }
+    EXPECT_FALSE(QFile::exists(m_pdf)) << "a half-written PDF was left behind";
+}
+
+TEST_F(PrintToPdf, EmbedsThePreviewFontAndOneTextOperatorPerLine)
+{
+    print(kReport, { true, false });
+    const QString fonts = run("pdffonts", { m_pdf });
+    // A subset of the file "Courier New" resolves to, with its map back to characters.
+    EXPECT_TRUE(QRegularExpression(
+        "[A-Z]{6}\\+LiberationMono\\s+CID TrueType\\s+Identity-H\\s+yes\\s+yes\\s+yes")
+                    .match(fonts)
+                    .hasMatch())
+        << fonts.toStdString();
+    EXPECT_LT(QFileInfo(m_pdf).size(), 40000);
+}
+
+TEST_F(PrintToPdf, SameLinesAndPagesAsQtsPrinter)
+{
+    // The writer measures from the font file; Qt measured through its font engine. A long
+    // document with long lines must break into the same lines and pages either way.
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 300; ++i)
+        lines.push_back(" " + std::to_string(i) + " " + std::string(std::size_t(i % 7) * 40, 'x')
+            + " end " + std::to_string(i));
+    print(lines, { true, true });
+    const QStringList ours = pageTexts(m_pdf);
+
+    const QString qtPdf = m_dir.filePath("qt.pdf");
+    {
+        QPrinter qtPrinter(QPrinter::HighResolution);
+        qtPrinter.setOutputFormat(QPrinter::PdfFormat);
+        qtPrinter.setOutputFileName(qtPdf);
+        QPainter painter(&qtPrinter);
+        ui::QtPageSurface surface(painter, qtPrinter, QFont("Courier New", 8));
+        const Lines source(lines);
+        print::PageLayout layout(surface, document::Encoding::Windows1252);
+        print::runPrintJob(source, layout, { true, true });
+        layout.close();
+    }
+    const QStringList theirs = pageTexts(qtPdf);
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (qsizetype i = 0; i < ours.size(); ++i) {
+        QStringList a = ours[i].split('\n'), b = theirs[i].split('\n');
+        for (QString &row : a)
+            row = row.trimmed();
+        for (QString &row : b)
+            row = row.trimmed();
+        a.removeAll(QString());
+        b.removeAll(QString());
+        EXPECT_EQ(a, b) << "page " << i + 1;
+    }
 }
