@@ -2,6 +2,7 @@
 #include "ui/Main.h"
 
 #include "document/Document.h"
+#include "print/JobCancelled.h"
 #include "ui/About.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
@@ -108,8 +109,15 @@ void TMainForm::PrintBitBtnClick()
         });
     const document::Encoding encoding
         = document ? document->encoding() : document::Encoding::Windows1252;
-    printDocument(m_printer, Memo1->font(), lines, encoding, options,
-        [&pump](std::size_t done, std::size_t total) { pump.step(qint64(done), qint64(total)); });
+    try {
+        printDocument(m_printer, Memo1->font(), lines, encoding, options,
+            [&pump](
+                std::size_t done, std::size_t total) { pump.step(qint64(done), qint64(total)); });
+    } catch (const print::JobCancelledError &) {
+        // The error box gives the reason; the status bar keeps saying what became of the job.
+        setPanelText(0, tr("Printing cancelled."));
+        throw;
+    }
     setPanelText(0, tr("Printing completed."));
 }
 
