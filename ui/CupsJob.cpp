@@ -29,6 +29,12 @@ cups_dest_t *namedDest(const std::string &printer)
         CUPS_HTTP_DEFAULT, name.c_str(), instance.empty() ? nullptr : instance.c_str());
 }
 
+http_t *connectToServer()
+{
+    return httpConnect2(
+        cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
+}
+
 } // namespace
 
 struct CupsJob::Private
@@ -60,16 +66,16 @@ CupsJob::CupsJob(const std::string &printer)
         delete d;
         throw std::runtime_error("The printer " + printer + " is not known to the print server.");
     }
-    char resource[1024] = {};
-    d->http = cupsConnectDest(
-        d->dest, CUPS_DEST_FLAGS_NONE, 30000, nullptr, resource, sizeof resource, nullptr, nullptr);
+    // The print server the program talks to knows every queue it lists, remote ones included,
+    // and takes their jobs; a connection of the job's own carries the document.
+    d->http = connectToServer();
     if (!d->http) {
         const std::string error = lastError();
         cupsFreeDests(1, d->dest);
         delete d;
         throw std::runtime_error("Cannot reach the printer " + printer + ": " + error + ".");
     }
-    d->resource = resource;
+    d->resource = std::string("/printers/") + d->dest->name;
     d->info = cupsCopyDestInfo(d->http, d->dest);
     m_language = findLanguage();
 }
@@ -212,17 +218,13 @@ void CupsJob::cancel() noexcept
 {
     if (m_jobId <= 0)
         return;
-    // The document's request is cut off with its connection; the job itself goes through a
-    // fresh one, which the server answers.
+    // The document's request is cut off with its connection; the job itself is cancelled
+    // through the program's usual connection to the server.
     if (d->http) {
         httpClose(d->http);
         d->http = nullptr;
     }
-    http_t *http = cupsConnectDest(
-        d->dest, CUPS_DEST_FLAGS_NONE, 30000, nullptr, nullptr, 0, nullptr, nullptr);
-    cupsCancelDestJob(http ? http : CUPS_HTTP_DEFAULT, d->dest, m_jobId);
-    if (http)
-        httpClose(http);
+    cupsCancelDestJob(CUPS_HTTP_DEFAULT, d->dest, m_jobId);
 }
 
 } // namespace tarnelle::ui
