@@ -2,7 +2,9 @@
 
 #include "print/FontFile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace tarnelle::print {
 
@@ -47,6 +49,8 @@ FontSurface::FontSurface(const FontFile &font, const PageGeometry &geometry, con
             break;
         }
     }
+    for (char32_t c = 0x20; c < 0x7F; ++c)
+        m_asciiGlyph[c] = font.glyphIndex(c);
     m_substitute.advance = m_averageWidth;
     m_substitute.substituted = true;
 }
@@ -105,6 +109,90 @@ std::vector<std::pair<std::uint32_t, char32_t>> FontSurface::usedGlyphs() const
             glyphs.emplace_back(g, m_used[g] - 1);
     }
     return glyphs;
+}
+
+namespace {
+
+void appendOctal(std::string &out, unsigned char byte)
+{
+    out.push_back('\\');
+    out.push_back(char('0' + (byte >> 6)));
+    out.push_back(char('0' + ((byte >> 3) & 7)));
+    out.push_back(char('0' + (byte & 7)));
+}
+
+void appendHexByte(std::string &out, unsigned byte)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    out.push_back(digits[(byte >> 4) & 0xF]);
+    out.push_back(digits[byte & 0xF]);
+}
+
+} // namespace
+
+int FontSurface::appendCodes(std::string &out, std::u32string_view visible)
+{
+    int width = 0;
+    for (const char32_t c : visible) {
+        const Glyph &g = glyphFor(c);
+        noteUse(g, c);
+        width += g.advance;
+        if (c < 0x7F && g.index != 0 && m_asciiGlyph[c] == g.index) {
+            const char byte = char(c);
+            if (byte == '(' || byte == ')' || byte == '\\')
+                out += '\\';
+            out += byte;
+            continue;
+        }
+        // Glyphs past the two-byte range cannot be named; a notdef keeps the column.
+        const unsigned index = g.index <= 0x7FFF ? g.index : 0;
+        appendOctal(out, static_cast<unsigned char>(0x80 | (index >> 8)));
+        const auto low = static_cast<unsigned char>(index & 0xFF);
+        if (low >= 0x20 && low < 0x7F && low != '(' && low != ')' && low != '\\')
+            out += char(low);
+        else
+            appendOctal(out, low);
+    }
+    return width;
+}
+
+std::string FontSurface::textCMap(const std::string &name) const
+{
+    std::string f = "begincmap\n/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+                    "/Supplement 0 >> def\n/CMapName /"
+        + name
+        + " def\n/CMapType 1 def\n2 begincodespacerange\n<00> <7F>\n<8000> <FFFF>\n"
+          "endcodespacerange\n";
+    // Printable ASCII: one byte for the character's glyph.
+    std::vector<std::pair<unsigned, unsigned>> single;
+    for (unsigned c = 0x20; c < 0x7F; ++c)
+        if (m_asciiGlyph[c])
+            single.emplace_back(c, m_asciiGlyph[c]);
+    for (std::size_t i = 0; i < single.size(); i += 100) {
+        const std::size_t end = std::min(single.size(), i + 100);
+        f += std::to_string(end - i) + " begincidchar\n";
+        for (std::size_t k = i; k < end; ++k) {
+            f += '<';
+            appendHexByte(f, single[k].first);
+            f += "> " + std::to_string(single[k].second) + "\n";
+        }
+        f += "endcidchar\n";
+    }
+    // Everything else: two bytes, the high bit set, the glyph's index.
+    for (unsigned high = 0x80; high <= 0xFF; high += 100) {
+        const unsigned last = std::min(0xFFu, high + 99);
+        f += std::to_string(last - high + 1) + " begincidrange\n";
+        for (unsigned h = high; h <= last; ++h) {
+            f += '<';
+            appendHexByte(f, h);
+            f += "00> <";
+            appendHexByte(f, h);
+            f += "FF> " + std::to_string((h - 0x80) * 256) + "\n";
+        }
+        f += "endcidrange\n";
+    }
+    f += "endcmap\n";
+    return f;
 }
 
 } // namespace tarnelle::print

@@ -81,6 +81,16 @@ protected:
     // The glyphs drawn so far, sorted, with the character each stands for.
     std::vector<std::pair<std::uint32_t, char32_t>> usedGlyphs() const;
 
+    // Appends `visible` as the body of a string literal in the documents' text encoding:
+    // printable ASCII as one byte each (escaped where the literal needs it), every other glyph
+    // as two bytes, the high bit set and the glyph's index. Returns its width in device units.
+    int appendCodes(std::string &out, std::u32string_view visible);
+    // The body of the CMap (begincmap to endcmap) that decodes appendCodes' bytes into glyph
+    // indexes, named `name`; the same text serves PDF and PostScript.
+    std::string textCMap(const std::string &name) const;
+    // Glyph of each printable ASCII character, or 0 when the font has none.
+    unsigned asciiGlyph(char32_t c) const { return c < 0x80 ? m_asciiGlyph[c] : 0; }
+
     double pointsPerUnit() const { return m_pointsPerUnit; }
     // Font units to points at the print size.
     double fontToPoints(double fontUnits) const;
@@ -101,6 +111,7 @@ private:
     int m_averageWidth;
     Glyph m_substitute;
     char32_t m_substituteCharacter = U'?';
+    unsigned m_asciiGlyph[128] = {};
 
     mutable std::array<Glyph, 256> m_narrow {};
     mutable std::unordered_map<char32_t, Glyph> m_wide;

@@ -25,13 +25,14 @@ enum : int {
     kFontFile,
     kToUnicode,
     kInfo,
+    kEncoding,
     kFirstPageObject
 };
 
 constexpr std::size_t kFlushSize = 64 * 1024;
 
 // Level 1 compresses report text nearly as well as the default level, several times faster.
-constexpr int kCompression = 1;
+constexpr int kCompression = 6;
 
 void appendNumber(std::string &out, double value)
 {
@@ -173,37 +174,23 @@ void PdfSurface::drawText(int x, int y, std::u32string_view text)
     const double left = m_geometry.left + x * ppu;
     const double baseline = m_geometry.paperHeight - m_geometry.top - (y + ascent()) * ppu;
     std::string &out = m_page;
-    out += "BT\n/F1 ";
-    appendNumber(out, m_style.pointSize);
-    out += " Tf\n1 0 0 1 ";
+    // One text object per page, as long as no line is drawn between pieces.
+    if (!m_inText) {
+        out += "BT\n/F1 ";
+        appendNumber(out, m_style.pointSize);
+        out += " Tf\n";
+        m_inText = true;
+    }
+    out += "1 0 0 1 ";
     appendNumber(out, left);
     out += ' ';
     appendNumber(out, baseline);
     out += " Tm\n(";
-    // Two bytes per glyph, its index; a literal string escapes only what it must.
-    int width = 0;
-    for (const char32_t c : visible) {
-        const Glyph &g = glyphFor(c);
-        noteUse(g, c);
-        width += g.advance;
-        for (const unsigned char byte : { (unsigned char)(g.index >> 8), (unsigned char)g.index }) {
-            switch (byte) {
-            case '(':
-            case ')':
-            case '\\':
-                out += '\\';
-                out += char(byte);
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                out += char(byte);
-            }
-        }
-    }
-    out += ")Tj\nET\n";
+    const int width = appendCodes(out, visible);
+    out += ")Tj\n";
     if (m_style.underline || m_style.strikeOut) {
+        out += "ET\n";
+        m_inText = false;
         const double thickness = std::max(0.1, fontToPoints(m_font.underlineThickness()));
         const auto line = [&](double below) {
             appendNumber(out, left);
@@ -226,6 +213,9 @@ void PdfSurface::endPage()
 {
     const int contents = newObject();
     const int page = newObject();
+    if (m_inText)
+        m_page += "ET\n";
+    m_inText = false;
     writeStream(contents, m_page);
     m_page.clear();
     beginObject(page);
@@ -263,17 +253,30 @@ std::string PdfSurface::toUnicodeMap() const
     std::string map = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-    const auto glyphs = usedGlyphs();
-    for (std::size_t start = 0; start < glyphs.size(); start += 100) {
-        const std::size_t end = std::min(glyphs.size(), start + 100);
+                      "2 begincodespacerange\n<00> <7F>\n<8000> <FFFF>\nendcodespacerange\n";
+    // Codes as appendCodes writes them: one byte for printable ASCII, two for other glyphs.
+    std::vector<std::pair<std::string, char32_t>> codes;
+    for (char32_t c = 0x20; c < 0x7F; ++c) {
+        if (asciiGlyph(c)) {
+            std::string code;
+            appendHex4(code, c);
+            codes.emplace_back(code.substr(2), c);
+        }
+    }
+    for (const auto &[glyph, c] : usedGlyphs()) {
+        if (glyph > 0x7FFF)
+            continue;
+        std::string code;
+        appendHex4(code, 0x8000 | glyph);
+        codes.emplace_back(code, c);
+    }
+    for (std::size_t start = 0; start < codes.size(); start += 100) {
+        const std::size_t end = std::min(codes.size(), start + 100);
         appendInteger(map, static_cast<long long>(end - start));
         map += " beginbfchar\n";
         for (std::size_t i = start; i < end; ++i) {
-            map += '<';
-            appendHex4(map, glyphs[i].first);
-            map += "> <";
-            appendUtf16Hex(map, glyphs[i].second);
+            map += '<' + codes[i].first + "> <";
+            appendUtf16Hex(map, codes[i].second);
             map += ">\n";
         }
         map += "endbfchar\n";
@@ -301,7 +304,7 @@ void PdfSurface::finish()
     std::string text;
     beginObject(kFont);
     text = "<< /Type /Font /Subtype /Type0 /BaseFont /" + name
-        + " /Encoding /Identity-H /DescendantFonts [4 0 R] /ToUnicode 7 0 R >>\nendobj\n";
+        + " /Encoding 9 0 R /DescendantFonts [4 0 R] /ToUnicode 7 0 R >>\nendobj\n";
     put(text);
 
     beginObject(kCidFont);
@@ -341,6 +344,11 @@ void PdfSurface::finish()
     appendInteger(length1, static_cast<long long>(subset.size()));
     writeStream(kFontFile, std::string(subset.begin(), subset.end()), length1);
     writeStream(kToUnicode, toUnicodeMap());
+    writeStream(kEncoding,
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\n" + textCMap("Tarnelle-Text")
+            + "CMapName currentdict /CMap defineresource pop\nend\nend\n",
+        " /Type /CMap /CMapName /Tarnelle-Text /CIDSystemInfo << /Registry (Adobe) /Ordering "
+        "(Identity) /Supplement 0 >>");
 
     beginObject(kInfo);
     put("<< /Producer (Tarnelle) >>\nendobj\n");

@@ -49,6 +49,7 @@ private:
     int m_nextObject = 0;
     std::string m_page; // the current page's content
     std::string m_compressed;
+    bool m_inText = false; // a text object is open on the page
     bool m_finished = false;
 };
 

@@ -48,14 +48,6 @@ void appendHexByte(std::string &out, unsigned char byte)
     out.push_back(digits[byte & 0xF]);
 }
 
-void appendOctal(std::string &out, unsigned char byte)
-{
-    out.push_back('\\');
-    out.push_back(char('0' + (byte >> 6)));
-    out.push_back(char('0' + ((byte >> 3) & 7)));
-    out.push_back(char('0' + (byte & 7)));
-}
-
 std::uint32_t readU32(const std::vector<unsigned char> &b, std::size_t at)
 {
     if (at + 4 > b.size())
@@ -122,8 +114,6 @@ PostScriptSurface::PostScriptSurface(ByteSink &sink, const FontFile &font,
     m_landscape = geometry.paperWidth > geometry.paperHeight;
     m_portraitWidth = std::min(geometry.paperWidth, geometry.paperHeight);
     m_portraitHeight = std::max(geometry.paperWidth, geometry.paperHeight);
-    for (char32_t c = 0x20; c < 0x7F; ++c)
-        m_asciiGlyph[c] = font.glyphIndex(c);
     m_out.reserve(kFlushSize * 2);
     writeHeader(title);
     writeFont();
@@ -283,49 +273,11 @@ void PostScriptSurface::writeFont()
 
     f = "] def\nCIDFontName currentdict end /CIDFont defineresource pop\nend\n"
         "%%EndResource\n"
-        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-        "/CIDSystemInfo 3 dict dup begin /Registry (Adobe) def /Ordering (Identity) def "
-        "/Supplement 0 def end def\n/CMapName /";
-    f += kCMapName;
-    f += " def\n/CMapType 1 def\n2 begincodespacerange\n<00> <7F>\n<8000> <FFFF>\n"
-         "endcodespacerange\n";
-    // Printable ASCII: one byte for the character's glyph.
-    std::vector<std::pair<unsigned, unsigned>> single;
-    for (unsigned c = 0x20; c < 0x7F; ++c)
-        if (m_asciiGlyph[c])
-            single.emplace_back(c, m_asciiGlyph[c]);
-    for (std::size_t i = 0; i < single.size(); i += 100) {
-        const std::size_t end = std::min(single.size(), i + 100);
-        appendInteger(f, static_cast<long long>(end - i));
-        f += " begincidchar\n";
-        for (std::size_t k = i; k < end; ++k) {
-            f += '<';
-            appendHexByte(f, static_cast<unsigned char>(single[k].first));
-            f += "> ";
-            appendInteger(f, single[k].second);
-            f += '\n';
-        }
-        f += "endcidchar\n";
-    }
-    // Everything else: two bytes, the high bit set, the glyph's index.
-    for (unsigned high = 0x80; high <= 0xFF; high += 100) {
-        const unsigned last = std::min(0xFFu, high + 99);
-        appendInteger(f, last - high + 1);
-        f += " begincidrange\n";
-        for (unsigned h = high; h <= last; ++h) {
-            f += '<';
-            appendHexByte(f, static_cast<unsigned char>(h));
-            f += "00> <";
-            appendHexByte(f, static_cast<unsigned char>(h));
-            f += "FF> ";
-            appendInteger(f, (h - 0x80) * 256);
-            f += '\n';
-        }
-        f += "endcidrange\n";
-    }
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\n";
+    f += textCMap(kCMapName);
     // The composite font is built by hand rather than with composefont, so that it carries the
     // map from glyphs back to characters where text extraction looks for it.
-    f += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n"
+    f += "CMapName currentdict /CMap defineresource pop\nend\nend\n"
          "/F1 10 dict begin\n/FontType 0 def\n/FMapType 9 def\n/FontMatrix [1 0 0 1 0 0] def\n"
          "/Encoding [0] def\n/FDepVector [/";
     f += fontName;
@@ -370,26 +322,7 @@ void PostScriptSurface::drawText(int x, int y, std::u32string_view text)
     const double baseline = m_geometry.paperHeight - m_geometry.top - (y + ascent()) * ppu;
     std::string &out = m_out;
     out += '(';
-    int width = 0;
-    for (const char32_t c : visible) {
-        const Glyph &g = glyphFor(c);
-        width += g.advance;
-        if (c < 0x7F && g.index != 0 && m_asciiGlyph[c] == g.index) {
-            const char byte = char(c);
-            if (byte == '(' || byte == ')' || byte == '\\')
-                out += '\\';
-            out += byte;
-            continue;
-        }
-        // Glyphs past the two-byte range cannot be named; a notdef keeps the column.
-        const unsigned index = g.index <= 0x7FFF ? g.index : 0;
-        appendOctal(out, static_cast<unsigned char>(0x80 | (index >> 8)));
-        const auto low = static_cast<unsigned char>(index & 0xFF);
-        if (low >= 0x20 && low < 0x7F && low != '(' && low != ')' && low != '\\')
-            out += char(low);
-        else
-            appendOctal(out, low);
-    }
+    const int width = appendCodes(out, visible);
     out += ')';
     appendNumber(out, left);
     out += ' ';

@@ -43,8 +43,6 @@ private:
     double m_portraitHeight = 0;
     int m_pages = 0;
     bool m_finished = false;
-    // Glyph of each printable ASCII character, or 0 when it goes as two bytes.
-    unsigned m_asciiGlyph[128] = {};
 };
 
 } // namespace tarnelle::print

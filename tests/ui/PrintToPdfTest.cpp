@@ -213,10 +213,10 @@ TEST_F(PrintToPdf, EmbedsThePreviewFontAndOneTextOperatorPerLine)
     print(kReport, { true, false });
     const QString fonts = run("pdffonts", { m_pdf });
     // A subset of the file "Courier New" resolves to, with its map back to characters.
-    EXPECT_TRUE(QRegularExpression(
-        "[A-Z]{6}\\+LiberationMono\\s+CID TrueType\\s+Identity-H\\s+yes\\s+yes\\s+yes")
-                    .match(fonts)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("[A-Z]{6}\\+LiberationMono\\s+CID TrueType\\s+\\S+\\s+yes\\s+yes\\s+yes")
+            .match(fonts)
+            .hasMatch())
         << fonts.toStdString();
     EXPECT_LT(QFileInfo(m_pdf).size(), 40000);
 }
