@@ -29,7 +29,7 @@ enum : int {
     kFirstPageObject
 };
 
-constexpr std::size_t kFlushSize = 64 * 1024;
+constexpr std::size_t kFlushSize = std::size_t(64) * 1024;
 
 // Level 1 compresses report text nearly as well as the default level, several times faster.
 constexpr int kCompression = 6;

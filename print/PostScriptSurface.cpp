@@ -13,7 +13,7 @@ namespace tarnelle::print {
 
 namespace {
 
-constexpr std::size_t kFlushSize = 64 * 1024;
+constexpr std::size_t kFlushSize = std::size_t(64) * 1024;
 // A string in a Type 42 font's sfnts array holds at most this much.
 constexpr std::size_t kMaxSfntsString = 65534;
 constexpr const char *kCMapName = "Tarnelle-Text";
