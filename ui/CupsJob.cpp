@@ -44,6 +44,19 @@ struct CupsJob::Private
     http_t *http = nullptr;
     cups_dinfo_t *info = nullptr;
     std::string resource;
+
+    Private() = default;
+    Private(const Private &) = delete;
+    Private &operator=(const Private &) = delete;
+    ~Private()
+    {
+        if (info)
+            cupsFreeDestInfo(info);
+        if (http)
+            httpClose(http);
+        if (dest)
+            cupsFreeDests(1, dest);
+    }
 };
 
 bool isCupsQueue(const std::string &printer)
@@ -58,23 +71,17 @@ bool isCupsQueue(const std::string &printer)
 }
 
 CupsJob::CupsJob(const std::string &printer)
-    : d(new Private)
+    : d(std::make_unique<Private>())
 {
     d->printer = printer;
     d->dest = namedDest(printer);
-    if (!d->dest) {
-        delete d;
+    if (!d->dest)
         throw std::runtime_error("The printer " + printer + " is not known to the print server.");
-    }
     // The print server the program talks to knows every queue it lists, remote ones included,
     // and takes their jobs; a connection of the job's own carries the document.
     d->http = connectToServer();
-    if (!d->http) {
-        const std::string error = lastError();
-        cupsFreeDests(1, d->dest);
-        delete d;
-        throw std::runtime_error("Cannot reach the printer " + printer + ": " + error + ".");
-    }
+    if (!d->http)
+        throw std::runtime_error("Cannot reach the printer " + printer + ": " + lastError() + ".");
     d->resource = std::string("/printers/") + d->dest->name;
     d->info = cupsCopyDestInfo(d->http, d->dest);
     m_language = findLanguage();
@@ -84,12 +91,6 @@ CupsJob::~CupsJob()
 {
     if (!m_finished)
         cancel();
-    if (d->info)
-        cupsFreeDestInfo(d->info);
-    if (d->http)
-        httpClose(d->http);
-    cupsFreeDests(1, d->dest);
-    delete d;
 }
 
 PrinterLanguage CupsJob::findLanguage()

@@ -2,6 +2,7 @@
 
 #include "print/ByteSink.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,7 +50,7 @@ private:
     PrinterLanguage findLanguage();
 
     struct Private;
-    Private *d;
+    std::unique_ptr<Private> d;
     PrinterLanguage m_language = PrinterLanguage::Pdf;
     int m_jobId = 0;
     bool m_documentOpen = false;
