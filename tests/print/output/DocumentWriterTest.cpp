@@ -86,7 +86,7 @@ protected:
 
     Printed print(const std::vector<std::string> &lines, print::PrintOptions options,
         document::Encoding encoding = document::Encoding::Windows1252,
-        print::PageGeometry geometry = {})
+        const print::PageGeometry &geometry = {})
     {
         Printed result;
         const bool pdf = GetParam() == Format::Pdf;
