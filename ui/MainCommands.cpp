@@ -2,6 +2,7 @@
 #include "ui/Main.h"
 
 #include "document/Document.h"
+#include "print/JobCancelled.h"
 #include "ui/About.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
@@ -104,11 +105,12 @@ void TMainForm::PrintBitBtnClick()
     struct FailedJob
     {
         TMainForm &form;
+        QString message = TMainForm::tr("Printing failed.");
         int exceptions = std::uncaught_exceptions();
         ~FailedJob()
         {
             if (std::uncaught_exceptions() > exceptions)
-                form.setPanelText(0, TMainForm::tr("Printing failed."));
+                form.setPanelText(0, message);
         }
     } failed { *this };
 
@@ -136,8 +138,15 @@ void TMainForm::PrintBitBtnClick()
         });
     const document::Encoding encoding
         = document ? document->encoding() : document::Encoding::Windows1252;
-    printDocument(m_printer, Memo1->font(), lines, encoding, options,
-        [&pump](std::size_t done, std::size_t total) { pump.step(qint64(done), qint64(total)); });
+    try {
+        printDocument(m_printer, Memo1->font(), lines, encoding, options,
+            [&pump](
+                std::size_t done, std::size_t total) { pump.step(qint64(done), qint64(total)); });
+    } catch (const print::JobCancelledError &) {
+        // The error box gives the reason; the status bar keeps saying what became of the job.
+        failed.message = tr("Printing cancelled.");
+        throw;
+    }
     setPanelText(0, tr("Printing completed."));
 }
 

@@ -18,10 +18,16 @@ namespace tarnelle::ui {
 // Prints the document on `printer` in `font` (the preview's font, used at the printer's
 // resolution), with the control-code and line-number options.
 //
+// Where the font's file can be embedded, the program writes the document itself, in the
+// language of the destination: a PDF file for Print to File; for a CUPS queue PostScript or PDF,
+// whichever the queue takes as it is, streamed to the server with the dialog's choices as job
+// options. Elsewhere (no CUPS, a font without TrueType outlines) Qt's printer draws the pages.
+//
 // Throws std::runtime_error("Printer selected is not valid.") when the printer cannot start a
-// job; nothing is printed then. Any error during the job (a line that cannot be read, a file
-// that changed) aborts the job, so that no part of the document is printed or left as a PDF
-// file, and travels on.
+// job; nothing is printed then. An error during the job (a line that cannot be read, a file
+// changed on disk, a server that stops taking the job) cancels the job on the queue (through Qt:
+// aborts it) or removes the half-written file, and travels on as print::JobCancelledError,
+// which says why.
 //
 // Copies: a printer that makes copies itself (a CUPS queue) gets the document once and the
 // copy count; a device that doesn't (Print to File, PDF) gets the document laid out copyCount()
@@ -31,9 +37,9 @@ void printDocument(QPrinter &printer, const QFont &font, const print::LineSource
     const print::PrintProgress &progress = {});
 
 // Paper size. Qt keeps a QPrinter's page size when its printer changes as long as the new
-// printer supports it, so a printer whose own default is Letter can end up printing on A4. The
-// rule here: a freshly selected printer starts on its own default paper, unless the user picked
-// a paper for it.
+// printer supports it, so a printer whose own default is Letter can end up printing on A4. A
+// freshly selected printer should start on its own default paper, as it does on the desktops
+// the program comes from, unless the user picked a paper for it.
 
 // Sets the printer's default page size on `printer` (when the printer reports one). Call it
 // once the program's QPrinter is created, before any dialog has run on it.

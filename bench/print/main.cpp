@@ -1,9 +1,19 @@
 // Prints a synthetic mainframe report to PDF through the real print path and, in the same run,
-// through a naive one-drawText-per-line printer and through CUPS's own text filter, and prints
-// the figures. Run from a Release or RelWithDebInfo build; QT_QPA_PLATFORM defaults to offscreen.
+// through Qt's printer surface and through CUPS's own text filter, and prints the figures.
+// Run from a Release or RelWithDebInfo build; QT_QPA_PLATFORM defaults to offscreen.
+//
+// print_bench [LINES] [--keep]    PDF file: the program, Qt's printer, texttopdf
+//     Run under tests/print/cups-queue.sh it also prints through the private PostScript queue,
+//     from submit until the queue is empty, beside `lp` of the same text file.
+// print_bench --huge [LINES]      an 8 M-line report, from its file, to a PDF file: time and
+//     peak memory above the baseline of the opened document
 
+#include "document/Document.h"
 #include "print/LineSource.h"
+#include "print/PageLayout.h"
+#include "ui/DocumentLines.h"
 #include "ui/PrintToPrinter.h"
+#include "ui/QtPageSurface.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,8 +26,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sys/resource.h>
+
+#include <fstream>
 
 #include <cstdio>
 #include <string>
@@ -34,11 +47,20 @@ using Report = print::LinesInMemory;
 
 // Column 1 carries carriage control the way a host report does: a new page every 60 lines,
 // now and then a blank line or two before a group.
+std::string reportLine(int i);
+
 Report makeReport()
 {
     std::vector<std::string> lines;
     lines.reserve(kLines);
-    for (int i = 0; i < kLines; ++i) {
+    for (int i = 0; i < kLines; ++i)
+        lines.push_back(reportLine(i));
+    return Report(std::move(lines));
+}
+
+std::string reportLine(int i)
+{
+    {
         const int row = i % 60;
         char code = ' ';
         if (row == 0)
@@ -61,9 +83,18 @@ Report makeReport()
         }
         std::string line(buffer);
         line.resize(kColumns, ' ');
-        lines.push_back(std::move(line));
+        return line;
     }
-    return Report(std::move(lines));
+}
+
+long currentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
 }
 
 long peakKilobytes(int who = RUSAGE_SELF)
@@ -92,37 +123,66 @@ void setUpPdf(QPrinter &printer, const QString &file)
     printer.setPageOrientation(QPageLayout::Landscape);
 }
 
-// The obvious way: one drawText per line, control column handled by hand, no wrapping.
-void printNaively(QPrinter &printer, const QFont &font, const Report &report)
+// The Qt printer surface: Qt's PDF engine draws the laid-out pieces.
+void printThroughQt(QPrinter &printer, const QFont &font, const Report &report)
 {
     QPainter painter(&printer);
-    const QFont printFont(font, &printer);
-    painter.setFont(printFont);
-    const QFontMetrics metrics(printFont, &printer);
-    const int step = metrics.height() + 2;
-    const int height = printer.height();
-    int y = 0;
-    for (std::size_t i = 0; i < report.lineCount(); ++i) {
-        std::string text = report.lines()[i];
-        const char code = text.empty() ? ' ' : text[0];
-        if (code == '0' || code == '-' || code == '1')
-            text[0] = ' ';
-        if (code == '0')
-            y += step;
-        else if (code == '-')
-            y += 2 * step;
-        else if (code == '1' && i > 1) {
-            printer.newPage();
-            y = 0;
-        }
-        if (y + step > height) {
-            printer.newPage();
-            y = 0;
-        }
-        painter.drawText(QPoint(0, y + metrics.ascent()),
-            QString::fromLatin1(text.data(), qsizetype(text.size())));
-        y += step;
+    ui::QtPageSurface surface(painter, printer, font);
+    print::PageLayout layout(surface, document::Encoding::Windows1252);
+    print::runPrintJob(report, layout, { true, false });
+    layout.close();
+}
+
+QString lpstat(const QStringList &arguments)
+{
+    QProcess process;
+    process.start("lpstat", arguments);
+    process.waitForFinished(-1);
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// Waits until the queue has no job left that is not completed.
+void waitForEmptyQueue(const QString &queue)
+{
+    while (!lpstat({ "-o", queue }).trimmed().isEmpty())
+        QThread::msleep(20);
+}
+
+double seconds(const QElapsedTimer &clock)
+{
+    return clock.nsecsElapsed() / 1e9;
+}
+
+// The 8 M-line report through the window's path: from its file, to a PDF file.
+int runHuge(int lines)
+{
+    QTemporaryDir dir;
+    const QString textFile = dir.filePath("huge.txt");
+    {
+        std::ofstream out(textFile.toStdString(), std::ios::binary);
+        for (int i = 0; i < lines; ++i)
+            out << reportLine(i) << '\n';
     }
+    std::printf("Report: %d lines x %d columns, %.2f GB\n", lines, kColumns,
+        QFileInfo(textFile).size() / 1e9);
+    auto document = document::Document::open(textFile.toStdString());
+    const ui::DocumentLines source(document);
+    const long baseline = currentKilobytes();
+    const long peakBefore = peakKilobytes();
+    const QString pdf = dir.filePath("huge.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPdf(printer, pdf);
+    QElapsedTimer clock;
+    clock.start();
+    ui::printDocument(
+        printer, QFont("Courier New", 8), source, document->encoding(), { true, false });
+    const double took = seconds(clock);
+    const long peak = peakKilobytes();
+    std::printf("huge PDF   : %7.1f s  %8.0f lines/s  %6.0f MB PDF  baseline %ld MB, peak %ld MB "
+                "(+%ld MB; peak before printing %ld MB)\n",
+        took, lines / took, QFileInfo(pdf).size() / 1e6, baseline / 1024, peak / 1024,
+        (peak - baseline) / 1024, peakBefore / 1024);
+    return 0;
 }
 
 } // namespace
@@ -136,12 +196,20 @@ int main(int argc, char **argv)
     // print_bench [LINES] [--keep]: --keep leaves the report and the PDFs in their folder.
     const QStringList arguments = app.arguments();
     bool keep = false;
+    bool huge = false;
+    int lines = 0;
     for (const QString &argument : arguments.mid(1)) {
         if (argument == "--keep")
             keep = true;
+        else if (argument == "--huge")
+            huge = true;
         else if (argument.toInt() > 0)
-            kLines = argument.toInt();
+            lines = argument.toInt();
     }
+    if (huge)
+        return runHuge(lines > 0 ? lines : 8000000);
+    if (lines > 0)
+        kLines = lines;
     QTemporaryDir dir;
     dir.setAutoRemove(!keep);
     if (keep)
@@ -179,19 +247,19 @@ int main(int argc, char **argv)
         ourSeconds, kLines / ourSeconds, pdfPages(ourPdf), QFileInfo(ourPdf).size() / 1e6,
         memoryAfter / 1024, memoryBefore / 1024);
 
-    // Naive baseline.
-    const QString naivePdf = dir.filePath("naive.pdf");
-    double naiveSeconds = 0;
+    // Qt's printer surface: the print path before the program wrote its own documents.
+    const QString qtPdf = dir.filePath("qt.pdf");
+    double qtSeconds = 0;
     {
         QPrinter printer(QPrinter::HighResolution);
-        setUpPdf(printer, naivePdf);
+        setUpPdf(printer, qtPdf);
         QElapsedTimer clock;
         clock.start();
-        printNaively(printer, font, report);
-        naiveSeconds = clock.nsecsElapsed() / 1e9;
+        printThroughQt(printer, font, report);
+        qtSeconds = seconds(clock);
     }
-    std::printf("naive      : %7.2f s  %8.0f lines/s  %5d pages  %6.1f MB PDF\n", naiveSeconds,
-        kLines / naiveSeconds, pdfPages(naivePdf), QFileInfo(naivePdf).size() / 1e6);
+    std::printf("Qt surface : %7.2f s  %8.0f lines/s  %5d pages  %6.1f MB PDF\n", qtSeconds,
+        kLines / qtSeconds, pdfPages(qtPdf), QFileInfo(qtPdf).size() / 1e6);
 
     // CUPS's text filter on the same file: job-id user title copies options file.
     const QString cupsPdf = dir.filePath("texttopdf.pdf");
@@ -217,8 +285,40 @@ int main(int argc, char **argv)
             peakKilobytes(RUSAGE_CHILDREN) / 1024);
     }
 
-    std::printf("tarnelle / naive     : %.2fx\n", naiveSeconds / ourSeconds);
+    std::printf("tarnelle / Qt surface: %.2fx faster\n", qtSeconds / ourSeconds);
     if (cupsRan)
-        std::printf("tarnelle / texttopdf : %.2fx\n", cupsSeconds / ourSeconds);
+        std::printf("tarnelle / texttopdf : %.2fx faster\n", cupsSeconds / ourSeconds);
+    std::printf("PDF bytes per 100 000 lines: %.2f MB\n",
+        QFileInfo(ourPdf).size() / 1e6 * 100000.0 / kLines);
+
+    // Through the private CUPS PostScript queue, when run by cups-queue.sh.
+    const QString queue = qEnvironmentVariable("TARNELLE_CUPS_QUEUE");
+    if (!queue.isEmpty()) {
+        const QString device = qEnvironmentVariable("TARNELLE_CUPS_OUTPUT");
+        QFile::remove(device);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(queue);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        QElapsedTimer clock;
+        clock.start();
+        ui::printDocument(printer, font, report, document::Encoding::Windows1252, { true, false });
+        const double submitted = seconds(clock);
+        waitForEmptyQueue(queue);
+        const double ourQueue = seconds(clock);
+        const double ourBytes = QFileInfo(device).size() / 1e6;
+
+        QFile::remove(device);
+        clock.restart();
+        QProcess lp;
+        lp.start("lp", { "-d", queue, "-o", "media=A4", textFile });
+        lp.waitForFinished(-1);
+        waitForEmptyQueue(queue);
+        const double lpQueue = seconds(clock);
+        std::printf("PS queue   : tarnelle %.2f s (submitted in %.2f s) %.1f MB PostScript; "
+                    "lp %.2f s %.1f MB; tarnelle / lp time %.3f\n",
+            ourQueue, submitted, ourBytes, lpQueue, QFileInfo(device).size() / 1e6,
+            ourQueue / lpQueue);
+    }
     return 0;
 }

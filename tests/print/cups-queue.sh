@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Runs a test program against a real CUPS queue: a private cupsd on a Unix socket in a temporary
-# folder, with one queue that prints through the generic PostScript driver into a file.
+# folder, with two queues that print into files: one through the generic PostScript driver, one
+# through a generic PDF printer's driver, which takes PDF as it is.
 # Usage: cups-queue.sh TEST-PROGRAM [ARGS...]
-# The program gets CUPS_SERVER (the socket), TARNELLE_CUPS_QUEUE and TARNELLE_CUPS_OUTPUT.
+# The program gets CUPS_SERVER (the socket), TARNELLE_CUPS_QUEUE and TARNELLE_CUPS_OUTPUT (the
+# PostScript queue and its device file), TARNELLE_CUPS_PDF_QUEUE and TARNELLE_CUPS_PDF_OUTPUT
+# (the PDF queue and its device file) and TARNELLE_CUPS_PAGE_LOG.
 set -euo pipefail
 
 program=("$@")
@@ -27,6 +30,7 @@ chmod 1770 "$root"/spool/tmp && chgrp lp "$root"/spool/tmp
 chmod 1777 "$root"/out
 socket="$root/cups.sock"
 output="$root/out/queue.ps"
+pdf_output="$root/out/queue.pdf"
 
 cat >"$root/etc/cups-files.conf" <<CONF
 User lp
@@ -84,8 +88,24 @@ cupsenable "$queue"
 cupsaccept "$queue"
 lpstat -p "$queue"
 
+pdf_queue=tarnelle-pdf
+pdf_ppd=
+for candidate in /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd \
+                 /usr/share/cups/model/Generic-PDF_Printer-PDF.ppd; do
+    [[ -f $candidate ]] && { pdf_ppd=$candidate; break; }
+done
+[[ -n $pdf_ppd ]] || { echo "no generic PDF printer PPD (cups-filters)" >&2; exit 1; }
+lpadmin -p "$pdf_queue" -E -v "file://$pdf_output" -P "$pdf_ppd"
+lpadmin -p "$pdf_queue" -o PageSize=Legal
+cupsenable "$pdf_queue"
+cupsaccept "$pdf_queue"
+lpstat -p "$pdf_queue"
+
 export TARNELLE_CUPS_QUEUE="$queue"
 export TARNELLE_CUPS_OUTPUT="$output"
+export TARNELLE_CUPS_PDF_QUEUE="$pdf_queue"
+export TARNELLE_CUPS_PDF_OUTPUT="$pdf_output"
+export TARNELLE_CUPS_PAGE_LOG="$root/log/page_log"
 status=0
 "${program[@]}" || status=$?
 if [[ $status -ne 0 ]]; then

@@ -162,6 +162,33 @@ TEST_F(MainFormTest, AnInvalidPrinterEndsAsAFailureAndRestoresThePointer)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(MainFormTest, AFileChangedOnDiskCancelsTheJobAndSaysWhy)
+{
+    TMainForm &f = form();
+    QByteArray report;
+    for (int i = 0; i < 2000; ++i)
+        report += " line " + QByteArray::number(i) + "\r\n";
+    const QString file = writeFile(QStringLiteral("report.txt"), report);
+    openFile(file);
+    // The file changes on disk once the job has started.
+    dialogs.printAnswers.push_back([&](QPrinter &) {
+        QFile changed(file);
+        EXPECT_TRUE(changed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        changed.write("something else entirely\r\n");
+        return true;
+    });
+    f.show();
+    QTest::mouseClick(f.PrintBitBtn, Qt::LeftButton);
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_TRUE(errors.messages[0].startsWith(QLatin1String("The print job was cancelled: ")))
+        << errors.messages[0].toStdString();
+    EXPECT_TRUE(errors.messages[0].contains(QLatin1String("report.txt")))
+        << errors.messages[0].toStdString();
+    EXPECT_EQ(f.panelText(0), QLatin1String("Printing cancelled."));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.pdf")))) << "a half-written PDF is left";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(MainFormTest, InformationWindowsLeaveCaptionAndStatusBarAlone)
 {
     TMainForm &f = form();

@@ -1,10 +1,15 @@
 #include "document/Document.h"
+#include "print/JobCancelled.h"
 #include "print/LineSource.h"
+#include "print/PageLayout.h"
 #include "ui/DocumentLines.h"
 #include "ui/PrintToPrinter.h"
+#include "ui/QtPageSurface.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -157,19 +162,6 @@ TEST_F(PrintToPdf, InvisibleCharactersKeepTheColumns)
         EXPECT_EQ(rows[i].indexOf('|') - rows[i].indexOf('A'), 4) << rows[i].toStdString();
 }
 
-// The soft hyphen prints as the font's hyphen, with the hyphen's advance: the page reads as if
-// a hyphen had been there. Other controls keep their visible substitute.
-TEST_F(PrintToPdf, SoftHyphenPrintsAsTheFontsHyphen)
-{
-    print({ "co\xADop|", "co-op|", "co\x01op|" }, { false, false });
-    const QStringList rows = pageTexts(m_pdf).join("").split('\n');
-    ASSERT_GE(rows.size(), 3);
-    EXPECT_EQ(rows[0].trimmed(), QString("co-op|")) << rows[0].toStdString();
-    EXPECT_EQ(rows[1].trimmed(), QString("co-op|"));
-    EXPECT_NE(rows[2].trimmed(), QString("co-op|"));
-    EXPECT_EQ(rows[2].indexOf('|'), rows[0].indexOf('|'));
-}
-
 TEST_F(PrintToPdf, LongDocumentFillsPagesWithoutATrailingBlankOne)
 {
     std::vector<std::string> lines;
@@ -195,8 +187,20 @@ TEST_F(PrintToPdf, InvalidPrinterIsReported)
     EXPECT_FALSE(QFile::exists(m_dir.filePath("no-such-folder/out.pdf")));
 }
 
-// A job that fails in the middle is not handed on as printed: no part of it stays behind.
-TEST_F(PrintToPdf, ReadErrorAbortsTheJob)
+// The soft hyphen prints as the font's hyphen, with the hyphen's advance: the page reads as if
+// a hyphen had been there. Other controls keep their visible substitute.
+TEST_F(PrintToPdf, SoftHyphenPrintsAsTheFontsHyphen)
+{
+    print({ "co\xADop|", "co-op|", "co\x01op|" }, { false, false });
+    const QStringList rows = pageTexts(m_pdf).join("").split('\n');
+    ASSERT_GE(rows.size(), 3);
+    EXPECT_EQ(rows[0].trimmed(), QString("co-op|")) << rows[0].toStdString();
+    EXPECT_EQ(rows[1].trimmed(), QString("co-op|"));
+    EXPECT_NE(rows[2].trimmed(), QString("co-op|"));
+    EXPECT_EQ(rows[2].indexOf('|'), rows[0].indexOf('|'));
+}
+
+TEST_F(PrintToPdf, ReadErrorCancelsTheJobAndRemovesTheFile)
 {
     class Failing : public print::LineSource
     {
@@ -205,14 +209,69 @@ TEST_F(PrintToPdf, ReadErrorAbortsTheJob)
         std::string line(std::size_t index) const override
         {
             if (index == 2)
-                throw std::runtime_error("read failed");
+                throw std::runtime_error("The file report.txt was changed on disk.");
             return " line " + std::to_string(index + 1);
         }
     } source;
-    EXPECT_THROW(ui::printDocument(m_printer, QFont("Courier New", 8), source,
-                     document::Encoding::Windows1252, { true, false }),
-        std::runtime_error);
-    EXPECT_FALSE(QFile::exists(m_pdf));
+    try {
+        ui::printDocument(m_printer, QFont("Courier New", 8), source,
+            document::Encoding::Windows1252, { true, false });
+        FAIL() << "no error";
+    } catch (const print::JobCancelledError &e) {
+        EXPECT_STREQ(
+            e.what(), "The print job was cancelled: The file report.txt was changed on disk.");
+    }
+    EXPECT_FALSE(QFile::exists(m_pdf)) << "a half-written PDF was left behind";
+}
+
+TEST_F(PrintToPdf, EmbedsThePreviewFontAndOneTextOperatorPerLine)
+{
+    print(kReport, { true, false });
+    const QString fonts = run("pdffonts", { m_pdf });
+    // A subset of the file "Courier New" resolves to, with its map back to characters.
+    EXPECT_TRUE(
+        QRegularExpression("[A-Z]{6}\\+LiberationMono\\s+CID TrueType\\s+\\S+\\s+yes\\s+yes\\s+yes")
+            .match(fonts)
+            .hasMatch())
+        << fonts.toStdString();
+    EXPECT_LT(QFileInfo(m_pdf).size(), 40000);
+}
+
+TEST_F(PrintToPdf, SameLinesAndPagesAsQtsPrinter)
+{
+    // The writer measures from the font file; Qt measured through its font engine. A long
+    // document with long lines must break into the same lines and pages either way.
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 300; ++i)
+        lines.push_back(" " + std::to_string(i) + " " + std::string(std::size_t(i % 7) * 40, 'x')
+            + " end " + std::to_string(i));
+    print(lines, { true, true });
+    const QStringList ours = pageTexts(m_pdf);
+
+    const QString qtPdf = m_dir.filePath("qt.pdf");
+    {
+        QPrinter qtPrinter(QPrinter::HighResolution);
+        qtPrinter.setOutputFormat(QPrinter::PdfFormat);
+        qtPrinter.setOutputFileName(qtPdf);
+        QPainter painter(&qtPrinter);
+        ui::QtPageSurface surface(painter, qtPrinter, QFont("Courier New", 8));
+        const Lines source(lines);
+        print::PageLayout layout(surface, document::Encoding::Windows1252);
+        print::runPrintJob(source, layout, { true, true });
+        layout.close();
+    }
+    const QStringList theirs = pageTexts(qtPdf);
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (qsizetype i = 0; i < ours.size(); ++i) {
+        QStringList a = ours[i].split('\n'), b = theirs[i].split('\n');
+        for (QString &row : a)
+            row = row.trimmed();
+        for (QString &row : b)
+            row = row.trimmed();
+        a.removeAll(QString());
+        b.removeAll(QString());
+        EXPECT_EQ(a, b) << "page " << i + 1;
+    }
 }
 
 // The file changes while the job reads it: in place, or by growing while the preview follows it.
@@ -256,9 +315,14 @@ TEST_F(PrintToPdf, AFileThatChangesDuringTheJobFailsIt)
                 ASSERT_EQ(opened->refresh(), document::Document::DiskChange::Grew);
             }
         });
-        EXPECT_THROW(ui::printDocument(m_printer, QFont("Courier New", 8), source,
-                         document::Encoding::Windows1252, { true, false }),
-            document::FileChangedError);
+        try {
+            ui::printDocument(m_printer, QFont("Courier New", 8), source,
+                document::Encoding::Windows1252, { true, false });
+            FAIL() << "no error";
+        } catch (const print::JobCancelledError &e) {
+            EXPECT_STREQ(e.what(),
+                "The print job was cancelled: The file report.txt was changed on disk.");
+        }
         EXPECT_FALSE(QFile::exists(m_pdf));
     }
 }

@@ -1,17 +1,22 @@
-// Prints through Qt's CUPS backend to a real queue. Run by cups-queue.sh, which starts a private
-// cupsd and passes the queue in the environment; without it the test fails, it does not skip.
+// Prints through the program's print path to real queues: a PostScript one and one that takes
+// PDF. Run by cups-queue.sh, which starts a private cupsd and passes the queues in the
+// environment; without it the test fails, it does not skip.
 
+#include "document/DocumentError.h"
+#include "print/JobCancelled.h"
 #include "print/LineSource.h"
 #include "ui/PrintToPrinter.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -61,32 +66,43 @@ protected:
         ASSERT_FALSE(m_output.isEmpty());
         ASSERT_TRUE(QPrinterInfo::availablePrinterNames().contains(m_queue))
             << "Qt does not see the queue";
+        m_pdfQueue = qEnvironmentVariable("TARNELLE_CUPS_PDF_QUEUE");
+        m_pdfOutput = qEnvironmentVariable("TARNELLE_CUPS_PDF_OUTPUT");
+        ASSERT_FALSE(m_pdfQueue.isEmpty());
+        ASSERT_FALSE(m_pdfOutput.isEmpty());
     }
 
-    // Prints and waits until CUPS has finished the job; returns the PostScript the queue wrote.
+    // Prints and waits until CUPS has finished the job; returns what the queue wrote.
     QByteArray printAndCollect(QPrinter &printer, const std::vector<std::string> &lines)
     {
-        const int before = completedJobs(m_queue);
-        QFile::remove(m_output);
+        return printAndCollect(printer, lines, m_queue, m_output);
+    }
+    QByteArray printAndCollect(QPrinter &printer, const std::vector<std::string> &lines,
+        const QString &queue, const QString &output)
+    {
+        const int before = completedJobs(queue);
+        QFile::remove(output);
         const Lines source(lines);
         ui::printDocument(printer, QFont("Courier New", 8), source, document::Encoding::Windows1252,
             { true, false });
         const QDeadlineTimer deadline(90000);
-        while (completedJobs(m_queue) <= before) {
+        while (completedJobs(queue) <= before) {
             if (deadline.hasExpired()) {
                 ADD_FAILURE() << "the job did not complete: "
-                              << lpstat({ "-l", "-o", m_queue }).toStdString();
+                              << lpstat({ "-l", "-o", queue }).toStdString();
                 return {};
             }
-            QThread::msleep(200);
+            QThread::msleep(100);
         }
-        QFile file(m_output);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << m_output.toStdString();
+        QFile file(output);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << output.toStdString();
         return file.readAll();
     }
 
     QString m_queue;
     QString m_output;
+    QString m_pdfQueue;
+    QString m_pdfOutput;
 };
 
 int pageCount(const QByteArray &postScript)
@@ -162,6 +178,137 @@ TEST_F(CupsQueue, FollowsAPrinterChangeUnlessThePaperWasChosen)
         ui::followPrinterChange(printer, before);
         EXPECT_TRUE(printer.pageLayout().pageSize().isEquivalentTo(c.expected))
             << printer.pageLayout().pageSize().name().toStdString();
+    }
+}
+
+namespace {
+
+QString runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The document in a device file: a PDF printer's driver may wrap it in printer job language.
+QByteArray documentIn(const QByteArray &device)
+{
+    const qsizetype pdf = device.indexOf("%PDF");
+    return pdf >= 0 && pdf < 4096 ? device.mid(pdf) : device;
+}
+
+// Pages of a PDF or PostScript document, as a reader of that format counts them.
+int documentPages(const QByteArray &document)
+{
+    if (document.startsWith("%PDF")) {
+        QTemporaryFile file;
+        if (!file.open())
+            return -1;
+        file.write(document);
+        file.flush();
+        const QRegularExpressionMatch m
+            = QRegularExpression("Pages:\\s+(\\d+)").match(runTool("pdfinfo", { file.fileName() }));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+    return pageCount(document);
+}
+
+} // namespace
+
+TEST_F(CupsQueue, EachQueueGetsItsOwnFormatWithCopiesAndPaper)
+{
+    struct Case
+    {
+        const char *name;
+        QString queue;
+        QString output;
+        const char *magic;
+    };
+    const Case cases[] = {
+        { "PostScript queue", m_queue, m_output, "%!PS" },
+        { "PDF queue", m_pdfQueue, m_pdfOutput, "%PDF" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(c.queue);
+        // Not the queues' default paper (Legal).
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setCopyCount(2);
+        const QByteArray document
+            = documentIn(printAndCollect(printer, kReport, c.queue, c.output));
+        ASSERT_TRUE(document.startsWith(c.magic)) << document.left(100).toStdString();
+        // Laid out once (3 pages); the queue makes the second copy.
+        EXPECT_EQ(documentPages(document), 6);
+        if (document.startsWith("%PDF")) {
+            QTemporaryFile file;
+            ASSERT_TRUE(file.open());
+            file.write(document);
+            file.flush();
+            const QString info = runTool("pdfinfo", { file.fileName() });
+            EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12]")))
+                << info.toStdString();
+            // The font the program embedded reached the printer.
+            EXPECT_TRUE(runTool("pdffonts", { file.fileName() }).contains("LiberationMono"));
+            const QString text = runTool("pdftotext", { file.fileName(), "-" });
+            EXPECT_EQ(text.count("PAGE THREE"), 2) << text.toStdString();
+        } else {
+            EXPECT_TRUE(document.contains("%%DocumentMedia: A4 595")) << "not on A4";
+            EXPECT_TRUE(document.contains("LiberationMono"));
+            const QString text = runTool("gs",
+                { "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite", "-sOutputFile=-",
+                    c.output });
+            EXPECT_EQ(text.count("PAGE THREE"), 2) << text.toStdString();
+        }
+        const QString log = [] {
+            QFile file(qEnvironmentVariable("TARNELLE_CUPS_PAGE_LOG"));
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        }();
+        EXPECT_TRUE(
+            QRegularExpression(c.queue + " \\S+ \\d+ .* total 6 .*A4").match(log).hasMatch())
+            << log.toStdString();
+    }
+}
+
+TEST_F(CupsQueue, AFileChangedMidJobCancelsTheJob)
+{
+    // Far more than the first chunk streamed to the server before the file turns out changed.
+    class ChangingFile : public print::LineSource
+    {
+    public:
+        std::size_t lineCount() const override { return 20000; }
+        std::string line(std::size_t index) const override
+        {
+            if (index == 5000)
+                throw document::FileChangedError("report.txt");
+            return " " + std::to_string(index) + std::string(120, 'x');
+        }
+    } source;
+    for (const QString &queue : { m_queue, m_pdfQueue }) {
+        SCOPED_TRACE(queue.toStdString());
+        const QString output = queue == m_queue ? m_output : m_pdfOutput;
+        QFile::remove(output);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(queue);
+        try {
+            ui::printDocument(printer, QFont("Courier New", 8), source,
+                document::Encoding::Windows1252, { true, false });
+            ADD_FAILURE() << "no error";
+        } catch (const print::JobCancelledError &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("The print job was cancelled: "))
+                << e.what();
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains("report.txt")) << e.what();
+        }
+        // Nothing left in the queue, nothing on paper.
+        const QDeadlineTimer deadline(30000);
+        while (!lpstat({ "-o", queue }).trimmed().isEmpty() && !deadline.hasExpired())
+            QThread::msleep(100);
+        EXPECT_TRUE(lpstat({ "-o", queue }).trimmed().isEmpty())
+            << lpstat({ "-l", "-o", queue }).toStdString();
+        QThread::msleep(500);
+        EXPECT_FALSE(QFile::exists(output) && QFileInfo(output).size() > 0)
+            << "the cancelled job reached the device";
     }
 }
 

@@ -1,0 +1,198 @@
+#include "print/FontSurface.h"
+
+#include "print/FontFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace tarnelle::print {
+
+namespace {
+
+bool isInvisible(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD;
+}
+
+// Combining marks draw over the character before them and rightly have no advance.
+bool isCombining(char32_t c)
+{
+    return (c >= 0x300 && c < 0x370) || (c >= 0x1AB0 && c < 0x1B00) || (c >= 0x1DC0 && c < 0x1E00)
+        || (c >= 0x20D0 && c < 0x2100) || (c >= 0xFE20 && c < 0xFE30);
+}
+
+int toUnits(double value)
+{
+    return int(std::lround(value));
+}
+
+} // namespace
+
+FontSurface::FontSurface(const FontFile &font, const PageGeometry &geometry, const TextStyle &style)
+    : m_font(font)
+    , m_geometry(geometry)
+    , m_style(style)
+    , m_pointsPerUnit(72.0 / geometry.resolution)
+    , m_unitsPerFontUnit(style.pointSize * geometry.resolution / 72.0 / font.unitsPerEm())
+    , m_width(toUnits(geometry.printableWidth / m_pointsPerUnit))
+    , m_height(toUnits(geometry.printableHeight / m_pointsPerUnit))
+    , m_ascent(toUnits(font.ascender() * m_unitsPerFontUnit))
+    , m_characterHeight(m_ascent + toUnits(font.descender() * m_unitsPerFontUnit))
+    , m_averageWidth(std::max(1, toUnits(font.averageWidth() * m_unitsPerFontUnit)))
+    , m_used(font.glyphCount(), 0)
+{
+    for (const char32_t mark : { char32_t(0xFFFD), char32_t(0xB7), char32_t('?') }) {
+        if (const unsigned glyph = font.glyphIndex(mark)) {
+            m_substitute.index = glyph;
+            m_substituteCharacter = mark;
+            break;
+        }
+    }
+    for (char32_t c = 0x20; c < 0x7F; ++c)
+        m_asciiGlyph[c] = font.glyphIndex(c);
+    m_substitute.advance = m_averageWidth;
+    m_substitute.substituted = true;
+}
+
+int FontSurface::textHeight(std::u32string_view) const
+{
+    return m_characterHeight;
+}
+
+double FontSurface::fontToPoints(double fontUnits) const
+{
+    return fontUnits * m_style.pointSize / m_font.unitsPerEm();
+}
+
+const FontSurface::Glyph &FontSurface::glyphFor(char32_t c) const
+{
+    if (c < m_narrow.size()) {
+        Glyph &g = m_narrow[c];
+        if (g.advance < 0)
+            g = measure(c);
+        return g;
+    }
+    auto found = m_wide.find(c);
+    if (found == m_wide.end())
+        found = m_wide.emplace(c, measure(c)).first;
+    return found->second;
+}
+
+FontSurface::Glyph FontSurface::measure(char32_t c) const
+{
+    if (isInvisible(c))
+        return m_substitute;
+    const unsigned glyph = m_font.glyphIndex(c);
+    if (glyph == 0)
+        return m_substitute;
+    const int advance = toUnits(m_font.advance(glyph) * m_unitsPerFontUnit);
+    if (advance <= 0 && !isCombining(c))
+        return m_substitute;
+    const bool blank = (c == U' ' || c == 0xA0) && !m_style.underline && !m_style.strikeOut;
+    return { glyph, advance, blank };
+}
+
+std::u32string_view FontSurface::visiblePart(std::u32string_view text) const
+{
+    std::size_t end = text.size();
+    while (end > 0 && glyphFor(text[end - 1]).blank)
+        --end;
+    return text.substr(0, end);
+}
+
+std::vector<std::pair<std::uint32_t, char32_t>> FontSurface::usedGlyphs() const
+{
+    std::vector<std::pair<std::uint32_t, char32_t>> glyphs;
+    for (std::uint32_t g = 0; g < m_used.size(); ++g) {
+        if (m_used[g] != 0)
+            glyphs.emplace_back(g, m_used[g] - 1);
+    }
+    return glyphs;
+}
+
+namespace {
+
+void appendOctal(std::string &out, unsigned char byte)
+{
+    out.push_back('\\');
+    out.push_back(char('0' + (byte >> 6)));
+    out.push_back(char('0' + ((byte >> 3) & 7)));
+    out.push_back(char('0' + (byte & 7)));
+}
+
+void appendHexByte(std::string &out, unsigned byte)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    out.push_back(digits[(byte >> 4) & 0xF]);
+    out.push_back(digits[byte & 0xF]);
+}
+
+} // namespace
+
+int FontSurface::appendCodes(std::string &out, std::u32string_view visible)
+{
+    int width = 0;
+    for (const char32_t c : visible) {
+        const Glyph &g = glyphFor(c);
+        noteUse(g, c);
+        width += g.advance;
+        if (c < 0x7F && g.index != 0 && m_asciiGlyph[c] == g.index) {
+            const char byte = char(c);
+            if (byte == '(' || byte == ')' || byte == '\\')
+                out += '\\';
+            out += byte;
+            continue;
+        }
+        // Glyphs past the two-byte range cannot be named; a notdef keeps the column.
+        const unsigned index = g.index <= 0x7FFF ? g.index : 0;
+        appendOctal(out, static_cast<unsigned char>(0x80 | (index >> 8)));
+        const auto low = static_cast<unsigned char>(index & 0xFF);
+        if (low >= 0x20 && low < 0x7F && low != '(' && low != ')' && low != '\\')
+            out += char(low);
+        else
+            appendOctal(out, low);
+    }
+    return width;
+}
+
+std::string FontSurface::textCMap(const std::string &name) const
+{
+    std::string f = "begincmap\n/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+                    "/Supplement 0 >> def\n/CMapName /"
+        + name
+        + " def\n/CMapType 1 def\n2 begincodespacerange\n<00> <7F>\n<8000> <FFFF>\n"
+          "endcodespacerange\n";
+    // Printable ASCII: one byte for the character's glyph.
+    std::vector<std::pair<unsigned, unsigned>> single;
+    for (unsigned c = 0x20; c < 0x7F; ++c)
+        if (m_asciiGlyph[c])
+            single.emplace_back(c, m_asciiGlyph[c]);
+    for (std::size_t i = 0; i < single.size(); i += 100) {
+        const std::size_t end = std::min(single.size(), i + 100);
+        f += std::to_string(end - i) + " begincidchar\n";
+        for (std::size_t k = i; k < end; ++k) {
+            f += '<';
+            appendHexByte(f, single[k].first);
+            f += "> " + std::to_string(single[k].second) + "\n";
+        }
+        f += "endcidchar\n";
+    }
+    // Everything else: two bytes, the high bit set, the glyph's index.
+    for (unsigned high = 0x80; high <= 0xFF; high += 100) {
+        const unsigned last = std::min(0xFFu, high + 99);
+        f += std::to_string(last - high + 1) + " begincidrange\n";
+        for (unsigned h = high; h <= last; ++h) {
+            f += '<';
+            appendHexByte(f, h);
+            f += "00> <";
+            appendHexByte(f, h);
+            f += "FF> " + std::to_string((h - 0x80) * 256) + "\n";
+        }
+        f += "endcidrange\n";
+    }
+    f += "endcmap\n";
+    return f;
+}
+
+} // namespace tarnelle::print

@@ -1,0 +1,396 @@
+#include "print/PdfSurface.h"
+
+#include "print/ByteSink.h"
+#include "print/FontFile.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace tarnelle::print {
+
+namespace {
+
+// The objects every document has; pages and their contents follow.
+enum : int {
+    kCatalog = 1,
+    kPages,
+    kFont,
+    kCidFont,
+    kDescriptor,
+    kFontFile,
+    kToUnicode,
+    kInfo,
+    kEncoding,
+    kFirstPageObject
+};
+
+constexpr std::size_t kFlushSize = std::size_t(64) * 1024;
+
+// Level 1 compresses report text nearly as well as the default level, several times faster.
+constexpr int kCompression = 6;
+
+void appendNumber(std::string &out, double value)
+{
+    char buffer[32];
+    const double rounded = std::round(value * 100) / 100;
+    auto [end, error] = std::to_chars(
+        buffer, buffer + sizeof buffer, rounded == 0 ? 0.0 : rounded, std::chars_format::fixed, 2);
+    if (error != std::errc())
+        return;
+    // Trailing zeros say nothing.
+    char *last = end;
+    while (last > buffer && last[-1] == '0')
+        --last;
+    if (last > buffer && last[-1] == '.')
+        --last;
+    out.append(buffer, last);
+}
+
+void appendInteger(std::string &out, long long value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void appendHex4(std::string &out, std::uint32_t value)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out.push_back(digits[(value >> shift) & 0xF]);
+}
+
+void appendUtf16Hex(std::string &out, char32_t c)
+{
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+        const char32_t v = c - 0x10000;
+        appendHex4(out, 0xD800 + (v >> 10));
+        appendHex4(out, 0xDC00 + (v & 0x3FF));
+    } else {
+        appendHex4(out, c > 0xFFFF ? 0xFFFD : c);
+    }
+}
+
+void deflate(const std::string &data, std::string &out, int level)
+{
+    uLongf size = compressBound(uLong(data.size()));
+    out.resize(size);
+    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size,
+            reinterpret_cast<const Bytef *>(data.data()), uLong(data.size()), level)
+        != Z_OK)
+        throw std::runtime_error("Cannot compress the document.");
+    out.resize(size);
+}
+
+// A tag that marks an embedded font as a subset, from the glyphs it holds.
+std::string subsetTag(const std::vector<std::pair<std::uint32_t, char32_t>> &glyphs)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const auto &[g, c] : glyphs)
+        hash = (hash ^ g) * 16777619u;
+    std::string tag;
+    for (int i = 0; i < 6; ++i) {
+        tag.push_back(char('A' + hash % 26));
+        hash /= 26;
+    }
+    return tag + "+";
+}
+
+} // namespace
+
+PdfSurface::PdfSurface(
+    ByteSink &sink, const FontFile &font, const PageGeometry &geometry, const TextStyle &style)
+    : FontSurface(font, geometry, style)
+    , m_sink(sink)
+    , m_nextObject(kFirstPageObject)
+{
+    if (!font.hasTrueTypeOutlines())
+        throw std::runtime_error("The font " + font.path() + " cannot be embedded in a PDF.");
+    m_out.reserve(kFlushSize * 2);
+    m_objectOffsets.assign(kFirstPageObject, 0);
+    // The binary comment tells transfer programs the file is not text.
+    put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+}
+
+void PdfSurface::put(std::string_view bytes)
+{
+    m_out.append(bytes);
+    m_offset += bytes.size();
+    if (m_out.size() >= kFlushSize)
+        flush();
+}
+
+void PdfSurface::flush()
+{
+    if (m_out.empty())
+        return;
+    m_sink.write(m_out);
+    m_out.clear();
+}
+
+void PdfSurface::putNumber(double value)
+{
+    std::string text;
+    appendNumber(text, value);
+    put(text);
+}
+
+void PdfSurface::beginObject(int number)
+{
+    if (std::size_t(number) >= m_objectOffsets.size())
+        m_objectOffsets.resize(std::size_t(number) + 1, 0);
+    m_objectOffsets[std::size_t(number)] = m_offset;
+    std::string head;
+    appendInteger(head, number);
+    head += " 0 obj\n";
+    put(head);
+}
+
+void PdfSurface::writeStream(int number, const std::string &data, const std::string &extra)
+{
+    deflate(data, m_compressed, kCompression);
+    beginObject(number);
+    std::string head = "<< /Length ";
+    appendInteger(head, static_cast<long long>(m_compressed.size()));
+    head += " /Filter /FlateDecode";
+    head += extra;
+    head += " >>\nstream\n";
+    put(head);
+    put(m_compressed);
+    put("\nendstream\nendobj\n");
+}
+
+void PdfSurface::drawText(int x, int y, std::u32string_view text)
+{
+    const std::u32string_view visible = visiblePart(text);
+    if (visible.empty())
+        return;
+    const double ppu = pointsPerUnit();
+    const double left = m_geometry.left + x * ppu;
+    const double baseline = m_geometry.paperHeight - m_geometry.top - (y + ascent()) * ppu;
+    std::string &out = m_page;
+    // One text object per page, as long as no line is drawn between pieces.
+    if (!m_inText) {
+        out += "BT\n/F1 ";
+        appendNumber(out, m_style.pointSize);
+        out += " Tf\n";
+        m_inText = true;
+    }
+    out += "1 0 0 1 ";
+    appendNumber(out, left);
+    out += ' ';
+    appendNumber(out, baseline);
+    out += " Tm\n(";
+    const int width = appendCodes(out, visible);
+    out += ")Tj\n";
+    if (m_style.underline || m_style.strikeOut) {
+        out += "ET\n";
+        m_inText = false;
+        const double thickness = std::max(0.1, fontToPoints(m_font.underlineThickness()));
+        const auto line = [&](double below) {
+            appendNumber(out, left);
+            out += ' ';
+            appendNumber(out, baseline - below - thickness / 2);
+            out += ' ';
+            appendNumber(out, width * ppu);
+            out += ' ';
+            appendNumber(out, thickness);
+            out += " re f\n";
+        };
+        if (m_style.underline)
+            line(fontToPoints(m_font.underlinePosition()));
+        if (m_style.strikeOut)
+            line(-fontToPoints(m_font.capHeight()) / 2);
+    }
+}
+
+void PdfSurface::endPage()
+{
+    const int contents = newObject();
+    const int page = newObject();
+    if (m_inText)
+        m_page += "ET\n";
+    m_inText = false;
+    writeStream(contents, m_page);
+    m_page.clear();
+    beginObject(page);
+    std::string dict = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
+    appendNumber(dict, m_geometry.paperWidth);
+    dict += ' ';
+    appendNumber(dict, m_geometry.paperHeight);
+    dict += "] /Resources << /Font << /F1 3 0 R >> >> /Contents ";
+    appendInteger(dict, contents);
+    dict += " 0 R >>\nendobj\n";
+    put(dict);
+    m_pageObjects.push_back(page);
+}
+
+void PdfSurface::newPage()
+{
+    endPage();
+}
+
+std::string PdfSurface::widths() const
+{
+    std::string w = "[";
+    for (const auto &[glyph, c] : usedGlyphs()) {
+        appendInteger(w, glyph);
+        w += " [";
+        appendNumber(w, m_font.advance(glyph) * 1000.0 / m_font.unitsPerEm());
+        w += "] ";
+    }
+    w += "]";
+    return w;
+}
+
+std::string PdfSurface::toUnicodeMap() const
+{
+    std::string map = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                      "2 begincodespacerange\n<00> <7F>\n<8000> <FFFF>\nendcodespacerange\n";
+    // Codes as appendCodes writes them: one byte for printable ASCII, two for other glyphs.
+    std::vector<std::pair<std::string, char32_t>> codes;
+    for (char32_t c = 0x20; c < 0x7F; ++c) {
+        if (asciiGlyph(c)) {
+            std::string code;
+            appendHex4(code, c);
+            codes.emplace_back(code.substr(2), c);
+        }
+    }
+    for (const auto &[glyph, c] : usedGlyphs()) {
+        if (glyph > 0x7FFF)
+            continue;
+        std::string code;
+        appendHex4(code, 0x8000 | glyph);
+        codes.emplace_back(code, c);
+    }
+    for (std::size_t start = 0; start < codes.size(); start += 100) {
+        const std::size_t end = std::min(codes.size(), start + 100);
+        appendInteger(map, static_cast<long long>(end - start));
+        map += " beginbfchar\n";
+        for (std::size_t i = start; i < end; ++i) {
+            map += '<' + codes[i].first + "> <";
+            appendUtf16Hex(map, codes[i].second);
+            map += ">\n";
+        }
+        map += "endbfchar\n";
+    }
+    map += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    return map;
+}
+
+void PdfSurface::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    endPage();
+
+    const auto glyphs = usedGlyphs();
+    std::vector<unsigned> indexes;
+    indexes.reserve(glyphs.size());
+    for (const auto &[g, c] : glyphs)
+        indexes.push_back(g);
+    const std::vector<unsigned char> subset = subsetFont(m_font, indexes);
+    const std::string name = subsetTag(glyphs) + m_font.postScriptName();
+    const double scale = 1000.0 / m_font.unitsPerEm();
+
+    std::string text;
+    beginObject(kFont);
+    text = "<< /Type /Font /Subtype /Type0 /BaseFont /" + name
+        + " /Encoding 9 0 R /DescendantFonts [4 0 R] /ToUnicode 7 0 R >>\nendobj\n";
+    put(text);
+
+    beginObject(kCidFont);
+    text = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
+        + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
+          " /FontDescriptor 5 0 R /CIDToGIDMap /Identity /DW ";
+    appendNumber(text, m_font.averageWidth() * scale);
+    text += " /W " + widths() + " >>\nendobj\n";
+    put(text);
+
+    beginObject(kDescriptor);
+    const std::int32_t *box = m_font.boundingBox();
+    int flags = 32; // not symbolic
+    if (m_font.isFixedPitch())
+        flags |= 1;
+    if (m_font.isItalic())
+        flags |= 64;
+    text = "<< /Type /FontDescriptor /FontName /" + name + " /Flags ";
+    appendInteger(text, flags);
+    text += " /FontBBox [";
+    for (int i = 0; i < 4; ++i) {
+        appendNumber(text, box[i] * scale);
+        text += i < 3 ? " " : "]";
+    }
+    text += " /ItalicAngle ";
+    appendNumber(text, m_font.italicAngle());
+    text += " /Ascent ";
+    appendNumber(text, m_font.ascender() * scale);
+    text += " /Descent ";
+    appendNumber(text, -m_font.descender() * scale);
+    text += " /CapHeight ";
+    appendNumber(text, m_font.capHeight() * scale);
+    text += " /StemV 80 /FontFile2 6 0 R >>\nendobj\n";
+    put(text);
+
+    std::string length1 = " /Length1 ";
+    appendInteger(length1, static_cast<long long>(subset.size()));
+    writeStream(kFontFile, std::string(subset.begin(), subset.end()), length1);
+    writeStream(kToUnicode, toUnicodeMap());
+    writeStream(kEncoding,
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\n" + textCMap("Tarnelle-Text")
+            + "CMapName currentdict /CMap defineresource pop\nend\nend\n",
+        " /Type /CMap /CMapName /Tarnelle-Text /CIDSystemInfo << /Registry (Adobe) /Ordering "
+        "(Identity) /Supplement 0 >>");
+
+    beginObject(kInfo);
+    put("<< /Producer (Tarnelle) >>\nendobj\n");
+
+    beginObject(kPages);
+    text = "<< /Type /Pages /Count ";
+    appendInteger(text, static_cast<long long>(m_pageObjects.size()));
+    text += " /Kids [";
+    put(text);
+    text.clear();
+    for (const int page : m_pageObjects) {
+        appendInteger(text, page);
+        text += " 0 R ";
+        if (text.size() > 4096) {
+            put(text);
+            text.clear();
+        }
+    }
+    text += "] >>\nendobj\n";
+    put(text);
+
+    beginObject(kCatalog);
+    put("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+
+    const std::uint64_t xref = m_offset;
+    text = "xref\n0 ";
+    appendInteger(text, static_cast<long long>(m_objectOffsets.size()));
+    text += "\n0000000000 65535 f \n";
+    put(text);
+    for (std::size_t i = 1; i < m_objectOffsets.size(); ++i) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010llu 00000 n \n",
+            static_cast<unsigned long long>(m_objectOffsets[i]));
+        put(entry);
+    }
+    text = "trailer\n<< /Size ";
+    appendInteger(text, static_cast<long long>(m_objectOffsets.size()));
+    text += " /Root 1 0 R /Info 8 0 R >>\nstartxref\n";
+    appendInteger(text, static_cast<long long>(xref));
+    text += "\n%%EOF\n";
+    put(text);
+    flush();
+}
+
+} // namespace tarnelle::print

@@ -1,0 +1,356 @@
+// Prints small reports through the PDF and PostScript writers into files and reads them back
+// with poppler and Ghostscript, as a user's viewer or printer would.
+
+#include "print/ByteSink.h"
+#include "print/FontFile.h"
+#include "print/LineSource.h"
+#include "print/PageLayout.h"
+#include "print/PdfSurface.h"
+#include "print/PostScriptSurface.h"
+#include "print/PrintJob.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+using namespace tarnelle;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string shellQuote(const std::string &s)
+{
+    std::string q = "'";
+    for (const char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string run(const std::string &command)
+{
+    std::string output;
+    std::FILE *pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return output;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    return output;
+}
+
+std::string fontPath(const std::string &family)
+{
+    std::string path = run("fc-match -f '%{file}' " + shellQuote(family));
+    return path;
+}
+
+enum class Format { Pdf, PostScript };
+
+std::string name(Format f)
+{
+    return f == Format::Pdf ? "PDF" : "PostScript";
+}
+
+struct Printed
+{
+    std::string file; // as written
+    std::string pdf; // the PDF to read back: the file itself, or Ghostscript's conversion
+    int pages = 0;
+};
+
+class DocumentWriter : public ::testing::TestWithParam<Format>
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path()
+            / ("tarnelle-writer-" + std::to_string(getpid()) + "-"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        m_font = std::make_unique<print::FontFile>(fontPath("Liberation Mono"));
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    Printed print(const std::vector<std::string> &lines, print::PrintOptions options,
+        document::Encoding encoding = document::Encoding::Windows1252,
+        const print::PageGeometry &geometry = {})
+    {
+        Printed result;
+        const bool pdf = GetParam() == Format::Pdf;
+        result.file = (m_dir / (pdf ? "out.pdf" : "out.ps")).string();
+        print::FileSink sink(result.file);
+        std::unique_ptr<print::FontSurface> surface;
+        if (pdf)
+            surface = std::make_unique<print::PdfSurface>(sink, *m_font, geometry, m_style);
+        else
+            surface = std::make_unique<print::PostScriptSurface>(sink, *m_font, geometry, m_style);
+        const print::LinesInMemory source(lines);
+        print::PageLayout layout(*surface, encoding);
+        print::runPrintJob(source, layout, options);
+        layout.close();
+        surface->finish();
+        sink.commit();
+        result.pdf = result.file;
+        if (!pdf) {
+            result.pdf = (m_dir / "converted.pdf").string();
+            run("ps2pdf -dNOSAFER " + shellQuote(result.file) + " " + shellQuote(result.pdf));
+        }
+        const std::string info = run("pdfinfo " + shellQuote(result.pdf));
+        std::smatch m;
+        if (std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)")))
+            result.pages = std::stoi(m[1]);
+        return result;
+    }
+
+    // Each page's text, columns kept (8-point Liberation Mono: 4.8 points a character). A
+    // PostScript document is read page by page by Ghostscript's text device, which keeps the
+    // columns but not the blank lines.
+    std::vector<std::string> pageTexts(const Printed &printed)
+    {
+        std::vector<std::string> pages;
+        if (GetParam() == Format::PostScript) {
+            for (int page = 1; page <= printed.pages; ++page)
+                pages.push_back(run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -dFirstPage="
+                    + std::to_string(page) + " -dLastPage=" + std::to_string(page)
+                    + " -sOutputFile=- " + shellQuote(printed.file)));
+        } else {
+            const std::string text
+                = run("pdftotext -layout -fixed " + pitch() + " " + shellQuote(printed.pdf) + " -");
+            std::stringstream in(text);
+            std::string page;
+            while (std::getline(in, page, '\f'))
+                pages.push_back(page);
+        }
+        while (!pages.empty() && pages.back().find_first_not_of(" \r\n") == std::string::npos)
+            pages.pop_back();
+        return pages;
+    }
+
+    // The whole document's text.
+    std::string text(const Printed &printed)
+    {
+        std::string all;
+        for (const std::string &page : pageTexts(printed))
+            all += page;
+        return all;
+    }
+
+    std::string pitch() const { return std::to_string(m_style.pointSize * 0.6); }
+
+    fs::path m_dir;
+    std::unique_ptr<print::FontFile> m_font;
+    print::TextStyle m_style;
+};
+
+const std::vector<std::string> kReport = {
+    "1MONTHLY REPORT        PAGE 1",
+    " ACCOUNT    AMOUNT",
+    "0 1001      12.50",
+    "- 1002      99.00",
+    "1SECOND SECTION        PAGE 2",
+    "  1003       7.25 (net) \\ end",
+};
+
+bool contains(const std::string &haystack, const std::string &needle)
+{
+    return haystack.find(needle) != std::string::npos;
+}
+
+} // namespace
+
+TEST_P(DocumentWriter, ControlCodesAndLineNumbers)
+{
+    const Printed printed = print(kReport, { true, true });
+    ASSERT_EQ(printed.pages, 2);
+    const auto pages = pageTexts(printed);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_TRUE(contains(pages[0], "1:  MONTHLY REPORT        PAGE 1")) << pages[0];
+    EXPECT_TRUE(contains(pages[0], "2:  ACCOUNT    AMOUNT")) << pages[0];
+    EXPECT_TRUE(contains(pages[0], "3:   1001      12.50")) << pages[0];
+    EXPECT_TRUE(contains(pages[0], "4:   1002      99.00")) << pages[0];
+    EXPECT_FALSE(contains(pages[0], "SECOND"));
+    EXPECT_TRUE(contains(pages[1], "5:  SECOND SECTION        PAGE 2")) << pages[1];
+    EXPECT_TRUE(contains(pages[1], "6:   1003       7.25 (net) \\ end")) << pages[1];
+    if (GetParam() == Format::PostScript)
+        return; // the text device drops blank lines
+    // "0" adds one blank line, "-" two.
+    std::vector<std::string> rows;
+    std::stringstream in(pages[0]);
+    for (std::string row; std::getline(in, row);)
+        rows.push_back(row);
+    auto rowOf = [&rows](const std::string &text) {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (contains(rows[i], text))
+                return int(i);
+        return -1;
+    };
+    EXPECT_EQ(rowOf("1001") - rowOf("ACCOUNT"), 2);
+    EXPECT_EQ(rowOf("1002") - rowOf("1001"), 3);
+}
+
+TEST_P(DocumentWriter, FontIsEmbedded)
+{
+    const Printed printed = print(kReport, { true, false });
+    const std::string fonts = run("pdffonts " + shellQuote(printed.pdf));
+    // name, type, encoding, emb, sub, uni: one font, embedded.
+    const std::regex row("LiberationMono\\S*\\s+(CID )?TrueType.*\\s(yes)\\s+(yes|no)\\s+(yes|no)");
+    EXPECT_TRUE(std::regex_search(fonts, row)) << fonts;
+    if (GetParam() == Format::Pdf) {
+        // A subset that maps its glyphs back to characters.
+        EXPECT_TRUE(std::regex_search(fonts, std::regex("[A-Z]{6}\\+LiberationMono"))) << fonts;
+        EXPECT_TRUE(std::regex_search(fonts, std::regex("yes\\s+yes\\s+yes"))) << fonts;
+        EXPECT_LT(fs::file_size(printed.file), 40000u) << "the font is not a subset";
+    }
+}
+
+TEST_P(DocumentWriter, TextOutsideLatin1)
+{
+    const std::vector<std::string> lines = {
+        " Ελληνικά και Кириллица: ŁÓDŹ €",
+        " plain",
+    };
+    const Printed printed = print(lines, { true, false }, document::Encoding::Utf8);
+    ASSERT_EQ(printed.pages, 1);
+    const std::string all = text(printed);
+    EXPECT_TRUE(contains(all, "Ελληνικά και Кириллица: ŁÓDŹ €")) << all;
+}
+
+TEST_P(DocumentWriter, LongDocumentFillsPagesWithoutATrailingBlankOne)
+{
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 500; ++i)
+        lines.push_back(" line " + std::to_string(i));
+    const Printed printed = print(lines, { true, false });
+    EXPECT_GT(printed.pages, 1);
+    const auto texts = pageTexts(printed);
+    ASSERT_EQ(int(texts.size()), printed.pages) << "every page holds text";
+    EXPECT_TRUE(contains(texts.back(), "line 500"));
+    EXPECT_TRUE(std::regex_search(texts.front(), std::regex("line 1\\s*\n"))) << texts.front();
+}
+
+TEST_P(DocumentWriter, InvisibleCharactersKeepTheColumns)
+{
+    const Printed printed = print({ "A\x01"
+                                    "BC|",
+                                      "AB\xAD"
+                                      "C|",
+                                      "ABCD|" },
+        { false, false });
+    const auto pages = pageTexts(printed);
+    ASSERT_EQ(pages.size(), 1u);
+    std::stringstream in(pages[0]);
+    int checked = 0;
+    for (std::string row; std::getline(in, row) && checked < 3;) {
+        if (!contains(row, "|"))
+            continue;
+        ++checked;
+        // Counted in characters: the replacement mark may be more than one byte.
+        const std::string before = row.substr(row.find('A'), row.find('|') - row.find('A'));
+        int characters = 0;
+        for (const unsigned char c : before)
+            characters += (c & 0xC0) != 0x80;
+        EXPECT_EQ(characters, 4) << row;
+    }
+    EXPECT_EQ(checked, 3);
+}
+
+TEST_P(DocumentWriter, LandscapePagesAndPaper)
+{
+    print::PageGeometry letterLandscape;
+    letterLandscape.paperWidth = 792;
+    letterLandscape.paperHeight = 612;
+    letterLandscape.left = letterLandscape.top = 36;
+    letterLandscape.printableWidth = 720;
+    letterLandscape.printableHeight = 540;
+    letterLandscape.mediaName = "Letter";
+    const std::string wide = " " + std::string(140, 'W') + "END";
+    const Printed printed
+        = print({ wide }, { true, false }, document::Encoding::Windows1252, letterLandscape);
+    ASSERT_EQ(printed.pages, 1);
+    const std::string info = run("pdfinfo " + shellQuote(printed.pdf));
+    // 720 points hold 150 columns of 4.8 points: the line is not cut.
+    const std::string all = text(printed);
+    EXPECT_TRUE(contains(all, std::string(140, 'W') + "END")) << all;
+    if (GetParam() == Format::Pdf) {
+        EXPECT_TRUE(contains(info, "792 x 612")) << info;
+    } else {
+        // Letter paper, turned: the printer's paper stays portrait.
+        std::ifstream in(printed.file);
+        const std::string ps(
+            (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(contains(ps, "%%DocumentMedia: Letter 612 792 ")) << ps.substr(0, 600);
+        EXPECT_TRUE(contains(ps, "%%BoundingBox: 0 0 612 792")) << ps.substr(0, 600);
+        EXPECT_TRUE(contains(ps, "%%Orientation: Landscape"));
+        EXPECT_TRUE(contains(info, "612 x 792") || contains(info, "792 x 612")) << info;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DocumentWriter,
+    ::testing::Values(Format::Pdf, Format::PostScript),
+    [](const ::testing::TestParamInfo<Format> &info) { return name(info.param); });
+
+TEST(PostScriptDocument, PagesAreMarkedForThePrintServer)
+{
+    const fs::path dir = fs::temp_directory_path() / "tarnelle-dsc-test";
+    fs::create_directories(dir);
+    const std::string file = (dir / "out.ps").string();
+    const print::FontFile font(fontPath("Liberation Mono"));
+    {
+        print::FileSink sink(file);
+        print::PostScriptSurface surface(sink, font, {}, {}, "A (title)");
+        print::PageLayout layout(surface, document::Encoding::Windows1252);
+        const print::LinesInMemory source({ " one", " and a half", "1two", "1three" });
+        print::runPrintJob(source, layout, { true, false });
+        layout.close();
+        surface.finish();
+        sink.commit();
+    }
+    std::ifstream in(file);
+    const std::string ps((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0\n", 0), 0u);
+    EXPECT_TRUE(contains(ps, "\n%%Pages: (atend)\n"));
+    EXPECT_TRUE(contains(ps, "\n%%Trailer\n%%Pages: 3\n%%EOF\n"));
+    for (const char *page : { "\n%%Page: 1 1\n", "\n%%Page: 2 2\n", "\n%%Page: 3 3\n" })
+        EXPECT_TRUE(contains(ps, page)) << page;
+    EXPECT_FALSE(contains(ps, "%%Page: 4"));
+    // Ghostscript reads the pages one by one: page 2 alone holds "two".
+    const std::string second = run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite "
+                                   "-dFirstPage=2 -dLastPage=2 -sOutputFile=- "
+        + shellQuote(file));
+    EXPECT_TRUE(contains(second, "two")) << second;
+    EXPECT_FALSE(contains(second, "three")) << second;
+    fs::remove_all(dir);
+}
+
+TEST(FileSink, RemovesAnUncommittedFile)
+{
+    const fs::path file = fs::temp_directory_path() / "tarnelle-sink-test.pdf";
+    {
+        print::FileSink sink(file.string());
+        sink.write("%PDF-1.4\n");
+        EXPECT_TRUE(fs::exists(file));
+    }
+    EXPECT_FALSE(fs::exists(file)) << "a half-written document was left behind";
+    {
+        print::FileSink sink(file.string());
+        sink.write("%PDF-1.4\n");
+        sink.commit();
+    }
+    EXPECT_EQ(fs::file_size(file), 9u);
+    fs::remove(file);
+    EXPECT_THROW(print::FileSink((fs::temp_directory_path() / "no-such-dir/x.pdf").string()),
+        std::runtime_error);
+}

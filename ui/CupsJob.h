@@ -1,0 +1,64 @@
+#pragma once
+
+#include "print/ByteSink.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarnelle::ui {
+
+// What a CUPS queue takes without converting it.
+enum class PrinterLanguage { PostScript, Pdf };
+
+struct CupsJobOptions
+{
+    int copies = 1;
+    bool collate = true;
+    std::string media; // paper name ("A4", "Letter"); empty: the queue's default
+    std::string sides; // "one-sided", "two-sided-long-edge", ...; empty: the queue's default
+    std::vector<std::pair<std::string, std::string>> other; // as the print dialog set them
+};
+
+// One job on a CUPS queue, streamed to the server as it is written: neither memory nor a
+// temporary file holds the whole document. A job not finished when it is destroyed (an error,
+// a changed file) is cancelled on the server, so nothing of it is printed.
+class CupsJob : public print::ByteSink
+{
+public:
+    // Connects to the queue and reads its description. Throws std::runtime_error when the
+    // queue is unknown or the server cannot be reached.
+    explicit CupsJob(const std::string &printer);
+    ~CupsJob() override;
+    CupsJob(const CupsJob &) = delete;
+    CupsJob &operator=(const CupsJob &) = delete;
+
+    // From the queue's own description: PostScript where its driver takes PostScript as it is,
+    // PDF otherwise.
+    PrinterLanguage language() const { return m_language; }
+
+    // Creates the job and opens its document in the queue's language.
+    void begin(const std::string &title, const CupsJobOptions &options);
+    void write(std::string_view bytes) override;
+    // The document is complete: the server may print it.
+    void finish();
+    int jobId() const { return m_jobId; }
+
+private:
+    void cancel() noexcept;
+    PrinterLanguage findLanguage();
+
+    struct Private;
+    std::unique_ptr<Private> d;
+    PrinterLanguage m_language = PrinterLanguage::Pdf;
+    int m_jobId = 0;
+    bool m_documentOpen = false;
+    bool m_finished = false;
+    std::string m_buffer;
+};
+
+// Whether CUPS knows `printer`: the job then goes through CupsJob.
+bool isCupsQueue(const std::string &printer);
+
+} // namespace tarnelle::ui

@@ -1,0 +1,60 @@
+#include "ui/PrintFont.h"
+
+#include "print/FontFile.h"
+
+#include <QFont>
+#include <QFontInfo>
+
+#if defined(TARNELLE_HAVE_FONTCONFIG)
+#include <fontconfig/fontconfig.h>
+#endif
+
+#include <stdexcept>
+#include <string>
+
+namespace tarnelle::ui {
+
+std::unique_ptr<print::FontFile> printFontFile(const QFont &font)
+{
+#if defined(TARNELLE_HAVE_FONTCONFIG)
+    // Qt resolves a family through fontconfig as well: ask it the same question, with the
+    // family Qt settled on, so both end at the same file.
+    const QFontInfo resolved(font);
+    FcPattern *pattern = FcPatternCreate();
+    const QByteArray family = resolved.family().toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.constData()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(resolved.weight()));
+    FcPatternAddInteger(pattern, FC_SLANT, resolved.italic() ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match)
+        return nullptr;
+    FcChar8 *file = nullptr;
+    int index = 0;
+    std::string path;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+        path = reinterpret_cast<const char *>(file);
+    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
+        index = 0;
+    FcPatternDestroy(match);
+    if (path.empty())
+        return nullptr;
+    try {
+        auto face = std::make_unique<print::FontFile>(path, index & 0xFFFF);
+        if (!face->hasTrueTypeOutlines())
+            return nullptr;
+        return face;
+    } catch (const std::runtime_error &) {
+        return nullptr;
+    }
+#else
+    (void)font;
+    return nullptr;
+#endif
+}
+
+} // namespace tarnelle::ui
