@@ -71,6 +71,14 @@ void PageLayout::close()
     m_pagePending = false;
 }
 
+void PageLayout::restore(LineStart state)
+{
+    m_x = 0;
+    m_lineHeight = 0;
+    m_y = state.y;
+    m_pagePending = state.pagePending;
+}
+
 int PageLayout::widthOf(char32_t c)
 {
     if (c < m_narrowWidths.size()) {

@@ -42,6 +42,18 @@ public:
     int y() const { return m_y; }
     int lineHeight() const { return m_lineHeight; }
 
+    // Where the layout stands between two lines, once a line end has been written: X and L are
+    // then 0, so Y and whether a line feed has begun a page the surface has not seen yet are
+    // the whole of it. Restoring one (on a layout over a surface that stands on the same page)
+    // goes on exactly as the layout that saved it would have.
+    struct LineStart
+    {
+        int y = 0;
+        bool pagePending = false;
+    };
+    LineStart lineStart() const { return { m_y, m_pagePending }; }
+    void restore(LineStart state);
+
 private:
     void writeText(std::u32string_view text);
     void advanceLine();
