@@ -6,6 +6,10 @@
 
 #include <optional>
 
+namespace tarnelle::print {
+struct HeadersFooters;
+}
+
 class QPrinter;
 class QWidget;
 
@@ -33,6 +37,10 @@ public:
     // The font dialog, starting from `font`; on accept `font` holds the family, point size,
     // bold and italic chosen (never underline, strikeout or colour) and true is returned.
     virtual bool chooseFont(QWidget *parent, QFont &font, bool fixedPitchOnly) = 0;
+
+    // The header and footer dialog, starting from `lines`; on OK `lines` holds what the user
+    // typed and true is returned.
+    virtual bool headersFooters(QWidget *parent, print::HeadersFooters &lines) = 0;
 };
 
 // The real dialogs, from Qt.
@@ -44,6 +52,7 @@ public:
     bool print(QWidget *parent, QPrinter &printer) override;
     void printerSetup(QWidget *parent, QPrinter &printer) override;
     bool chooseFont(QWidget *parent, QFont &font, bool fixedPitchOnly) override;
+    bool headersFooters(QWidget *parent, print::HeadersFooters &lines) override;
 };
 
 } // namespace tarnelle::ui

@@ -163,10 +163,12 @@ void TMainForm::buildMenu()
     LandscapeOrientation1 = menuItem(Options1, "LandscapeOrientation1",
         tr("&Landscape Print Orientation"), tr("Select landscape printing"));
     LandscapeOrientation1->setCheckable(true);
+    FitWidth1 = menuItem(Options1, "FitWidth1", tr("Fit &Width"),
+        tr("Scale the print font down so the longest line fits the page"));
+    FitWidth1->setCheckable(true);
     N5 = separator(Options1, "N5");
     HeadersFooters1 = menuItem(
         Options1, "HeadersFooters1", tr("&Headers / Footers"), tr("Define headers and footers"));
-    HeadersFooters1->setEnabled(false);
     MainframeControlCodes1 = menuItem(Options1, "MainframeControlCodes1",
         tr("Use &Mainframe Control Codes"), tr("Enable mainframe control breaks when printing"));
     MainframeControlCodes1->setCheckable(true);
@@ -235,6 +237,8 @@ void TMainForm::connectCommands()
         PrintLineNumbers1, &QAction::triggered, this, guarded(&TMainForm::PrintLineNumbers1Click));
     connect(PrintLineNumbersSB, &QToolButton::clicked, this,
         guarded(&TMainForm::PrintLineNumbersSBClick));
+    connect(FitWidth1, &QAction::triggered, this, guarded(&TMainForm::FitWidth1Click));
+    connect(HeadersFooters1, &QAction::triggered, this, guarded(&TMainForm::HeadersFooters1Click));
     connect(Contents1, &QAction::triggered, this, guarded(&TMainForm::Contents1Click));
     connect(About1, &QAction::triggered, this, guarded(&TMainForm::About1Click));
     connect(Memo1, &PreviewView::documentReloaded, this, &TMainForm::showLineCount);

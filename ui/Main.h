@@ -1,5 +1,7 @@
 #pragma once
 
+#include "print/HeadersFooters.h"
+
 #include <QFont>
 #include <QMainWindow>
 #include <QPageLayout>
@@ -7,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -26,6 +29,7 @@ namespace tarnelle::ui {
 
 class Dialogs;
 class PreviewView;
+struct PageSetup;
 
 // What the open dialog keeps between runs of it.
 struct OpenDialogState
@@ -92,6 +96,7 @@ public:
     QAction *N4 = nullptr;
     QAction *PortraitOrientation1 = nullptr;
     QAction *LandscapeOrientation1 = nullptr;
+    QAction *FitWidth1 = nullptr;
     QAction *N5 = nullptr;
     QAction *HeadersFooters1 = nullptr;
     QAction *MainframeControlCodes1 = nullptr;
@@ -115,6 +120,8 @@ public slots:
     void MainframeControlCodesSBClick();
     void PrintLineNumbers1Click();
     void PrintLineNumbersSBClick();
+    void FitWidth1Click();
+    void HeadersFooters1Click();
     void Contents1Click();
     void About1Click();
 
@@ -142,6 +149,13 @@ private:
 
     void setPanelText(int panel, const QString &text);
     void showLineCount();
+
+    // Page set-up: the header and footer lines, and the print font fit to width makes.
+    PageSetup pageSetupForPrint();
+    void printLayoutChanged();
+    QString printedSizeNote() const;
+    print::HeadersFooters m_headersFooters;
+    std::optional<double> m_printedSize; // points, when fit to width scaled the font
 
     Dialogs &m_dialogs;
     QPrinter &m_printer;

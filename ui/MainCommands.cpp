@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QToolButton>
@@ -58,6 +59,7 @@ void TMainForm::OpenBitBtnClick()
     Print1->setEnabled(true);
     setPanelText(0, tr("Ready to print."));
     showLineCount();
+    printLayoutChanged();
 }
 
 void TMainForm::showLineCount()
@@ -77,11 +79,15 @@ void TMainForm::SetupBitBtnClick()
 void TMainForm::PrintBitBtnClick()
 {
     const PrinterChoice before = printerChoice(m_printer);
+    // Every print starts from all pages; a range is for the one print it was chosen for.
+    m_printer.setPrintRange(QPrinter::AllPages);
+    m_printer.setFromTo(0, 0);
     const bool confirmed = m_dialogs.print(this, m_printer);
     followPrinterChange(m_printer, before);
     if (!confirmed)
         return;
     WaitCursor wait;
+    const PageSetup setup = pageSetupForPrint();
     setPanelText(0, tr("Printing file..."));
 
     const auto document = Memo1->document();
@@ -108,7 +114,7 @@ void TMainForm::PrintBitBtnClick()
         });
     const document::Encoding encoding
         = document ? document->encoding() : document::Encoding::Windows1252;
-    printDocument(m_printer, Memo1->font(), lines, encoding, options,
+    printDocument(m_printer, Memo1->font(), lines, encoding, options, setup,
         [&pump](std::size_t done, std::size_t total) { pump.step(qint64(done), qint64(total)); });
     setPanelText(0, tr("Printing completed."));
 }

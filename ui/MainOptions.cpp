@@ -20,21 +20,25 @@ void TMainForm::MainframeControlCodes1Click()
 {
     // The menu item's check mark is the option; QAction has already flipped it on the click.
     MainframeControlCodesSB->setChecked(MainframeControlCodes1->isChecked());
+    printLayoutChanged();
 }
 
 void TMainForm::MainframeControlCodesSBClick()
 {
     MainframeControlCodes1->setChecked(MainframeControlCodesSB->isChecked());
+    printLayoutChanged();
 }
 
 void TMainForm::PrintLineNumbers1Click()
 {
     PrintLineNumbersSB->setChecked(PrintLineNumbers1->isChecked());
+    printLayoutChanged();
 }
 
 void TMainForm::PrintLineNumbersSBClick()
 {
     PrintLineNumbers1->setChecked(PrintLineNumbersSB->isChecked());
+    printLayoutChanged();
 }
 
 void TMainForm::PortraitOrientation1Click()
@@ -65,6 +69,7 @@ void TMainForm::SetPrinterOrientation(QPageLayout::Orientation orientation)
 {
     if (!m_printer.setPageOrientation(orientation))
         throw std::runtime_error(tr("The printer does not take this orientation.").toStdString());
+    printLayoutChanged();
 }
 
 void TMainForm::ShowFixedPitchFontsOnlyClick()
@@ -81,6 +86,8 @@ void TMainForm::FontBitBtnClick()
             FontDialog1.Font, chosen.family(), chosen.pointSize(), chosen.bold(), chosen.italic());
     }
     Memo1->setFont(copyNameSizeStyle(Memo1->font(), FontDialog1.Font));
+    m_printedSize.reset();
+    printLayoutChanged();
     ShowFontDescription();
 }
 
@@ -89,9 +96,10 @@ void TMainForm::ShowFontDescription()
     const QFont font = Memo1->font();
     setPanelText(2,
         QStringLiteral("%1 (%2 Point) %3")
-            .arg(font.family())
-            .arg(font.pointSize())
-            .arg(QString::fromStdString(settings::describeStyle(styleOf(font)))));
+                .arg(font.family())
+                .arg(font.pointSize())
+                .arg(QString::fromStdString(settings::describeStyle(styleOf(font))))
+            + printedSizeNote());
 }
 
 } // namespace tarnelle::ui

@@ -2,6 +2,8 @@
 
 #include "print/LineSource.h"
 #include "print/PageLayout.h"
+#include "print/Pagination.h"
+#include "ui/PrintMetrics.h"
 #include "ui/QtPageSurface.h"
 
 #include <QFont>
@@ -61,9 +63,49 @@ void keepPageBuffersInTheHeap()
 void printDocument(QPrinter &printer, const QFont &font, const print::LineSource &lines,
     document::Encoding encoding, print::PrintOptions options, const print::PrintProgress &progress)
 {
+    printDocument(printer, font, lines, encoding, options, PageSetup {}, progress);
+}
+
+QString nothingInRangeMessage(long firstPage, long lastPage, long pageCount)
+{
+    const QString pages = firstPage == lastPage
+        ? QStringLiteral("Page %1 is").arg(firstPage)
+        : QStringLiteral("Pages %1 to %2 are").arg(firstPage).arg(lastPage);
+    return QStringLiteral("%1 past the end of the document, which has %2 page(s). Nothing was "
+                          "printed.")
+        .arg(pages)
+        .arg(pageCount);
+}
+
+void printDocument(QPrinter &printer, const QFont &chosenFont, const print::LineSource &lines,
+    document::Encoding encoding, print::PrintOptions options, const PageSetup &setup,
+    const print::PrintProgress &progress)
+{
+    const QFont font = setup.printFont.value_or(chosenFont);
+    const bool ranged = setup.firstPage > 1 || setup.lastPage < LONG_MAX;
+    const bool plain = !ranged && setup.lines.empty();
     const int copies = printer.supportsMultipleCopies() ? 1 : printer.copyCount();
     if (copies <= 0)
         return;
+
+    // The page count, and where each page begins, before the job starts: a range that holds
+    // no page must not leave a blank sheet behind.
+    std::optional<print::Pagination> pagination;
+    if (ranged || setup.lines.needsPageCount()) {
+        const auto metrics = printMetrics(printer, font);
+        pagination.emplace();
+        pagination->run(lines, *metrics, encoding, options, setup.lines,
+            [&progress](std::size_t done, std::size_t total) {
+                if (progress)
+                    progress(done, total);
+                return true;
+            });
+        if (setup.firstPage > pagination->pageCount()) {
+            throw std::runtime_error(
+                nothingInRangeMessage(setup.firstPage, setup.lastPage, pagination->pageCount())
+                    .toStdString());
+        }
+    }
 
     keepPageBuffersInTheHeap();
     QPainter painter;
@@ -83,9 +125,14 @@ void printDocument(QPrinter &printer, const QFont &font, const print::LineSource
             copyProgress = [&progress, before, total](
                                std::size_t done, std::size_t) { progress(before + done, total); };
         }
-        print::PageLayout layout(surface, encoding);
-        print::runPrintJob(lines, layout, options, copyProgress);
-        layout.close();
+        if (plain) {
+            print::PageLayout layout(surface, encoding);
+            print::runPrintJob(lines, layout, options, copyProgress);
+            layout.close();
+        } else {
+            print::layOutPages(lines, surface, encoding, options, setup.lines, setup.facts,
+                pagination ? &*pagination : nullptr, setup.firstPage, setup.lastPage, copyProgress);
+        }
     }
 }
 
