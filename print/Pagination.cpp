@@ -18,7 +18,7 @@ namespace {
 // rarely enough to cost nothing.
 constexpr std::size_t kReportEvery = 4096;
 
-bool keepGoing(const PassProgress &progress, std::size_t done, std::size_t total)
+[[maybe_unused]] bool keepGoing(const PassProgress &progress, std::size_t done, std::size_t total)
 {
     if (!progress || (done % kReportEvery != 0 && done != total))
         return true;
@@ -27,24 +27,61 @@ bool keepGoing(const PassProgress &progress, std::size_t done, std::size_t total
 
 } // namespace
 
-bool Pagination::run(const LineSource &source, const PageSurface &metrics,
-    document::Encoding encoding, PrintOptions options, const HeadersFooters &lines,
-    const PassProgress &progress)
+struct Pagination::Pass
+{
+    Pass(const LineSource &source, const PageSurface &metrics, document::Encoding encoding,
+        PrintOptions options, const HeadersFooters &headersFooters)
+        : source(source)
+        , options(options)
+        , lines(headersFooters)
+        , measuring(metrics)
+        , body(measuring, lines, facts)
+        , layout(body, encoding)
+        , count(source.lineCount())
+        , width(numberWidth(count))
+    { }
+
+    const LineSource &source;
+    const PrintOptions options;
+    const HeadersFooters lines;
+    const PageFacts facts;
+    MeasuringSurface measuring;
+    HeadersFootersSurface body;
+    PageLayout layout;
+    const std::size_t count;
+    const int width;
+    std::size_t next = 0;
+};
+
+Pagination::Pagination() = default;
+Pagination::~Pagination() = default;
+Pagination::Pagination(Pagination &&) noexcept = default;
+Pagination &Pagination::operator=(Pagination &&) noexcept = default;
+
+void Pagination::begin(const LineSource &source, const PageSurface &metrics,
+    document::Encoding encoding, PrintOptions options, const HeadersFooters &lines)
 {
     m_starts.clear();
-    MeasuringSurface measuring(metrics);
-    const PageFacts noFacts;
-    HeadersFootersSurface body(measuring, lines, noFacts);
-    PageLayout layout(body, encoding);
-
-    const std::size_t count = source.lineCount();
-    const int width = numberWidth(count);
     m_starts.push_back({});
-    for (std::size_t i = 0; i < count; ++i) {
-        const PageLayout::LineStart before = layout.lineStart();
-        const long pagesBefore = measuring.pages();
-        writeJobLine(source, i, layout, options, width);
-        const long pagesAfter = measuring.pages();
+    m_pass = std::make_unique<Pass>(source, metrics, encoding, options, lines);
+}
+
+std::size_t Pagination::linesDone() const
+{
+    return m_pass ? m_pass->next : 0;
+}
+
+bool Pagination::step(std::size_t lineCount)
+{
+    if (!m_pass)
+        return true;
+    Pass &pass = *m_pass;
+    const std::size_t end = std::min(pass.count, pass.next + lineCount);
+    for (std::size_t i = pass.next; i < end; ++i) {
+        const PageLayout::LineStart before = pass.layout.lineStart();
+        const long pagesBefore = pass.measuring.pages();
+        writeJobLine(pass.source, i, pass.layout, pass.options, pass.width);
+        const long pagesAfter = pass.measuring.pages();
         for (long page = pagesBefore + 1; page <= pagesAfter; ++page) {
             PageStart start;
             start.line = i;
@@ -53,12 +90,30 @@ bool Pagination::run(const LineSource &source, const PageSurface &metrics,
             start.pagePending = before.pagePending ? 1 : 0;
             m_starts.push_back(start);
         }
-        if (!keepGoing(progress, i + 1, count)) {
+    }
+    pass.next = end;
+    if (end < pass.count)
+        return false;
+    pass.layout.close();
+    m_pass.reset();
+    return true;
+}
+
+bool Pagination::run(const LineSource &source, const PageSurface &metrics,
+    document::Encoding encoding, PrintOptions options, const HeadersFooters &lines,
+    const PassProgress &progress)
+{
+    begin(source, metrics, encoding, options, lines);
+    const std::size_t count = source.lineCount();
+    while (!step(kReportEvery)) {
+        if (progress && !progress(linesDone(), count)) {
+            m_pass.reset();
             m_starts.clear();
             return false;
         }
     }
-    layout.close();
+    if (progress)
+        progress(count, count);
     return true;
 }
 
@@ -66,8 +121,8 @@ long layOutPages(const LineSource &source, PageSurface &out, document::Encoding 
     PrintOptions options, const HeadersFooters &lines, const PageFacts &facts,
     const Pagination *pagination, long first, long last, const PrintProgress &progress)
 {
-    if (!pagination && lines.needsPageCount())
-        throw std::logic_error("the page count needs a pagination");
+    if ((!pagination || !pagination->done()) && lines.needsPageCount())
+        throw std::logic_error("the page count needs a finished pagination");
     first = std::max(first, 1L);
     std::size_t startLine = 0;
     long startPage = 1;

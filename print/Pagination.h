@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace tarnelle::print {
@@ -33,11 +34,27 @@ struct PageStart
 class Pagination
 {
 public:
+    Pagination();
+    ~Pagination();
+    Pagination(Pagination &&) noexcept;
+    Pagination &operator=(Pagination &&) noexcept;
+
     // Lays the document out with the metrics of `metrics`, on pages that keep room for
     // `lines`. Returns false when `progress` cancelled; the pagination is then empty.
     bool run(const LineSource &source, const PageSurface &metrics, document::Encoding encoding,
         PrintOptions options, const HeadersFooters &lines = {}, const PassProgress &progress = {});
 
+    // The same pass a piece at a time, for a window that shows the first pages while the rest
+    // are counted. `source` and `metrics` must outlive the pass.
+    void begin(const LineSource &source, const PageSurface &metrics, document::Encoding encoding,
+        PrintOptions options, const HeadersFooters &lines = {});
+    // Lays out up to `lineCount` more lines; true once the whole document is laid out.
+    bool step(std::size_t lineCount);
+    bool done() const { return !m_pass; }
+    std::size_t linesDone() const;
+
+    // Pages begun so far; once done(), the document's page count. Before that, every page but
+    // the last one counted is complete.
     long pageCount() const { return static_cast<long>(m_starts.size()); }
     // `page` from 1 to pageCount().
     const PageStart &start(long page) const
@@ -46,6 +63,8 @@ public:
     }
 
 private:
+    struct Pass;
+    std::unique_ptr<Pass> m_pass;
     std::vector<PageStart> m_starts;
 };
 

@@ -194,6 +194,30 @@ TEST(Pagination, CancelLeavesNoCount)
     EXPECT_EQ(pagination.pageCount(), 0);
 }
 
+TEST(Pagination, APassInPiecesShowsFinishedPagesEarly)
+{
+    const LinesInMemory lines(fixtures()[0].lines);
+    const PrintOptions options { true, true };
+    const PagesSurface metrics(200, 130);
+    Pagination whole;
+    ASSERT_TRUE(whole.run(lines, metrics, Encoding::Windows1252, options));
+    Pagination pieces;
+    pieces.begin(lines, metrics, Encoding::Windows1252, options);
+    long seen = 1;
+    while (!pieces.step(3)) {
+        EXPECT_FALSE(pieces.done());
+        EXPECT_GE(pieces.pageCount(), seen);
+        seen = pieces.pageCount();
+        // Every page but the last counted can be shown already.
+        for (long page = 1; page < pieces.pageCount(); ++page) {
+            EXPECT_EQ(printRange(lines, options, 200, 130, &pieces, page, page),
+                printRange(lines, options, 200, 130, &whole, page, page));
+        }
+    }
+    EXPECT_TRUE(pieces.done());
+    EXPECT_EQ(pieces.pageCount(), whole.pageCount());
+}
+
 TEST(Pagination, StartsAreSmall)
 {
     EXPECT_LE(sizeof(PageStart), 16u);
