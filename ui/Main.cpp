@@ -143,6 +143,9 @@ void TMainForm::buildMenu()
     Open1 = menuItem(File1, "Open1", tr("&Open..."), tr("Open a file for printing"));
     N1 = separator(File1, "N1");
     PrintSetup1 = menuItem(File1, "PrintSetup1", tr("Print &Setup..."), tr("Setup the printer"));
+    PrintPreview1 = menuItem(File1, "PrintPreview1", tr("Print Pre&view..."),
+        tr("See the pages as they will be printed"));
+    PrintPreview1->setEnabled(false);
     Print1 = menuItem(File1, "Print1", tr("&Print"), tr("Print the current document"));
     Print1->setEnabled(false);
     N2 = separator(File1, "N2");
@@ -218,6 +221,7 @@ void TMainForm::connectCommands()
     connect(PrintSetup1, &QAction::triggered, this, guarded(&TMainForm::SetupBitBtnClick));
     connect(PrintBitBtn, &QToolButton::clicked, this, guarded(&TMainForm::PrintBitBtnClick));
     connect(Print1, &QAction::triggered, this, guarded(&TMainForm::PrintBitBtnClick));
+    connect(PrintPreview1, &QAction::triggered, this, guarded(&TMainForm::PrintPreview1Click));
     connect(CloseBitBtn, &QToolButton::clicked, this, guarded(&TMainForm::CloseBitBtnClick));
     connect(Exit1, &QAction::triggered, this, guarded(&TMainForm::CloseBitBtnClick));
     connect(FontBitBtn, &QToolButton::clicked, this, guarded(&TMainForm::FontBitBtnClick));

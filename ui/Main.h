@@ -30,6 +30,8 @@ namespace tarnelle::ui {
 class Dialogs;
 class PreviewView;
 struct PageSetup;
+struct PreviewSource;
+class TPrintPreview;
 
 // What the open dialog keeps between runs of it.
 struct OpenDialogState
@@ -87,6 +89,7 @@ public:
     QAction *Open1 = nullptr;
     QAction *N1 = nullptr;
     QAction *PrintSetup1 = nullptr;
+    QAction *PrintPreview1 = nullptr;
     QAction *Print1 = nullptr;
     QAction *N2 = nullptr;
     QAction *Exit1 = nullptr;
@@ -110,6 +113,7 @@ public slots:
     void OpenBitBtnClick();
     void SetupBitBtnClick();
     void PrintBitBtnClick();
+    void PrintPreview1Click();
     void CloseBitBtnClick();
     void FontBitBtnClick();
     void ShowFixedPitchFontsOnlyClick();
@@ -153,6 +157,12 @@ private:
     // Page set-up: the header and footer lines, and the print font fit to width makes.
     PageSetup pageSetupForPrint();
     void printLayoutChanged();
+    void updatePreview();
+    PreviewSource previewSource() const;
+    void printFromPreview(long page);
+    print::PageFacts pageFacts() const;
+    TPrintPreview *m_preview = nullptr;
+    std::optional<long> m_previewPage; // the page the preview shows, while it prints
     QString printedSizeNote() const;
     print::HeadersFooters m_headersFooters;
     std::optional<double> m_printedSize; // points, when fit to width scaled the font

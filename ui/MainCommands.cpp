@@ -57,6 +57,7 @@ void TMainForm::OpenBitBtnClick()
     setWindowTitle(captionForFile(*chosen));
     PrintBitBtn->setEnabled(true);
     Print1->setEnabled(true);
+    PrintPreview1->setEnabled(true);
     setPanelText(0, tr("Ready to print."));
     showLineCount();
     printLayoutChanged();
@@ -82,7 +83,7 @@ void TMainForm::PrintBitBtnClick()
     // Every print starts from all pages; a range is for the one print it was chosen for.
     m_printer.setPrintRange(QPrinter::AllPages);
     m_printer.setFromTo(0, 0);
-    const bool confirmed = m_dialogs.print(this, m_printer);
+    const bool confirmed = m_dialogs.print(this, m_printer, m_previewPage.has_value());
     followPrinterChange(m_printer, before);
     if (!confirmed)
         return;

@@ -2,11 +2,13 @@
 // a print takes with it.
 #include "ui/Main.h"
 
+#include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/DocumentLines.h"
 #include "ui/FilePaths.h"
 #include "ui/PreviewView.h"
 #include "ui/PrintMetrics.h"
+#include "ui/PrintPreview.h"
 #include "ui/PrintToPrinter.h"
 #include "ui/ProgressPump.h"
 
@@ -27,7 +29,61 @@ void TMainForm::FitWidth1Click()
 
 void TMainForm::HeadersFooters1Click()
 {
-    m_dialogs.headersFooters(this, m_headersFooters);
+    if (m_dialogs.headersFooters(this, m_headersFooters))
+        updatePreview();
+}
+
+void TMainForm::PrintPreview1Click()
+{
+    if (!m_preview) {
+        m_preview = new TPrintPreview(m_printer, this);
+        m_preview->onPrint = [this](long page) { printFromPreview(page); };
+    }
+    m_preview->setSource(previewSource());
+    m_preview->show();
+    m_preview->raise();
+    m_preview->activateWindow();
+}
+
+void TMainForm::updatePreview()
+{
+    if (m_preview && m_preview->isVisible())
+        m_preview->setSource(previewSource());
+}
+
+PreviewSource TMainForm::previewSource() const
+{
+    PreviewSource source;
+    const auto document = Memo1->document();
+    if (!document)
+        return source;
+    source.lines = std::make_shared<DocumentLines>(document);
+    source.encoding = document->encoding();
+    source.options = { MainframeControlCodes1->isChecked(), PrintLineNumbers1->isChecked() };
+    source.font = Memo1->font();
+    if (m_printedSize)
+        source.font.setPointSizeF(*m_printedSize);
+    source.headersFooters = m_headersFooters;
+    source.facts = pageFacts();
+    return source;
+}
+
+void TMainForm::printFromPreview(long page)
+{
+    m_previewPage = page;
+    Application::runHandler([this] { PrintBitBtnClick(); });
+    m_previewPage.reset();
+}
+
+print::PageFacts TMainForm::pageFacts() const
+{
+    print::PageFacts facts;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale;
+    facts.fileName = QFileInfo(OpenDialog1.FileName).fileName().toStdString();
+    facts.date = locale.toString(now.date(), QLocale::ShortFormat).toStdString();
+    facts.time = locale.toString(now.time(), QLocale::ShortFormat).toStdString();
+    return facts;
 }
 
 // Fit to width depends on the document, the options, the font and the paper: when one changes
@@ -40,6 +96,7 @@ void TMainForm::printLayoutChanged()
             m_printedSize.reset();
             ShowFontDescription();
         }
+        updatePreview();
         return;
     }
     const DocumentLines lines(document);
@@ -59,6 +116,7 @@ void TMainForm::printLayoutChanged()
     if (fitted && fitted->pointSizeF() < Memo1->font().pointSizeF())
         m_printedSize = fitted->pointSizeF();
     ShowFontDescription();
+    updatePreview();
 }
 
 QString TMainForm::printedSizeNote() const
@@ -71,18 +129,16 @@ QString TMainForm::printedSizeNote() const
 PageSetup TMainForm::pageSetupForPrint()
 {
     PageSetup setup;
-    if (m_printer.printRange() == QPrinter::PageRange && m_printer.fromPage() > 0) {
+    if (m_printer.printRange() == QPrinter::CurrentPage && m_previewPage) {
+        setup.firstPage = *m_previewPage;
+        setup.lastPage = *m_previewPage;
+    } else if (m_printer.printRange() == QPrinter::PageRange && m_printer.fromPage() > 0) {
         setup.firstPage = m_printer.fromPage();
         setup.lastPage = std::max(m_printer.fromPage(), m_printer.toPage());
     }
     setup.lines = m_headersFooters;
-    if (!setup.lines.empty()) {
-        const QDateTime now = QDateTime::currentDateTime();
-        const QLocale locale;
-        setup.facts.fileName = QFileInfo(OpenDialog1.FileName).fileName().toStdString();
-        setup.facts.date = locale.toString(now.date(), QLocale::ShortFormat).toStdString();
-        setup.facts.time = locale.toString(now.time(), QLocale::ShortFormat).toStdString();
-    }
+    if (!setup.lines.empty())
+        setup.facts = pageFacts();
     if (FitWidth1->isChecked()) {
         printLayoutChanged();
         if (m_printedSize) {

@@ -31,13 +31,17 @@ std::optional<QString> QtDialogs::openFile(
     return dialog.selectedFiles().first();
 }
 
-bool QtDialogs::print(QWidget *parent, QPrinter &printer)
+bool QtDialogs::print(QWidget *parent, QPrinter &printer, bool offerCurrentPage)
 {
     QPrintDialog dialog(&printer, parent);
     // Printer, copies and a range of pages; no selection. Printing to a PDF file stays offered:
     // it is how a user without a printer prints.
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize
-        | QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintPageRange);
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile
+        | QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies
+        | QAbstractPrintDialog::PrintPageRange;
+    if (offerCurrentPage)
+        options |= QAbstractPrintDialog::PrintCurrentPage;
+    dialog.setOptions(options);
     // The page count is known only once the pages are laid out.
     dialog.setMinMax(1, INT_MAX);
     return dialog.exec() == QDialog::Accepted;

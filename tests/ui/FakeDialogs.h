@@ -39,6 +39,7 @@ public:
 
     std::vector<OpenCall> openCalls;
     std::vector<FontCall> fontCalls;
+    std::vector<bool> printCalls; // whether each print dialog offered the page shown
     std::vector<print::HeadersFooters> headersFootersCalls;
 
     std::optional<QString> openFile(
@@ -48,8 +49,9 @@ public:
         return next(openAnswers, "open");
     }
 
-    bool print(QWidget *, QPrinter &printer) override
+    bool print(QWidget *, QPrinter &printer, bool offerCurrentPage) override
     {
+        printCalls.push_back(offerCurrentPage);
         return next(printAnswers, "print")(printer);
     }
 
