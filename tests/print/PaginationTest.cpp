@@ -102,6 +102,7 @@ std::vector<Fixture> fixtures()
     asa = asa + repeat(9, " body") + std::vector<std::string> { "1NEXT", "1EMPTY BEFORE" }
         + repeat(3, " x") + std::vector<std::string> { "1LAST", " end" };
     std::vector<std::string> wide;
+    wide.reserve(12);
     for (int i = 0; i < 12; ++i)
         wide.push_back(" " + std::string(static_cast<std::size_t>(25 + i * 3), char('A' + i)));
     const std::vector<std::string> tabs

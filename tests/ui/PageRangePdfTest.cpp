@@ -181,6 +181,7 @@ TEST_F(PageRangePdf, EmptyHeadersLeaveThePagesAsToday)
 TEST_F(PageRangePdf, FitWidthPrintsAWideReportWithoutWrapping)
 {
     std::vector<std::string> wide;
+    wide.reserve(30);
     for (int i = 0; i < 30; ++i)
         wide.push_back(" START" + std::string(120, char('a' + i % 26)) + "END" + std::to_string(i));
     const print::LinesInMemory source(wide);

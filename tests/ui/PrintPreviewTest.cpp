@@ -81,6 +81,7 @@ std::vector<std::string> asaReport()
 std::vector<std::string> wideReport()
 {
     std::vector<std::string> lines;
+    lines.reserve(60);
     for (int i = 0; i < 60; ++i)
         lines.push_back(" " + std::string(200, char('A' + i % 26)));
     return lines;
@@ -89,6 +90,7 @@ std::vector<std::string> wideReport()
 std::vector<std::string> tabsReport()
 {
     std::vector<std::string> lines;
+    lines.reserve(150);
     for (int i = 0; i < 150; ++i)
         lines.push_back(std::string(std::size_t(i % 9), 'x') + "\tA\t\tB\t" + std::to_string(i));
     return lines;
@@ -97,6 +99,7 @@ std::vector<std::string> tabsReport()
 std::vector<std::string> formFeedReport()
 {
     std::vector<std::string> lines;
+    lines.reserve(40);
     for (int i = 0; i < 40; ++i)
         lines.push_back(i % 7 == 3 ? " before\fafter " + std::to_string(i) : " line");
     lines.push_back("\f");
@@ -160,6 +163,7 @@ TEST_F(MainFormTest, PreviewPagesEqualThePrintedPages)
 TEST_F(MainFormTest, PreviewShowsTheFirstPageBeforeTheCountIsDoneAndLaysOutOnlyWhatItShows)
 {
     std::vector<std::string> lines;
+    lines.reserve(300000);
     for (int i = 0; i < 300000; ++i)
         lines.push_back(" line " + std::to_string(i));
     TPrintPreview preview(printer);
