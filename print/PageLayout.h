@@ -60,7 +60,14 @@ private:
     void formFeed();
     void tab();
     void beginPendingPage();
-    int widthOf(char32_t c);
+    int widthOf(char32_t c)
+    {
+        // Every character of every line is measured here: the common case stays inline.
+        if (c < m_narrowWidths.size() && m_narrowWidths[c] >= 0)
+            return m_narrowWidths[c];
+        return measure(c);
+    }
+    int measure(char32_t c);
 
     PageSurface &m_surface;
     document::Encoding m_encoding;
@@ -79,6 +86,8 @@ private:
     std::array<std::int32_t, 256> m_narrowWidths;
     std::unordered_map<char32_t, int> m_wideWidths;
     std::vector<std::int64_t> m_prefix; // cumulative widths of the text being laid out
+    std::u32string m_text; // the write being laid out, decoded
+    std::array<char32_t, 256> m_windows1252 {}; // the code page, looked up once
 };
 
 } // namespace tarnelle::print
