@@ -12,6 +12,8 @@ const char *const kHelpText
       "FILE\n"
       "[Open]\t\t- Open a file to print.\n"
       "[Print Setup]\t- Adjust printer settings.\n"
+      "[Print Preview]\t- See the pages as they will be printed, and print\n"
+      "\t\t  all of them, the page shown or a range.\n"
       "[Print]\t\t- Print the current file.\n"
       "[Exit]\t\t- Exit the application.\n"
       "\n"

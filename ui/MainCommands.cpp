@@ -75,6 +75,8 @@ void TMainForm::SetupBitBtnClick()
     const PrinterChoice before = printerChoice(m_printer);
     m_dialogs.printerSetup(this, m_printer);
     followPrinterChange(m_printer, before);
+    // The paper or its margins may have changed.
+    printLayoutChanged();
 }
 
 void TMainForm::PrintBitBtnClick()

@@ -152,9 +152,10 @@ int main(int argc, char **argv)
             longLines, pages, median(whole), median(first), longRuns);
     }
 
-    // 3. Pages 3000 to 3005 of a 3 333-page report, against the first six pages and the pass.
+    // 3. Pages 3000 to 3005 of a 3 333-page report (its 132 columns wrap once in portrait at 8
+    //    points), against the first six pages and the pass alone.
     {
-        const SyntheticReport report(200'000);
+        const SyntheticReport report(100'000);
         const auto time = [&](long firstPage, long lastPage) {
             std::vector<double> times;
             for (int run = 0; run < runs; ++run) {
