@@ -127,12 +127,14 @@ char32_t windows1252ToUnicode(unsigned char byte)
 std::u32string decode(std::string_view bytes, Encoding encoding)
 {
     std::u32string out;
-    out.reserve(bytes.size());
     if (encoding == Encoding::Windows1252) {
-        for (char c : bytes)
-            out.push_back(windows1252ToUnicode(static_cast<unsigned char>(c)));
+        // One character per byte: filled in place, as the print job decodes every line.
+        out.resize(bytes.size());
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            out[i] = windows1252ToUnicode(static_cast<unsigned char>(bytes[i]));
         return out;
     }
+    out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
         char32_t cp = 0;
         const int n = decodeUtf8At(bytes, i, cp);

@@ -42,8 +42,9 @@ struct TextStyle
 // as one run of glyphs at the font's own advances, rounded to device units the way the layout
 // adds them up.
 //
-// Characters the font draws with no width (controls, the soft hyphen) and characters it has no
-// glyph for are drawn as a replacement mark one average character wide, so the columns after
+// The soft hyphen is drawn, and measured, as the font's hyphen. Characters the font draws with no
+// width (controls) and characters it has no glyph for are drawn as a replacement mark one
+// average character wide, so the columns after
 // them stay where the report put them; the document's text keeps the original character.
 class FontSurface : public PageSurface
 {

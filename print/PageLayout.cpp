@@ -32,17 +32,27 @@ PageLayout::PageLayout(PageSurface &surface, document::Encoding encoding)
           8 * std::int64_t { surface.averageCharacterWidth() }, 1, INT32_MAX)))
 {
     m_narrowWidths.fill(-1);
+    for (std::size_t b = 0; b < m_windows1252.size(); ++b)
+        m_windows1252[b] = document::windows1252ToUnicode(static_cast<unsigned char>(b));
 }
 
 void PageLayout::write(std::string_view bytes)
 {
     if (bytes.empty())
         return;
-    const std::u32string text = document::decode(bytes, m_encoding);
+    // Decoded into a buffer the layout keeps, so that a line costs no allocation.
+    if (m_encoding == document::Encoding::Windows1252) {
+        m_text.resize(bytes.size());
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            m_text[i] = m_windows1252[static_cast<unsigned char>(bytes[i])];
+    } else {
+        m_text = document::decode(bytes, m_encoding);
+    }
+    const std::u32string &text = m_text;
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char32_t c = text[i];
-        if (!isSteering(c))
+        if (c > kCarriageReturn || !isSteering(c))
             continue;
         if (i > start)
             writeText(std::u32string_view(text).substr(start, i - start));
@@ -71,7 +81,15 @@ void PageLayout::close()
     m_pagePending = false;
 }
 
-int PageLayout::widthOf(char32_t c)
+void PageLayout::restore(LineStart state)
+{
+    m_x = 0;
+    m_lineHeight = 0;
+    m_y = state.y;
+    m_pagePending = state.pagePending;
+}
+
+int PageLayout::measure(char32_t c)
 {
     if (c < m_narrowWidths.size()) {
         std::int32_t &w = m_narrowWidths[c];

@@ -42,13 +42,32 @@ public:
     int y() const { return m_y; }
     int lineHeight() const { return m_lineHeight; }
 
+    // Where the layout stands between two lines, once a line end has been written: X and L are
+    // then 0, so Y and whether a line feed has begun a page the surface has not seen yet are
+    // the whole of it. Restoring one (on a layout over a surface that stands on the same page)
+    // goes on exactly as the layout that saved it would have.
+    struct LineStart
+    {
+        int y = 0;
+        bool pagePending = false;
+    };
+    LineStart lineStart() const { return { m_y, m_pagePending }; }
+    void restore(LineStart state);
+
 private:
     void writeText(std::u32string_view text);
     void advanceLine();
     void formFeed();
     void tab();
     void beginPendingPage();
-    int widthOf(char32_t c);
+    int widthOf(char32_t c)
+    {
+        // Every character of every line is measured here: the common case stays inline.
+        if (c < m_narrowWidths.size() && m_narrowWidths[c] >= 0)
+            return m_narrowWidths[c];
+        return measure(c);
+    }
+    int measure(char32_t c);
 
     PageSurface &m_surface;
     document::Encoding m_encoding;
@@ -67,6 +86,8 @@ private:
     std::array<std::int32_t, 256> m_narrowWidths;
     std::unordered_map<char32_t, int> m_wideWidths;
     std::vector<std::int64_t> m_prefix; // cumulative widths of the text being laid out
+    std::u32string m_text; // the write being laid out, decoded
+    std::array<char32_t, 256> m_windows1252 {}; // the code page, looked up once
 };
 
 } // namespace tarnelle::print

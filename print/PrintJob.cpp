@@ -59,6 +59,17 @@ std::string paddedNumber(std::size_t number, int width)
 
 } // namespace
 
+void writeJobLine(const LineSource &lines, std::size_t index, TextChannel &channel,
+    PrintOptions options, int width)
+{
+    std::string text = lines.line(index);
+    if (options.controlCodes)
+        applyControlCode(text, index, channel);
+    if (options.lineNumbers)
+        channel.write(paddedNumber(index + 1, width));
+    channel.writeLine(text);
+}
+
 void runPrintJob(const LineSource &lines, TextChannel &channel, PrintOptions options,
     const PrintProgress &progress)
 {
@@ -67,12 +78,7 @@ void runPrintJob(const LineSource &lines, TextChannel &channel, PrintOptions opt
     const std::size_t count = lines.lineCount();
     const int width = numberWidth(count);
     for (std::size_t i = 0; i < count; ++i) {
-        std::string text = lines.line(i);
-        if (options.controlCodes)
-            applyControlCode(text, i, channel);
-        if (options.lineNumbers)
-            channel.write(paddedNumber(i + 1, width));
-        channel.writeLine(text);
+        writeJobLine(lines, i, channel, options, width);
         if (progress)
             progress(i + 1, count);
     }

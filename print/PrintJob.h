@@ -24,6 +24,11 @@ using PrintProgress = std::function<void(std::size_t done, std::size_t total)>;
 void runPrintJob(const LineSource &lines, TextChannel &channel, PrintOptions options,
     const PrintProgress &progress = {});
 
+// Writes line `index` of the document as runPrintJob does; `width` is numberWidth() of the
+// document's line count. For callers that lay out only part of a document.
+void writeJobLine(const LineSource &lines, std::size_t index, TextChannel &channel,
+    PrintOptions options, int width);
+
 // Width into which line numbers are right-aligned, from the line count: its number of digits,
 // at most 4.
 int numberWidth(std::size_t lineCount);

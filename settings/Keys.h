@@ -58,9 +58,20 @@ inline constexpr TextKey FontStyle { "Font", "Font Style", "Regular" };
 // The directory of the file last opened, with its trailing separator; empty when none was.
 inline constexpr TextKey PathName { "Path", "Path Name", "" };
 
+// Page set-up, a section of its own after the four above. Fit to width scales the print font
+// down so the widest line fits the page; the header and footer parts hold the codes &f, &p,
+// &P, &d, &t and && (UTF-8). Empty parts print no header or footer.
+inline constexpr FlagKey FitWidth { "Page Setup", "Fit Width", false };
+inline constexpr TextKey HeaderLeft { "Page Setup", "Header Left", "" };
+inline constexpr TextKey HeaderCentre { "Page Setup", "Header Centre", "" };
+inline constexpr TextKey HeaderRight { "Page Setup", "Header Right", "" };
+inline constexpr TextKey FooterLeft { "Page Setup", "Footer Left", "" };
+inline constexpr TextKey FooterCentre { "Page Setup", "Footer Centre", "" };
+inline constexpr TextKey FooterRight { "Page Setup", "Footer Right", "" };
+
 // Every key, in the order the file is written: a file written from nothing by writing these in
 // turn has its sections and keys in this order.
-inline constexpr std::array<AnyKey, 12> all {
+inline constexpr std::array<AnyKey, 19> all {
     ShowFixedPitchOnly,
     UseMainframeControlCodes,
     PrintLineNumbers,
@@ -73,6 +84,13 @@ inline constexpr std::array<AnyKey, 12> all {
     FontSize,
     FontStyle,
     PathName,
+    FitWidth,
+    HeaderLeft,
+    HeaderCentre,
+    HeaderRight,
+    FooterLeft,
+    FooterCentre,
+    FooterRight,
 };
 
 } // namespace keys

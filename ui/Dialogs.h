@@ -6,6 +6,10 @@
 
 #include <optional>
 
+namespace tarnelle::print {
+struct HeadersFooters;
+}
+
 class QPrinter;
 class QWidget;
 
@@ -24,8 +28,10 @@ public:
         QWidget *parent, const QString &initialDir, const QStringList &filters)
         = 0;
 
-    // The print dialog on the shared printer: true when the user confirms.
-    virtual bool print(QWidget *parent, QPrinter &printer) = 0;
+    // The print dialog on the shared printer: true when the user confirms. It offers all pages
+    // or a range of them, and the page shown when `offerCurrentPage` (started from the print
+    // preview); the choice is left in the printer's print range.
+    virtual bool print(QWidget *parent, QPrinter &printer, bool offerCurrentPage) = 0;
 
     // The printer and page set-up dialog on the shared printer; its result does not matter.
     virtual void printerSetup(QWidget *parent, QPrinter &printer) = 0;
@@ -33,6 +39,10 @@ public:
     // The font dialog, starting from `font`; on accept `font` holds the family, point size,
     // bold and italic chosen (never underline, strikeout or colour) and true is returned.
     virtual bool chooseFont(QWidget *parent, QFont &font, bool fixedPitchOnly) = 0;
+
+    // The header and footer dialog, starting from `lines`; on OK `lines` holds what the user
+    // typed and true is returned.
+    virtual bool headersFooters(QWidget *parent, print::HeadersFooters &lines) = 0;
 };
 
 // The real dialogs, from Qt.
@@ -41,9 +51,10 @@ class QtDialogs : public Dialogs
 public:
     std::optional<QString> openFile(
         QWidget *parent, const QString &initialDir, const QStringList &filters) override;
-    bool print(QWidget *parent, QPrinter &printer) override;
+    bool print(QWidget *parent, QPrinter &printer, bool offerCurrentPage) override;
     void printerSetup(QWidget *parent, QPrinter &printer) override;
     bool chooseFont(QWidget *parent, QFont &font, bool fixedPitchOnly) override;
+    bool headersFooters(QWidget *parent, print::HeadersFooters &lines) override;
 };
 
 } // namespace tarnelle::ui

@@ -186,6 +186,8 @@ void TMainForm::buildMenu()
     Open1 = menuItem(File1, "Open1", tr("&Open..."), tr("Open a file for printing"));
     N1 = separator(File1, "N1");
     PrintSetup1 = menuItem(File1, "PrintSetup1", tr("Print &Setup..."), tr("Setup the printer"));
+    PrintPreview1 = menuItem(File1, "PrintPreview1", tr("Print Pre&view..."),
+        tr("See the pages as they will be printed"));
     Print1 = menuItem(File1, "Print1", tr("&Print"), tr("Print the current document"));
     N2 = separator(File1, "N2");
     Exit1 = menuItem(File1, "Exit1", tr("E&xit"), tr("Exit this application"));
@@ -205,10 +207,12 @@ void TMainForm::buildMenu()
     LandscapeOrientation1 = menuItem(Options1, "LandscapeOrientation1",
         tr("&Landscape Print Orientation"), tr("Select landscape printing"));
     LandscapeOrientation1->setCheckable(true);
+    FitWidth1 = menuItem(Options1, "FitWidth1", tr("Fit &Width"),
+        tr("Scale the print font down so the longest line fits the page"));
+    FitWidth1->setCheckable(true);
     N5 = separator(Options1, "N5");
     HeadersFooters1 = menuItem(
         Options1, "HeadersFooters1", tr("&Headers / Footers"), tr("Define headers and footers"));
-    HeadersFooters1->setEnabled(false);
     MainframeControlCodes1 = menuItem(Options1, "MainframeControlCodes1",
         tr("Use &Mainframe Control Codes"), tr("Enable mainframe control breaks when printing"));
     MainframeControlCodes1->setCheckable(true);
@@ -257,6 +261,7 @@ void TMainForm::connectCommands()
     connect(PrintSetup1, &QAction::triggered, this, guarded(&TMainForm::SetupBitBtnClick));
     connect(PrintBitBtn, &QToolButton::clicked, this, guarded(&TMainForm::PrintBitBtnClick));
     connect(Print1, &QAction::triggered, this, guarded(&TMainForm::PrintBitBtnClick));
+    connect(PrintPreview1, &QAction::triggered, this, guarded(&TMainForm::PrintPreview1Click));
     connect(CloseBitBtn, &QToolButton::clicked, this, guarded(&TMainForm::CloseBitBtnClick));
     connect(Exit1, &QAction::triggered, this, guarded(&TMainForm::CloseBitBtnClick));
     connect(FontBitBtn, &QToolButton::clicked, this, guarded(&TMainForm::FontBitBtnClick));
@@ -276,6 +281,8 @@ void TMainForm::connectCommands()
         PrintLineNumbers1, &QAction::triggered, this, guarded(&TMainForm::PrintLineNumbers1Click));
     connect(PrintLineNumbersSB, &QToolButton::clicked, this,
         guarded(&TMainForm::PrintLineNumbersSBClick));
+    connect(FitWidth1, &QAction::triggered, this, guarded(&TMainForm::FitWidth1Click));
+    connect(HeadersFooters1, &QAction::triggered, this, guarded(&TMainForm::HeadersFooters1Click));
     connect(Contents1, &QAction::triggered, this, guarded(&TMainForm::Contents1Click));
     connect(About1, &QAction::triggered, this, guarded(&TMainForm::About1Click));
     connect(Memo1, &PreviewView::documentGrown, this, &TMainForm::showLineCount);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "print/HeadersFooters.h"
+
 #include <QFont>
 #include <QMainWindow>
 #include <QMargins>
@@ -8,6 +10,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 class QAction;
@@ -27,6 +30,9 @@ namespace tarnelle::ui {
 
 class Dialogs;
 class PreviewView;
+struct PageSetup;
+struct PreviewSource;
+class TPrintPreview;
 
 // What the open dialog keeps between runs of it.
 struct OpenDialogState
@@ -86,6 +92,7 @@ public:
     QAction *Open1 = nullptr;
     QAction *N1 = nullptr;
     QAction *PrintSetup1 = nullptr;
+    QAction *PrintPreview1 = nullptr;
     QAction *Print1 = nullptr;
     QAction *N2 = nullptr;
     QAction *Exit1 = nullptr;
@@ -95,6 +102,7 @@ public:
     QAction *N4 = nullptr;
     QAction *PortraitOrientation1 = nullptr;
     QAction *LandscapeOrientation1 = nullptr;
+    QAction *FitWidth1 = nullptr;
     QAction *N5 = nullptr;
     QAction *HeadersFooters1 = nullptr;
     QAction *MainframeControlCodes1 = nullptr;
@@ -108,6 +116,7 @@ public slots:
     void OpenBitBtnClick();
     void SetupBitBtnClick();
     void PrintBitBtnClick();
+    void PrintPreview1Click();
     void CloseBitBtnClick();
     void FontBitBtnClick();
     void ShowFixedPitchFontsOnlyClick();
@@ -118,6 +127,8 @@ public slots:
     void MainframeControlCodesSBClick();
     void PrintLineNumbers1Click();
     void PrintLineNumbersSBClick();
+    void FitWidth1Click();
+    void HeadersFooters1Click();
     void Contents1Click();
     void About1Click();
 
@@ -147,7 +158,8 @@ private:
 
     // One function per state change; each sets every control that shows the state, so a tool
     // button and its menu item never disagree.
-    // Print: the Print button and File > Print, on once there is a document to print.
+    // Print: the Print button, File > Print and File > Print Preview, on once there is a document
+    // to print.
     void setPrintEnabled(bool enabled);
     // The mainframe control codes option: the M button and its menu item's check mark.
     void setControlCodes(bool on);
@@ -157,6 +169,19 @@ private:
     void setPanelText(int panel, const QString &text);
     void showLineCount();
     void showReloaded();
+
+    // Page set-up: the header and footer lines, and the print font fit to width makes.
+    PageSetup pageSetupForPrint();
+    void printLayoutChanged();
+    void updatePreview();
+    PreviewSource previewSource() const;
+    void printFromPreview(long page);
+    print::PageFacts pageFacts() const;
+    TPrintPreview *m_preview = nullptr;
+    std::optional<long> m_previewPage; // the page the preview shows, while it prints
+    QString printedSizeNote() const;
+    print::HeadersFooters m_headersFooters;
+    std::optional<double> m_printedSize; // points, when fit to width scaled the font
 
     Dialogs &m_dialogs;
     QPrinter &m_printer;

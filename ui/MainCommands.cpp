@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QToolButton>
@@ -60,6 +61,7 @@ void TMainForm::OpenBitBtnClick()
     setPrintEnabled(true);
     setPanelText(0, tr("Ready to print."));
     showLineCount();
+    printLayoutChanged();
 }
 
 void TMainForm::showLineCount()
@@ -73,6 +75,7 @@ void TMainForm::setPrintEnabled(bool enabled)
 {
     PrintBitBtn->setEnabled(enabled);
     Print1->setEnabled(enabled);
+    PrintPreview1->setEnabled(enabled);
 }
 
 // The file changed on disk in another way than growing, and the preview opened it again.
@@ -87,12 +90,17 @@ void TMainForm::SetupBitBtnClick()
     const PrinterChoice before = printerChoice(m_printer);
     m_dialogs.printerSetup(this, m_printer);
     followPrinterChange(m_printer, before);
+    // The paper or its margins may have changed.
+    printLayoutChanged();
 }
 
 void TMainForm::PrintBitBtnClick()
 {
     const PrinterChoice before = printerChoice(m_printer);
-    const bool confirmed = m_dialogs.print(this, m_printer);
+    // Every print starts from all pages; a range is for the one print it was chosen for.
+    m_printer.setPrintRange(QPrinter::AllPages);
+    m_printer.setFromTo(0, 0);
+    const bool confirmed = m_dialogs.print(this, m_printer, m_previewPage.has_value());
     followPrinterChange(m_printer, before);
     if (!confirmed)
         return;
@@ -100,6 +108,7 @@ void TMainForm::PrintBitBtnClick()
     // The job prints the file as it is now, and the preview shows what is printed.
     if (!Memo1->followFile())
         return;
+    const PageSetup setup = pageSetupForPrint();
     setPanelText(0, tr("Printing file..."));
     // A job that fails does not leave "Printing file..." behind.
     struct FailedJob
@@ -139,7 +148,7 @@ void TMainForm::PrintBitBtnClick()
     const document::Encoding encoding
         = document ? document->encoding() : document::Encoding::Windows1252;
     try {
-        printDocument(m_printer, Memo1->font(), lines, encoding, options,
+        printDocument(m_printer, Memo1->font(), lines, encoding, options, setup,
             [&pump](
                 std::size_t done, std::size_t total) { pump.step(qint64(done), qint64(total)); });
     } catch (const print::JobCancelledError &) {

@@ -22,11 +22,13 @@ namespace tarnelle::ui {
 void TMainForm::MainframeControlCodes1Click()
 {
     setControlCodes(MainframeControlCodes1->isChecked());
+    printLayoutChanged();
 }
 
 void TMainForm::MainframeControlCodesSBClick()
 {
     setControlCodes(MainframeControlCodesSB->isChecked());
+    printLayoutChanged();
 }
 
 void TMainForm::setControlCodes(bool on)
@@ -38,11 +40,13 @@ void TMainForm::setControlCodes(bool on)
 void TMainForm::PrintLineNumbers1Click()
 {
     setLineNumbers(PrintLineNumbers1->isChecked());
+    printLayoutChanged();
 }
 
 void TMainForm::PrintLineNumbersSBClick()
 {
     setLineNumbers(PrintLineNumbersSB->isChecked());
+    printLayoutChanged();
 }
 
 void TMainForm::setLineNumbers(bool on)
@@ -94,6 +98,7 @@ void TMainForm::SetPrinterOrientation(QPageLayout::Orientation orientation)
 {
     if (!m_printer.setPageOrientation(orientation))
         throw std::runtime_error(tr("The printer does not take this orientation.").toStdString());
+    printLayoutChanged();
 }
 
 void TMainForm::ShowFixedPitchFontsOnlyClick()
@@ -110,6 +115,8 @@ void TMainForm::FontBitBtnClick()
             FontDialog1.Font, chosen.family(), chosen.pointSize(), chosen.bold(), chosen.italic());
     }
     Memo1->setFont(copyNameSizeStyle(Memo1->font(), FontDialog1.Font));
+    m_printedSize.reset();
+    printLayoutChanged();
     ShowFontDescription();
 }
 
@@ -118,9 +125,10 @@ void TMainForm::ShowFontDescription()
     const QFont font = Memo1->font();
     setPanelText(2,
         QStringLiteral("%1 (%2 Point) %3")
-            .arg(font.family())
-            .arg(font.pointSize())
-            .arg(QString::fromStdString(settings::describeStyle(styleOf(font)))));
+                .arg(font.family())
+                .arg(font.pointSize())
+                .arg(QString::fromStdString(settings::describeStyle(styleOf(font))))
+            + printedSizeNote());
 }
 
 } // namespace tarnelle::ui

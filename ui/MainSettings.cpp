@@ -113,6 +113,12 @@ void TMainForm::LoadSettings()
     applyStyle(FontDialog1.Font, styleOf(Memo1->font()));
 
     OpenDialog1.InitialDir = fromIni(ini.readString(keys::PathName));
+
+    FitWidth1->setChecked(ini.readBool(keys::FitWidth));
+    m_headersFooters = { { ini.readString(keys::HeaderLeft), ini.readString(keys::HeaderCentre),
+                             ini.readString(keys::HeaderRight) },
+        { ini.readString(keys::FooterLeft), ini.readString(keys::FooterCentre),
+            ini.readString(keys::FooterRight) } };
 }
 
 void TMainForm::SaveSettings()
@@ -139,6 +145,14 @@ void TMainForm::SaveSettings()
 
     // Empty when no file was chosen in this run.
     ini.writeString(keys::PathName, toIni(directoryPartOf(OpenDialog1.FileName)));
+
+    ini.writeBool(keys::FitWidth, FitWidth1->isChecked());
+    ini.writeString(keys::HeaderLeft, m_headersFooters.header.left);
+    ini.writeString(keys::HeaderCentre, m_headersFooters.header.centre);
+    ini.writeString(keys::HeaderRight, m_headersFooters.header.right);
+    ini.writeString(keys::FooterLeft, m_headersFooters.footer.left);
+    ini.writeString(keys::FooterCentre, m_headersFooters.footer.centre);
+    ini.writeString(keys::FooterRight, m_headersFooters.footer.right);
 }
 
 void TMainForm::showEvent(QShowEvent *event)

@@ -4,11 +4,17 @@
 
 #include <QFont>
 #include <QFontInfo>
+#include <QPrinter>
+
+#if defined(TARNELLE_HAVE_CUPS)
+#include "ui/CupsJob.h"
+#endif
 
 #if defined(TARNELLE_HAVE_FONTCONFIG)
 #include <fontconfig/fontconfig.h>
 #endif
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -56,5 +62,45 @@ std::unique_ptr<print::FontFile> printFontFile(const QFont &font)
     return nullptr;
 #endif
 }
+
+PrintDestination printDestination(const QPrinter &printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return PrintDestination::PdfFile;
+#if defined(TARNELLE_HAVE_CUPS)
+    if (printer.outputFormat() == QPrinter::NativeFormat
+        && isCupsQueue(printer.printerName().toStdString()))
+        return PrintDestination::CupsQueue;
+#endif
+    return PrintDestination::QtPrinter;
+}
+
+print::PageGeometry pageGeometryOf(const QPrinter &printer)
+{
+    print::PageGeometry geometry;
+    const QPageLayout page = printer.pageLayout();
+    const QRectF full = page.fullRectPoints();
+    const QRectF paint = page.paintRectPoints();
+    const int resolution = std::max(1, printer.resolution());
+    geometry.paperWidth = full.width();
+    geometry.paperHeight = full.height();
+    geometry.left = paint.left();
+    geometry.top = paint.top();
+    geometry.printableWidth = printer.width() * 72.0 / resolution;
+    geometry.printableHeight = printer.height() * 72.0 / resolution;
+    geometry.mediaName = page.pageSize().key().toStdString();
+    geometry.resolution = resolution;
+    return geometry;
+}
+
+print::TextStyle textStyleOf(const QFont &font)
+{
+    print::TextStyle style;
+    style.pointSize = font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
+    style.underline = font.underline();
+    style.strikeOut = font.strikeOut();
+    return style;
+}
+
 
 } // namespace tarnelle::ui

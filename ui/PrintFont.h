@@ -1,8 +1,11 @@
 #pragma once
 
+#include "print/FontSurface.h"
+
 #include <memory>
 
 class QFont;
+class QPrinter;
 
 namespace tarnelle::print {
 class FontFile;
@@ -14,5 +17,16 @@ namespace tarnelle::ui {
 // document writers; null where the platform cannot name the file or the file's outlines
 // cannot be embedded, and the job then prints through Qt.
 std::unique_ptr<print::FontFile> printFontFile(const QFont &font);
+
+// Where a job on `printer` goes, which decides who draws its pages: the program's own writers
+// for a PDF file and a CUPS queue (given a font file they can embed), Qt's printer otherwise.
+enum class PrintDestination { PdfFile, CupsQueue, QtPrinter };
+PrintDestination printDestination(const QPrinter &printer);
+
+// The printer's page as the document writers take it: the same printable area, in the same
+// device units, as Qt's printer surface has, so the text lands where it does through Qt.
+print::PageGeometry pageGeometryOf(const QPrinter &printer);
+// The print font's size and decorations, for the document writers.
+print::TextStyle textStyleOf(const QFont &font);
 
 } // namespace tarnelle::ui

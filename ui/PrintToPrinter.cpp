@@ -5,9 +5,11 @@
 #include "print/JobCancelled.h"
 #include "print/LineSource.h"
 #include "print/PageLayout.h"
+#include "print/Pagination.h"
 #include "print/PdfSurface.h"
 #include "print/PostScriptSurface.h"
 #include "ui/PrintFont.h"
+#include "ui/PrintMetrics.h"
 #include "ui/QtPageSurface.h"
 
 #if defined(TARNELLE_HAVE_CUPS)
@@ -23,8 +25,10 @@
 #include <QPrinterInfo>
 
 #include <algorithm>
+#include <climits>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #if defined(__GLIBC__)
@@ -81,10 +85,22 @@ void keepPageBuffersInTheHeap()
 #endif
 }
 
-// Lays the document out `copies` times on `surface`, each copy from a new page.
-void layOut(print::PageSurface &surface, int copies, const print::LineSource &lines,
-    document::Encoding encoding, print::PrintOptions options, const print::PrintProgress &progress)
+// Where the job stands in the document: the pages it prints and what it knows of them.
+struct JobPages
 {
+    const PageSetup &setup;
+    const print::Pagination *pagination = nullptr; // when a range or the page count asked for it
+};
+
+// Lays the document out `copies` times on `surface`, each copy from a new page and each holding
+// the setup's range, with its header and footer lines.
+void layOut(print::PageSurface &surface, int copies, const print::LineSource &lines,
+    document::Encoding encoding, print::PrintOptions options, const JobPages &pages,
+    const print::PrintProgress &progress)
+{
+    const PageSetup &setup = pages.setup;
+    const bool plain
+        = setup.firstPage <= 1 && setup.lastPage == LONG_MAX && setup.lines.empty();
     const std::size_t count = lines.lineCount();
     for (int copy = 0; copy < copies; ++copy) {
         if (copy > 0)
@@ -96,39 +112,15 @@ void layOut(print::PageSurface &surface, int copies, const print::LineSource &li
             copyProgress = [&progress, before, total](
                                std::size_t done, std::size_t) { progress(before + done, total); };
         }
-        print::PageLayout layout(surface, encoding);
-        print::runPrintJob(lines, layout, options, copyProgress);
-        layout.close();
+        if (plain) {
+            print::PageLayout layout(surface, encoding);
+            print::runPrintJob(lines, layout, options, copyProgress);
+            layout.close();
+        } else {
+            print::layOutPages(lines, surface, encoding, options, setup.lines, setup.facts,
+                pages.pagination, setup.firstPage, setup.lastPage, copyProgress);
+        }
     }
-}
-
-// The printer's page as the document writers take it: the same printable area, in the same
-// device units, as Qt's printer surface has, so the text lands where it did through Qt.
-print::PageGeometry geometryOf(const QPrinter &printer)
-{
-    print::PageGeometry geometry;
-    const QPageLayout page = printer.pageLayout();
-    const QRectF full = page.fullRectPoints();
-    const QRectF paint = page.paintRectPoints();
-    const int resolution = std::max(1, printer.resolution());
-    geometry.paperWidth = full.width();
-    geometry.paperHeight = full.height();
-    geometry.left = paint.left();
-    geometry.top = paint.top();
-    geometry.printableWidth = printer.width() * 72.0 / resolution;
-    geometry.printableHeight = printer.height() * 72.0 / resolution;
-    geometry.mediaName = page.pageSize().key().toStdString();
-    geometry.resolution = resolution;
-    return geometry;
-}
-
-print::TextStyle styleOf(const QFont &font)
-{
-    print::TextStyle style;
-    style.pointSize = font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
-    style.underline = font.underline();
-    style.strikeOut = font.strikeOut();
-    return style;
 }
 
 // Anything that stops a job part way cancels it; the message says so and why.
@@ -145,7 +137,7 @@ print::TextStyle styleOf(const QFont &font)
 
 void printPdfFile(QPrinter &printer, const print::FontFile &face, const QFont &font,
     const print::LineSource &lines, document::Encoding encoding, print::PrintOptions options,
-    const print::PrintProgress &progress)
+    const JobPages &pages, const print::PrintProgress &progress)
 {
     const int copies = printer.copyCount();
     if (copies <= 0)
@@ -160,8 +152,8 @@ void printPdfFile(QPrinter &printer, const print::FontFile &face, const QFont &f
         throw std::runtime_error("Printer selected is not valid.");
     }
     try {
-        print::PdfSurface surface(*sink, face, geometryOf(printer), styleOf(font));
-        layOut(surface, copies, lines, encoding, options, progress);
+        print::PdfSurface surface(*sink, face, pageGeometryOf(printer), textStyleOf(font));
+        layOut(surface, copies, lines, encoding, options, pages, progress);
         surface.finish();
         sink->commit();
     } catch (...) {
@@ -205,7 +197,7 @@ CupsJobOptions jobOptions(QPrinter &printer)
 
 void printToCups(QPrinter &printer, const print::FontFile &face, const QFont &font,
     const print::LineSource &lines, document::Encoding encoding, print::PrintOptions options,
-    const print::PrintProgress &progress)
+    const JobPages &pages, const print::PrintProgress &progress)
 {
     if (printer.copyCount() <= 0)
         return;
@@ -217,12 +209,12 @@ void printToCups(QPrinter &printer, const print::FontFile &face, const QFont &fo
         std::unique_ptr<print::FontSurface> surface;
         if (job.language() == PrinterLanguage::PostScript)
             surface = std::make_unique<print::PostScriptSurface>(
-                job, face, geometryOf(printer), styleOf(font), title.toStdString());
+                job, face, pageGeometryOf(printer), textStyleOf(font), title.toStdString());
         else
             surface = std::make_unique<print::PdfSurface>(
-                job, face, geometryOf(printer), styleOf(font));
+                job, face, pageGeometryOf(printer), textStyleOf(font));
         // The queue makes the copies.
-        layOut(*surface, 1, lines, encoding, options, progress);
+        layOut(*surface, 1, lines, encoding, options, pages, progress);
         surface->finish();
         job.finish();
     } catch (...) {
@@ -233,7 +225,8 @@ void printToCups(QPrinter &printer, const print::FontFile &face, const QFont &fo
 #endif
 
 void printThroughQt(QPrinter &printer, const QFont &font, const print::LineSource &lines,
-    document::Encoding encoding, print::PrintOptions options, const print::PrintProgress &progress)
+    document::Encoding encoding, print::PrintOptions options, const JobPages &pages,
+    const print::PrintProgress &progress)
 {
     const int copies = printer.supportsMultipleCopies() ? 1 : printer.copyCount();
     if (copies <= 0)
@@ -245,7 +238,7 @@ void printThroughQt(QPrinter &printer, const QFont &font, const print::LineSourc
     try {
         JobGuard guard(printer, painter);
         QtPageSurface surface(painter, printer, font);
-        layOut(surface, copies, lines, encoding, options, progress);
+        layOut(surface, copies, lines, encoding, options, pages, progress);
     } catch (...) {
         // The guard has aborted the job and removed a half-written file.
         cancelled();
@@ -257,23 +250,70 @@ void printThroughQt(QPrinter &printer, const QFont &font, const print::LineSourc
 void printDocument(QPrinter &printer, const QFont &font, const print::LineSource &lines,
     document::Encoding encoding, print::PrintOptions options, const print::PrintProgress &progress)
 {
+    printDocument(printer, font, lines, encoding, options, PageSetup {}, progress);
+}
+
+QString nothingInRangeMessage(long firstPage, long lastPage, long pageCount)
+{
+    const QString pages = firstPage == lastPage
+        ? QStringLiteral("Page %1 is").arg(firstPage)
+        : QStringLiteral("Pages %1 to %2 are").arg(firstPage).arg(lastPage);
+    return QStringLiteral("%1 past the end of the document, which has %2 page(s). Nothing was "
+                          "printed.")
+        .arg(pages)
+        .arg(pageCount);
+}
+
+void printDocument(QPrinter &printer, const QFont &chosenFont, const print::LineSource &lines,
+    document::Encoding encoding, print::PrintOptions options, const PageSetup &setup,
+    const print::PrintProgress &progress)
+{
+    const QFont font = setup.printFont.value_or(chosenFont);
+    const bool ranged = setup.firstPage > 1 || setup.lastPage < LONG_MAX;
+    if (printer.copyCount() <= 0)
+        return;
+
+    // The page count, and where each page begins, before the job starts: a range that holds
+    // no page must not leave a blank sheet behind. The pass measures with the metrics of the
+    // surface the job will draw on.
+    std::optional<print::Pagination> pagination;
+    if (ranged || setup.lines.needsPageCount()) {
+        const auto metrics = printMetrics(printer, font);
+        pagination.emplace();
+        pagination->run(lines, *metrics, encoding, options, setup.lines,
+            [&progress](std::size_t done, std::size_t total) {
+                if (progress)
+                    progress(done, total);
+                return true;
+            });
+        if (setup.firstPage > pagination->pageCount()) {
+            throw std::runtime_error(
+                nothingInRangeMessage(setup.firstPage, setup.lastPage, pagination->pageCount())
+                    .toStdString());
+        }
+    }
+    const JobPages pages { setup, pagination ? &*pagination : nullptr };
+
     keepPageBuffersInTheHeap();
-    const QPrinter::OutputFormat format = printer.outputFormat();
-    if (format == QPrinter::PdfFormat) {
+    switch (printDestination(printer)) {
+    case PrintDestination::PdfFile:
         if (const auto face = printFontFile(font)) {
-            printPdfFile(printer, *face, font, lines, encoding, options, progress);
+            printPdfFile(printer, *face, font, lines, encoding, options, pages, progress);
             return;
         }
-    }
+        break;
+    case PrintDestination::CupsQueue:
 #if defined(TARNELLE_HAVE_CUPS)
-    if (format == QPrinter::NativeFormat && isCupsQueue(printer.printerName().toStdString())) {
         if (const auto face = printFontFile(font)) {
-            printToCups(printer, *face, font, lines, encoding, options, progress);
+            printToCups(printer, *face, font, lines, encoding, options, pages, progress);
             return;
         }
-    }
 #endif
-    printThroughQt(printer, font, lines, encoding, options, progress);
+        break;
+    case PrintDestination::QtPrinter:
+        break;
+    }
+    printThroughQt(printer, font, lines, encoding, options, pages, progress);
 }
 
 void adoptPrinterDefaultPageSize(QPrinter &printer)

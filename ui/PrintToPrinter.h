@@ -1,10 +1,15 @@
 #pragma once
 
 #include "document/Encoding.h"
+#include "print/HeadersFooters.h"
 #include "print/PrintJob.h"
 
+#include <QFont>
 #include <QPageSize>
 #include <QString>
+
+#include <climits>
+#include <optional>
 
 class QFont;
 class QPrinter;
@@ -35,6 +40,29 @@ namespace tarnelle::ui {
 void printDocument(QPrinter &printer, const QFont &font, const print::LineSource &lines,
     document::Encoding encoding, print::PrintOptions options,
     const print::PrintProgress &progress = {});
+
+// What reaches paper beyond the document and its options.
+struct PageSetup
+{
+    // Pages from `firstPage` to `lastPage` (from 1, both included): the physical pages the
+    // layout produces, empty ones included. The others are laid out but never drawn or sent.
+    long firstPage = 1;
+    long lastPage = LONG_MAX;
+    print::HeadersFooters lines;
+    print::PageFacts facts;
+    // The font as printed (fit to width may have scaled it); empty: the font given.
+    std::optional<QFont> printFont;
+};
+
+// The same, for the pages and with the lines `setup` asks for. A range or a page count in the
+// lines makes the measuring pass run before the job starts; a range that starts past the last
+// page throws std::runtime_error saying so, and nothing is printed. Each copy holds the range.
+void printDocument(QPrinter &printer, const QFont &font, const print::LineSource &lines,
+    document::Encoding encoding, print::PrintOptions options, const PageSetup &setup,
+    const print::PrintProgress &progress = {});
+
+// The message for a range that starts after the last of `pageCount` pages.
+QString nothingInRangeMessage(long firstPage, long lastPage, long pageCount);
 
 // Paper size. Qt keeps a QPrinter's page size when its printer changes as long as the new
 // printer supports it, so a printer whose own default is Letter can end up printing on A4. A

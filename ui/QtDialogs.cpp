@@ -1,5 +1,7 @@
 #include "ui/Dialogs.h"
 
+#include "ui/HeadersFooters.h"
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -9,6 +11,8 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+
+#include <climits>
 
 namespace tarnelle::ui {
 
@@ -29,13 +33,19 @@ std::optional<QString> QtDialogs::openFile(
     return dialog.selectedFiles().first();
 }
 
-bool QtDialogs::print(QWidget *parent, QPrinter &printer)
+bool QtDialogs::print(QWidget *parent, QPrinter &printer, bool offerCurrentPage)
 {
     QPrintDialog dialog(&printer, parent);
-    // Printer and copies; no page range and no selection. Printing to a PDF file stays offered:
+    // Printer, copies and a range of pages; no selection. Printing to a PDF file stays offered:
     // it is how a user without a printer prints.
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize
-        | QAbstractPrintDialog::PrintCollateCopies);
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile
+        | QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies
+        | QAbstractPrintDialog::PrintPageRange;
+    if (offerCurrentPage)
+        options |= QAbstractPrintDialog::PrintCurrentPage;
+    dialog.setOptions(options);
+    // The page count is known only once the pages are laid out.
+    dialog.setMinMax(1, INT_MAX);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -76,6 +86,19 @@ bool QtDialogs::chooseFont(QWidget *parent, QFont &font, bool fixedPitchOnly)
     font.setPointSize(pointSize);
     font.setBold(chosen.bold());
     font.setItalic(chosen.italic());
+    return true;
+}
+
+} // namespace tarnelle::ui
+
+namespace tarnelle::ui {
+
+bool QtDialogs::headersFooters(QWidget *parent, print::HeadersFooters &lines)
+{
+    THeadersFootersDialog dialog(lines, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    lines = dialog.lines();
     return true;
 }
 

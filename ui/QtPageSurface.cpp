@@ -37,8 +37,15 @@ bool isMark(char32_t c)
 } // namespace
 
 QtPageSurface::QtPageSurface(QPainter &painter, QPagedPaintDevice &device, const QFont &font)
-    : m_painter(painter)
-    , m_device(device)
+    : QtPageSurface(device, font)
+{
+    m_painter = &painter;
+    m_painter->setFont(m_font);
+    m_painter->setPen(Qt::black);
+}
+
+QtPageSurface::QtPageSurface(QPagedPaintDevice &device, const QFont &font)
+    : m_device(device)
     , m_font(fontForDevice(font, device))
     , m_metrics(m_font, &device)
     , m_raw(QRawFont::fromFont(m_font))
@@ -49,8 +56,6 @@ QtPageSurface::QtPageSurface(QPainter &painter, QPagedPaintDevice &device, const
     , m_averageWidth(m_metrics.averageCharWidth())
     , m_drawBlanks(m_font.underline() || m_font.strikeOut())
 {
-    m_painter.setFont(m_font);
-    m_painter.setPen(Qt::black);
     for (const char32_t mark : { char32_t(0xFFFD), char32_t(0xB7), char32_t('?') }) {
         if (m_raw.isValid() && m_raw.supportsCharacter(mark)) {
             const QList<quint32> indexes = m_raw.glyphIndexesForString(QString::fromUcs4(&mark, 1));
@@ -115,6 +120,8 @@ QtPageSurface::Glyph QtPageSurface::measure(char32_t c) const
 
 void QtPageSurface::drawText(int x, int y, std::u32string_view text)
 {
+    if (!m_painter)
+        return;
     m_runIndexes.clear();
     m_runPositions.clear();
     const qreal baseline = y + m_ascent;
@@ -127,7 +134,7 @@ void QtPageSurface::drawText(int x, int y, std::u32string_view text)
             m_runPositions.append(QPointF(pen, baseline));
             break;
         case Glyph::Fallback:
-            m_painter.drawText(QPointF(pen, baseline), QString::fromUcs4(&c, 1));
+            m_painter->drawText(QPointF(pen, baseline), QString::fromUcs4(&c, 1));
             break;
         default:
             break;
@@ -142,11 +149,13 @@ void QtPageSurface::drawText(int x, int y, std::u32string_view text)
     run.setPositions(m_runPositions);
     run.setUnderline(m_font.underline());
     run.setStrikeOut(m_font.strikeOut());
-    m_painter.drawGlyphRun(QPointF(0, 0), run);
+    m_painter->drawGlyphRun(QPointF(0, 0), run);
 }
 
 void QtPageSurface::newPage()
 {
+    if (!m_painter)
+        return;
     // A page the printing system could not start is not looked at: the job goes on.
     m_device.newPage();
 }

@@ -30,6 +30,9 @@ class QtPageSurface : public print::PageSurface
 public:
     // `painter` must be active on `device`; the surface sets its font.
     QtPageSurface(QPainter &painter, QPagedPaintDevice &device, const QFont &font);
+    // Measures only: the same metrics on `device`, before or without a job on it. Draws
+    // nothing and begins no page.
+    QtPageSurface(QPagedPaintDevice &device, const QFont &font);
 
     int printableWidth() const override { return m_width; }
     int printableHeight() const override { return m_height; }
@@ -53,7 +56,7 @@ private:
     Glyph measure(char32_t c) const;
     Glyph substitute() const;
 
-    QPainter &m_painter;
+    QPainter *m_painter = nullptr;
     QPagedPaintDevice &m_device;
     QFont m_font;
     QFontMetrics m_metrics;

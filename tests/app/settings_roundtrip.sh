@@ -80,15 +80,15 @@ run_and_exit() {
     app_pid=
 }
 
-# First run: no settings file; closing writes all twelve keys.
+# First run: no settings file; closing writes the twelve keys and the page set-up's seven.
 run_and_exit
 ini=$work/quendle.ini
 [ -f "$ini" ] || fail "no quendle.ini after closing"
 keys=$(grep -c '=' "$ini")
-[ "$keys" -eq 12 ] || fail "expected 12 keys, found $keys"
+[ "$keys" -eq 19 ] || fail "expected 19 keys, found $keys"
 for key in "Show Fixed Pitch Only=1" "Use Mainframe Control Codes=1" "Print Line Numbers=0" \
     "Default Orientation=Portrait" "Font Name=Courier New" "Font Size=8" "Font Style=Regular" \
-    "Path Name="; do
+    "Path Name=" "Fit Width=0" "Header Left=" "Footer Right="; do
     grep -qx "$key" "$ini" || fail "missing '$key' in: $(cat "$ini")"
 done
 

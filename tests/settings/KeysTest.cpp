@@ -78,7 +78,7 @@ TEST(KeysTest, everyKeyIsListedOnceAndItsSectionIsContiguous)
             current = sectionOf(key);
         }
     }
-    EXPECT_EQ(seen.size(), 12u);
+    EXPECT_EQ(seen.size(), 19u);
     EXPECT_EQ(keys::DefaultOrientation.defaultValue, keys::Portrait);
 }
 

@@ -388,6 +388,7 @@ TEST(HelpText, HasEveryQuotedLineInOrder)
         R"(FILE)",
         R"(\[Open\]\t{1,2}- Open a file to print\.)",
         R"(\[Print Setup\]\t{1,2}- Adjust printer settings\.)",
+        R"(\[Print Preview\]\t{1,2}- See the pages as they will be printed.*)",
         R"(\[Print\]\t{1,2}- Print the current file\.)",
         R"(\[Exit\]\t{1,2}- Exit the application\.)",
         R"(OPTIONS)",
@@ -399,8 +400,13 @@ TEST(HelpText, HasEveryQuotedLineInOrder)
         R"(   - \S.*)",
         R"(\[Landscape Print Orientation\])",
         R"(   - \S.*)",
+        R"(\[Fit Width\])",
+        R"(   - \S.*)",
+        R"(.*status bar shows the size used\.)",
         R"(\[Headers / Footers\])",
-        R"(   - <Not yet implemented>)",
+        R"(   - Print a header line .*)",
+        R"(.*&f file name, &p page number, &P page count,)",
+        R"(.*&d date, &t time, && an ampersand\..*)",
         R"(\[Use Mainframe Control Codes\])",
         R"(   - \S.*)",
         R"(\s*'0' <[^>]+>\t- Advance 1 line before printing\.)",
@@ -450,7 +456,7 @@ TEST(HelpText, CommandExplanationsLineUpAtTheTabStop)
             column = (column / 8 + 1) * 8;
         EXPECT_EQ(column, 16) << str(line);
     }
-    EXPECT_EQ(commands, 6);
+    EXPECT_EQ(commands, 7); // five in FILE, two in HELP
 }
 
 TEST(HelpText, SpeaksOfTheProgramAsTarnelle)

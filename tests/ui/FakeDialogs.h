@@ -1,5 +1,6 @@
 #pragma once
 
+#include "print/HeadersFooters.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 
@@ -34,9 +35,13 @@ public:
     std::deque<std::function<bool(QPrinter &)>> printAnswers;
     std::deque<std::function<void(QPrinter &)>> setupAnswers;
     std::deque<std::optional<QFont>> fontAnswers;
+    // What the header and footer dialog's user types; nothing: Cancel.
+    std::deque<std::optional<print::HeadersFooters>> headersFootersAnswers;
 
     std::vector<OpenCall> openCalls;
     std::vector<FontCall> fontCalls;
+    std::vector<bool> printCalls; // whether each print dialog offered the page shown
+    std::vector<print::HeadersFooters> headersFootersCalls;
 
     std::optional<QString> openFile(
         QWidget *, const QString &initialDir, const QStringList &filters) override
@@ -45,8 +50,9 @@ public:
         return next(openAnswers, "open");
     }
 
-    bool print(QWidget *, QPrinter &printer) override
+    bool print(QWidget *, QPrinter &printer, bool offerCurrentPage) override
     {
+        printCalls.push_back(offerCurrentPage);
         return next(printAnswers, "print")(printer);
     }
 
@@ -68,10 +74,21 @@ public:
         return true;
     }
 
+    bool headersFooters(QWidget *, print::HeadersFooters &lines) override
+    {
+        headersFootersCalls.push_back(lines);
+        const std::optional<print::HeadersFooters> answer
+            = next(headersFootersAnswers, "headers and footers");
+        if (!answer)
+            return false;
+        lines = *answer;
+        return true;
+    }
+
     bool allAnswered() const
     {
         return openAnswers.empty() && printAnswers.empty() && setupAnswers.empty()
-            && fontAnswers.empty();
+            && fontAnswers.empty() && headersFootersAnswers.empty();
     }
 
     // The answers still waiting for their dialog, by dialog.

@@ -89,6 +89,8 @@ TEST_F(MainFormTest, MenuMatchesTheMenuTable)
             { { "Open1", "&Open...", "Open a file for printing", true, false },
                 { "N1", "", "", true, false },
                 { "PrintSetup1", "Print &Setup...", "Setup the printer", true, false },
+                { "PrintPreview1", "Print Pre&view...", "See the pages as they will be printed",
+                    false, false },
                 { "Print1", "&Print", "Print the current document", false, false },
                 { "N2", "", "", true, false },
                 { "Exit1", "E&xit", "Exit this application", true, false } } },
@@ -101,8 +103,10 @@ TEST_F(MainFormTest, MenuMatchesTheMenuTable)
                     true, true },
                 { "LandscapeOrientation1", "&Landscape Print Orientation",
                     "Select landscape printing", true, false },
+                { "FitWidth1", "Fit &Width",
+                    "Scale the print font down so the longest line fits the page", true, false },
                 { "N5", "", "", true, false },
-                { "HeadersFooters1", "&Headers / Footers", "Define headers and footers", false,
+                { "HeadersFooters1", "&Headers / Footers", "Define headers and footers", true,
                     false },
                 { "MainframeControlCodes1", "Use &Mainframe Control Codes",
                     "Enable mainframe control breaks when printing", true, true },
@@ -208,6 +212,7 @@ TEST_F(MainFormTest, OpenCountsLinesAndUpdatesTheWindow)
         EXPECT_EQ(f.panelText(1), QStringLiteral("%1 Lines").arg(c.lines));
         EXPECT_TRUE(f.PrintBitBtn->isEnabled());
         EXPECT_TRUE(f.Print1->isEnabled());
+        EXPECT_TRUE(f.PrintPreview1->isEnabled());
         EXPECT_EQ(f.windowTitle(), captionForFile(file));
     }
     EXPECT_EQ(form().Memo1->lineText(0), QStringLiteral("caf\u00E9"));

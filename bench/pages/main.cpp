@@ -1,0 +1,203 @@
+// Times the measuring pass that counts pages and records where each begins, at the print
+// job's metrics (8-point Courier New, portrait, the printer's resolution), and printing a few
+// pages near the end of a long report to PDF. Prints the median of several runs of each figure.
+// Run from a Release or RelWithDebInfo build; QT_QPA_PLATFORM defaults to offscreen.
+//
+//   pages_bench [runs] [lines of the long report]
+
+#include "print/LineSource.h"
+#include "print/Pagination.h"
+#include "ui/PrintMetrics.h"
+#include "ui/PrintToPrinter.h"
+
+#include <QElapsedTimer>
+#include <QFont>
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace tarnelle;
+
+namespace {
+
+// A host report of any length in little memory: 600 different lines of 132 columns, repeated,
+// with a "1" every 60 lines and now and then a "0" or a "-". A line is copied out as a document
+// line is read.
+class SyntheticReport : public print::LineSource
+{
+public:
+    explicit SyntheticReport(std::size_t lines)
+        : m_lines(lines)
+    {
+        for (std::size_t i = 0; i < 600; ++i)
+            m_pattern.push_back(make(i));
+    }
+    std::size_t lineCount() const override { return m_lines; }
+    std::string line(std::size_t i) const override { return m_pattern[i % m_pattern.size()]; }
+
+private:
+    static std::string make(std::size_t i)
+    {
+        const std::size_t row = i % 60;
+        const char code = row == 0 ? '1' : row % 20 == 5 ? '0' : row == 40 ? '-' : ' ';
+        char buffer[160];
+        if (row == 0) {
+            std::snprintf(buffer, sizeof buffer,
+                "%cTARNELLE BANK LTD    GENERAL LEDGER DETAIL    RUN 2024-03-31    PAGE %6zu", code,
+                i / 60 + 1);
+        } else {
+            std::snprintf(buffer, sizeof buffer,
+                "%c %08zu  ACCT-%06zu  CUSTOMER NAME HOLDER %-5zu  %12.2f  %12.2f  %-10s %6zu",
+                code, 10000000 + i, (i * 7919) % 1000000, i % 977, double(i % 10007) * 3.17,
+                double(i % 5003) * -1.91, i % 3 ? "POSTED" : "PENDING", i % 365);
+        }
+        std::string text(buffer);
+        text.resize(132, ' ');
+        return text;
+    }
+
+    std::size_t m_lines;
+    std::vector<std::string> m_pattern;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const std::size_t longLines = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 8'000'000;
+
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("bench.pdf"));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    const QFont font("Courier New", 8);
+    const auto metrics = ui::printMetrics(printer, font);
+    const print::PrintOptions options { true, false };
+    const auto encoding = document::Encoding::Windows1252;
+
+    // 0. What making the lines alone costs, to tell it from the pass.
+    {
+        const SyntheticReport report(100'000);
+        std::vector<double> times;
+        std::size_t bytes = 0;
+        for (int run = 0; run < runs; ++run) {
+            QElapsedTimer clock;
+            clock.start();
+            for (std::size_t i = 0; i < report.lineCount(); ++i)
+                bytes += report.line(i).size();
+            times.push_back(clock.nsecsElapsed() / 1e9);
+        }
+        std::printf("make 100000 lines alone: %.3f s (median of %d, %zu bytes)\n", median(times),
+            runs, bytes);
+    }
+
+    // 1. Counting 100 000 lines.
+    {
+        const SyntheticReport report(100'000);
+        std::vector<double> times;
+        long pages = 0;
+        for (int run = 0; run < runs; ++run) {
+            QElapsedTimer clock;
+            clock.start();
+            print::Pagination pagination;
+            pagination.run(report, *metrics, encoding, options);
+            times.push_back(clock.nsecsElapsed() / 1e9);
+            pages = pagination.pageCount();
+        }
+        std::printf(
+            "count 100000 lines: %ld pages in %.3f s (median of %d)\n", pages, median(times), runs);
+    }
+
+    // 2. The long report: the first page's start, and the whole count, a piece at a time as
+    //    the preview runs it.
+    {
+        const SyntheticReport report(longLines);
+        std::vector<double> first;
+        std::vector<double> whole;
+        long pages = 0;
+        const int longRuns = std::max(1, runs / 2);
+        for (int run = 0; run < longRuns; ++run) {
+            QElapsedTimer clock;
+            clock.start();
+            print::Pagination pagination;
+            pagination.begin(report, *metrics, encoding, options);
+            bool firstSeen = false;
+            while (!pagination.step(2048)) {
+                if (!firstSeen && pagination.pageCount() >= 2) {
+                    firstSeen = true;
+                    first.push_back(clock.nsecsElapsed() / 1e9);
+                }
+            }
+            whole.push_back(clock.nsecsElapsed() / 1e9);
+            pages = pagination.pageCount();
+        }
+        std::printf("count %zu lines: %ld pages in %.3f s, first page ready after %.4f s "
+                    "(median of %d)\n",
+            longLines, pages, median(whole), median(first), longRuns);
+    }
+
+    // 3. Pages 3000 to 3005 of a 3 333-page report (its 132 columns wrap once in portrait at 8
+    //    points), against the first six pages and the pass alone.
+    {
+        const SyntheticReport report(100'000);
+        const auto time = [&](long firstPage, long lastPage) {
+            std::vector<double> times;
+            for (int run = 0; run < runs; ++run) {
+                ui::PageSetup setup;
+                setup.firstPage = firstPage;
+                setup.lastPage = lastPage;
+                QElapsedTimer clock;
+                clock.start();
+                ui::printDocument(printer, font, report, encoding, options, setup);
+                times.push_back(clock.nsecsElapsed() / 1e9);
+            }
+            return median(times);
+        };
+        std::vector<double> pass;
+        long pages = 0;
+        for (int run = 0; run < runs; ++run) {
+            QElapsedTimer clock;
+            clock.start();
+            print::Pagination pagination;
+            pagination.run(report, *metrics, encoding, options);
+            pass.push_back(clock.nsecsElapsed() / 1e9);
+            pages = pagination.pageCount();
+        }
+        std::printf("report of %ld pages: pass %.3f s; print pages 1-6 %.3f s; print pages "
+                    "3000-3005 %.3f s (medians of %d)\n",
+            pages, median(pass), time(1, 6), time(3000, 3005), runs);
+    }
+
+    // 4. Fit to width: the widest-line pass over 100 000 lines of 132 columns.
+    {
+        const SyntheticReport report(100'000);
+        std::vector<double> times;
+        double size = 0;
+        for (int run = 0; run < runs; ++run) {
+            QElapsedTimer clock;
+            clock.start();
+            const auto fitted = ui::fitToWidth(printer, font, report, encoding, options);
+            times.push_back(clock.nsecsElapsed() / 1e9);
+            size = fitted ? fitted->pointSizeF() : 0;
+        }
+        std::printf("fit width 100000 lines: printed at %.1f point, %.3f s (median of %d)\n", size,
+            median(times), runs);
+    }
+    return 0;
+}

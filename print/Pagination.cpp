@@ -1,0 +1,233 @@
+#include "print/Pagination.h"
+
+#include "print/LineSource.h"
+#include "print/PageLayout.h"
+#include "print/PageSurfaces.h"
+#include "print/TextChannel.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <stdexcept>
+
+namespace tarnelle::print {
+
+namespace {
+
+// How often, in lines, the passes report: often enough for a progress bar and a Cancel button,
+// rarely enough to cost nothing.
+constexpr std::size_t kReportEvery = 4096;
+
+[[maybe_unused]] bool keepGoing(const PassProgress &progress, std::size_t done, std::size_t total)
+{
+    if (!progress || (done % kReportEvery != 0 && done != total))
+        return true;
+    return progress(done, total);
+}
+
+} // namespace
+
+struct Pagination::Pass
+{
+    Pass(const LineSource &source, const PageSurface &metrics, document::Encoding encoding,
+        PrintOptions options, const HeadersFooters &headersFooters)
+        : source(source)
+        , options(options)
+        , lines(headersFooters)
+        , measuring(metrics)
+        , body(measuring, lines, facts)
+        , layout(body, encoding)
+        , count(source.lineCount())
+        , width(numberWidth(count))
+    { }
+
+    const LineSource &source;
+    const PrintOptions options;
+    const HeadersFooters lines;
+    const PageFacts facts;
+    MeasuringSurface measuring;
+    HeadersFootersSurface body;
+    PageLayout layout;
+    const std::size_t count;
+    const int width;
+    std::size_t next = 0;
+};
+
+Pagination::Pagination() = default;
+Pagination::~Pagination() = default;
+Pagination::Pagination(Pagination &&) noexcept = default;
+Pagination &Pagination::operator=(Pagination &&) noexcept = default;
+
+void Pagination::begin(const LineSource &source, const PageSurface &metrics,
+    document::Encoding encoding, PrintOptions options, const HeadersFooters &lines)
+{
+    m_starts.clear();
+    m_starts.push_back({});
+    m_pass = std::make_unique<Pass>(source, metrics, encoding, options, lines);
+}
+
+std::size_t Pagination::linesDone() const
+{
+    return m_pass ? m_pass->next : 0;
+}
+
+bool Pagination::step(std::size_t lineCount)
+{
+    if (!m_pass)
+        return true;
+    Pass &pass = *m_pass;
+    const std::size_t end = std::min(pass.count, pass.next + lineCount);
+    for (std::size_t i = pass.next; i < end; ++i) {
+        const PageLayout::LineStart before = pass.layout.lineStart();
+        const long pagesBefore = pass.measuring.pages();
+        writeJobLine(pass.source, i, pass.layout, pass.options, pass.width);
+        const long pagesAfter = pass.measuring.pages();
+        for (long page = pagesBefore + 1; page <= pagesAfter; ++page) {
+            PageStart start;
+            start.line = i;
+            start.y = before.y;
+            start.pagesBack = static_cast<std::uint32_t>(page - pagesBefore);
+            start.pagePending = before.pagePending ? 1 : 0;
+            m_starts.push_back(start);
+        }
+    }
+    pass.next = end;
+    if (end < pass.count)
+        return false;
+    pass.layout.close();
+    m_pass.reset();
+    return true;
+}
+
+bool Pagination::run(const LineSource &source, const PageSurface &metrics,
+    document::Encoding encoding, PrintOptions options, const HeadersFooters &lines,
+    const PassProgress &progress)
+{
+    begin(source, metrics, encoding, options, lines);
+    const std::size_t count = source.lineCount();
+    while (!step(kReportEvery)) {
+        if (progress && !progress(linesDone(), count)) {
+            m_pass.reset();
+            m_starts.clear();
+            return false;
+        }
+    }
+    if (progress)
+        progress(count, count);
+    return true;
+}
+
+long layOutPages(const LineSource &source, PageSurface &out, document::Encoding encoding,
+    PrintOptions options, const HeadersFooters &lines, const PageFacts &facts,
+    const Pagination *pagination, long first, long last, const PrintProgress &progress)
+{
+    if ((!pagination || !pagination->done()) && lines.needsPageCount())
+        throw std::logic_error("the page count needs a finished pagination");
+    first = std::max(first, 1L);
+    std::size_t startLine = 0;
+    long startPage = 1;
+    PageLayout::LineStart startState;
+    if (pagination) {
+        if (first > pagination->pageCount())
+            return 0;
+        const PageStart &start = pagination->start(first);
+        startLine = start.line;
+        startPage = first - start.pagesBack;
+        startState = { start.y, start.pagePending != 0 };
+    }
+
+    PageRangeSurface range(out, first, last, startPage);
+    HeadersFootersSurface body(
+        range, lines, facts, startPage, pagination ? pagination->pageCount() : 0);
+    PageLayout layout(body, encoding);
+    layout.restore(startState);
+
+    const std::size_t count = source.lineCount();
+    const int width = numberWidth(count);
+    for (std::size_t i = startLine; i < count; ++i) {
+        writeJobLine(source, i, layout, options, width);
+        if (progress)
+            progress(i + 1, count);
+        if (range.page() > last)
+            break;
+    }
+    layout.close();
+    body.finish();
+    range.finish();
+    return range.pagesOut();
+}
+
+namespace {
+
+// Follows X along each line as the layout would on a page without a right edge.
+class WidthGauge : public TextChannel
+{
+public:
+    WidthGauge(const PageSurface &metrics, document::Encoding encoding)
+        : m_metrics(metrics)
+        , m_encoding(encoding)
+        , m_tabWidth(std::clamp<std::int64_t>(
+              8 * std::int64_t { metrics.averageCharacterWidth() }, 1, INT32_MAX))
+    {
+        m_widths.fill(-1);
+    }
+
+    void write(std::string_view bytes) override
+    {
+        for (const char32_t c : document::decode(bytes, m_encoding)) {
+            switch (c) {
+            case 9:
+                m_x = m_x + m_tabWidth - ((m_x + m_tabWidth + 1) % m_tabWidth) + 1;
+                break;
+            case 10:
+            case 12:
+                m_x = 0;
+                break;
+            case 13:
+                break;
+            default:
+                m_x += widthOf(c);
+                break;
+            }
+            m_widest = std::max(m_widest, m_x);
+        }
+    }
+
+    std::int64_t widest() const { return m_widest; }
+
+private:
+    int widthOf(char32_t c)
+    {
+        if (c < m_widths.size()) {
+            if (m_widths[c] < 0)
+                m_widths[c] = std::max(0, m_metrics.characterWidth(c));
+            return m_widths[c];
+        }
+        return std::max(0, m_metrics.characterWidth(c));
+    }
+
+    const PageSurface &m_metrics;
+    document::Encoding m_encoding;
+    std::int64_t m_tabWidth;
+    std::int64_t m_x = 0;
+    std::int64_t m_widest = 0;
+    std::array<int, 256> m_widths {};
+};
+
+} // namespace
+
+std::int64_t widestLine(const LineSource &source, const PageSurface &metrics,
+    document::Encoding encoding, PrintOptions options, const PassProgress &progress)
+{
+    WidthGauge gauge(metrics, encoding);
+    const std::size_t count = source.lineCount();
+    const int width = numberWidth(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        writeJobLine(source, i, gauge, options, width);
+        if (!keepGoing(progress, i + 1, count))
+            return -1;
+    }
+    return gauge.widest();
+}
+
+} // namespace tarnelle::print

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "document/Encoding.h"
+#include "print/HeadersFooters.h"
+#include "print/PrintJob.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tarnelle::print {
+
+class LineSource;
+class PageSurface;
+
+// Called now and then with (lines done, line count); returning false cancels the work.
+using PassProgress = std::function<bool(std::size_t done, std::size_t total)>;
+
+// Where a page begins: the line during which the layout moved onto it, where the layout stood
+// when that line began, and how many pages back the layout then was. Sixteen bytes a page, so
+// even a report of a million pages keeps them all, and any page can be laid out on its own.
+struct PageStart
+{
+    std::uint64_t line = 0;
+    std::int32_t y = 0;
+    std::uint32_t pagesBack : 31 = 0;
+    std::uint32_t pagePending : 1 = 0;
+};
+
+// The measuring pass: lays the whole document out as the print job does, drawing nothing, and
+// records where every page begins. Pages are the physical pages the layout produces, empty
+// pages a "1" line leaves included, numbered from 1.
+class Pagination
+{
+public:
+    Pagination();
+    ~Pagination();
+    Pagination(Pagination &&) noexcept;
+    Pagination &operator=(Pagination &&) noexcept;
+
+    // Lays the document out with the metrics of `metrics`, on pages that keep room for
+    // `lines`. Returns false when `progress` cancelled; the pagination is then empty.
+    bool run(const LineSource &source, const PageSurface &metrics, document::Encoding encoding,
+        PrintOptions options, const HeadersFooters &lines = {}, const PassProgress &progress = {});
+
+    // The same pass a piece at a time, for a window that shows the first pages while the rest
+    // are counted. `source` and `metrics` must outlive the pass.
+    void begin(const LineSource &source, const PageSurface &metrics, document::Encoding encoding,
+        PrintOptions options, const HeadersFooters &lines = {});
+    // Lays out up to `lineCount` more lines; true once the whole document is laid out.
+    bool step(std::size_t lineCount);
+    bool done() const { return !m_pass; }
+    std::size_t linesDone() const;
+
+    // Pages begun so far; once done(), the document's page count. Before that, every page but
+    // the last one counted is complete.
+    long pageCount() const { return static_cast<long>(m_starts.size()); }
+    // `page` from 1 to pageCount().
+    const PageStart &start(long page) const
+    {
+        return m_starts.at(static_cast<std::size_t>(page - 1));
+    }
+
+private:
+    struct Pass;
+    std::unique_ptr<Pass> m_pass;
+    std::vector<PageStart> m_starts;
+};
+
+// Lays the document out onto `out` and lets only pages `first` to `last` (from 1, both
+// included) reach it, with the header and footer lines on each. With a pagination of the same
+// document, options and metrics, the layout starts at the first page's recorded start instead
+// of at the first line, so printing pages near the end costs little more than those pages.
+// A pagination is needed when the lines use the page count. Returns the number of pages that
+// reached `out`.
+long layOutPages(const LineSource &source, PageSurface &out, document::Encoding encoding,
+    PrintOptions options, const HeadersFooters &lines, const PageFacts &facts,
+    const Pagination *pagination, long first, long last, const PrintProgress &progress = {});
+
+// The widest the job's lines come out on a page of unlimited width, in the units of `metrics`:
+// line numbers, blanked control columns and tab stops included. What fit to width scales for.
+// Returns -1 when `progress` cancelled.
+std::int64_t widestLine(const LineSource &source, const PageSurface &metrics,
+    document::Encoding encoding, PrintOptions options, const PassProgress &progress = {});
+
+} // namespace tarnelle::print

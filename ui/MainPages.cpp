@@ -1,0 +1,153 @@
+// The main window's page set-up: fit to width, the header and footer lines, and what of them
+// a print takes with it.
+#include "ui/Main.h"
+
+#include "ui/Application.h"
+#include "ui/Dialogs.h"
+#include "ui/DocumentLines.h"
+#include "ui/FilePaths.h"
+#include "ui/PreviewView.h"
+#include "ui/PrintMetrics.h"
+#include "ui/PrintPreview.h"
+#include "ui/PrintToPrinter.h"
+#include "ui/ProgressPump.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPrinter>
+
+namespace tarnelle::ui {
+
+void TMainForm::FitWidth1Click()
+{
+    m_printedSize.reset();
+    printLayoutChanged();
+    ShowFontDescription();
+}
+
+void TMainForm::HeadersFooters1Click()
+{
+    if (m_dialogs.headersFooters(this, m_headersFooters))
+        updatePreview();
+}
+
+void TMainForm::PrintPreview1Click()
+{
+    if (!m_preview) {
+        m_preview = new TPrintPreview(m_printer, this);
+        m_preview->onPrint = [this](long page) { printFromPreview(page); };
+    }
+    m_preview->setSource(previewSource());
+    m_preview->show();
+    m_preview->raise();
+    m_preview->activateWindow();
+}
+
+void TMainForm::updatePreview()
+{
+    if (m_preview && m_preview->isVisible())
+        m_preview->setSource(previewSource());
+}
+
+PreviewSource TMainForm::previewSource() const
+{
+    PreviewSource source;
+    const auto document = Memo1->document();
+    if (!document)
+        return source;
+    source.lines = std::make_shared<DocumentLines>(document);
+    source.encoding = document->encoding();
+    source.options = { MainframeControlCodes1->isChecked(), PrintLineNumbers1->isChecked() };
+    source.font = Memo1->font();
+    if (m_printedSize)
+        source.font.setPointSizeF(*m_printedSize);
+    source.headersFooters = m_headersFooters;
+    source.facts = pageFacts();
+    return source;
+}
+
+void TMainForm::printFromPreview(long page)
+{
+    m_previewPage = page;
+    Application::runHandler([this] { PrintBitBtnClick(); });
+    m_previewPage.reset();
+}
+
+print::PageFacts TMainForm::pageFacts() const
+{
+    print::PageFacts facts;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale;
+    facts.fileName = QFileInfo(OpenDialog1.FileName).fileName().toStdString();
+    facts.date = locale.toString(now.date(), QLocale::ShortFormat).toStdString();
+    facts.time = locale.toString(now.time(), QLocale::ShortFormat).toStdString();
+    return facts;
+}
+
+// Fit to width depends on the document, the options, the font and the paper: when one changes
+// the size the status bar shows is measured again. Without a document there is nothing to fit.
+void TMainForm::printLayoutChanged()
+{
+    const auto document = Memo1->document();
+    if (!FitWidth1->isChecked() || !document) {
+        if (m_printedSize) {
+            m_printedSize.reset();
+            ShowFontDescription();
+        }
+        updatePreview();
+        return;
+    }
+    const DocumentLines lines(document);
+    const print::PrintOptions options { MainframeControlCodes1->isChecked(),
+        PrintLineNumbers1->isChecked() };
+    ProgressPump pump(
+        [this](qint64 done, qint64 total) {
+            setPanelText(0, tr("Measuring lines... %1%").arg(total > 0 ? done * 100 / total : 0));
+        },
+        [this, activity = panelText(0)] { setPanelText(0, activity); });
+    const std::optional<QFont> fitted = fitToWidth(m_printer, Memo1->font(), lines,
+        document->encoding(), options, [&pump](std::size_t done, std::size_t total) {
+            pump.step(qint64(done), qint64(total));
+            return true;
+        });
+    m_printedSize.reset();
+    if (fitted && fitted->pointSizeF() < Memo1->font().pointSizeF())
+        m_printedSize = fitted->pointSizeF();
+    ShowFontDescription();
+    updatePreview();
+}
+
+QString TMainForm::printedSizeNote() const
+{
+    if (!m_printedSize)
+        return {};
+    return tr(", printed at %1 Point").arg(QString::number(*m_printedSize, 'f', 1));
+}
+
+PageSetup TMainForm::pageSetupForPrint()
+{
+    PageSetup setup;
+    if (m_printer.printRange() == QPrinter::CurrentPage && m_previewPage) {
+        setup.firstPage = *m_previewPage;
+        setup.lastPage = *m_previewPage;
+    } else if (m_printer.printRange() == QPrinter::PageRange && m_printer.fromPage() > 0) {
+        setup.firstPage = m_printer.fromPage();
+        setup.lastPage = std::max(m_printer.fromPage(), m_printer.toPage());
+    }
+    setup.lines = m_headersFooters;
+    if (!setup.lines.empty())
+        setup.facts = pageFacts();
+    if (FitWidth1->isChecked()) {
+        printLayoutChanged();
+        if (m_printedSize) {
+            QFont font = Memo1->font();
+            font.setPointSizeF(*m_printedSize);
+            setup.printFont = font;
+        }
+    }
+    return setup;
+}
+
+} // namespace tarnelle::ui

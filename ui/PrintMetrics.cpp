@@ -1,0 +1,77 @@
+#include "ui/PrintMetrics.h"
+
+#include "print/FontFile.h"
+#include "print/LineSource.h"
+#include "ui/PrintFont.h"
+#include "ui/QtPageSurface.h"
+
+#include <QPrinter>
+
+#include <cmath>
+
+namespace tarnelle::ui {
+
+namespace {
+
+// The document writers' metrics, from the font file they embed; draws nothing.
+class FontFileMetrics : public print::FontSurface
+{
+public:
+    FontFileMetrics(std::unique_ptr<print::FontFile> face, const print::PageGeometry &geometry,
+        const print::TextStyle &style)
+        : FontSurface(*face, geometry, style)
+        , m_face(std::move(face))
+    { }
+    void drawText(int, int, std::u32string_view) override { }
+    void newPage() override { }
+    void finish() override { }
+
+private:
+    std::unique_ptr<print::FontFile> m_face;
+};
+
+} // namespace
+
+std::unique_ptr<print::PageSurface> printMetrics(QPrinter &printer, const QFont &font)
+{
+    if (printDestination(printer) != PrintDestination::QtPrinter) {
+        if (auto face = printFontFile(font))
+            return std::make_unique<FontFileMetrics>(
+                std::move(face), pageGeometryOf(printer), textStyleOf(font));
+    }
+    return std::make_unique<QtPageSurface>(printer, font);
+}
+
+std::optional<QFont> fitToWidth(QPrinter &printer, const QFont &font,
+    const print::LineSource &lines, document::Encoding encoding, print::PrintOptions options,
+    const print::PassProgress &progress)
+{
+    const auto metrics = printMetrics(printer, font);
+    const std::int64_t available = metrics->printableWidth();
+    const std::int64_t widest = print::widestLine(lines, *metrics, encoding, options, progress);
+    if (widest < 0)
+        return std::nullopt;
+    if (widest <= available || available <= 0)
+        return font;
+
+    // Advances scale with the size, but each is rounded to whole device pixels: start from the
+    // proportion and step down a tenth of a point until the widest line really fits.
+    const double size = font.pointSizeF();
+    double tenths = std::floor(size * 10.0 * double(available) / double(widest));
+    for (; tenths >= 1.0; tenths -= 1.0) {
+        QFont scaled = font;
+        scaled.setPointSizeF(tenths / 10.0);
+        const auto scaledMetrics = printMetrics(printer, scaled);
+        const std::int64_t width
+            = print::widestLine(lines, *scaledMetrics, encoding, options, progress);
+        if (width < 0)
+            return std::nullopt;
+        if (width <= available)
+            return scaled;
+    }
+    QFont smallest = font;
+    smallest.setPointSizeF(0.1);
+    return smallest;
+}
+
+} // namespace tarnelle::ui

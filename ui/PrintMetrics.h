@@ -1,0 +1,33 @@
+#pragma once
+
+#include "document/Encoding.h"
+#include "print/Pagination.h"
+#include "print/PrintJob.h"
+
+#include <QFont>
+
+#include <memory>
+#include <optional>
+
+class QPrinter;
+
+namespace tarnelle::print {
+class LineSource;
+class PageSurface;
+}
+
+namespace tarnelle::ui {
+
+// The one source of the printed pages' metrics: the print job, the measuring pass, fit to
+// width and the print preview all lay text out with what this returns, so they agree on every
+// line and page break. It measures only; it draws nothing.
+std::unique_ptr<print::PageSurface> printMetrics(QPrinter &printer, const QFont &font);
+
+// The smallest change of `font` that makes the document's widest printed line fit the
+// printer's printable width: the same font scaled down to a tenth of a point, or `font` itself
+// when the lines fit already (it is never scaled up). Returns nothing when `progress` cancels.
+std::optional<QFont> fitToWidth(QPrinter &printer, const QFont &font,
+    const print::LineSource &lines, document::Encoding encoding, print::PrintOptions options,
+    const print::PassProgress &progress = {});
+
+} // namespace tarnelle::ui
