@@ -115,9 +115,10 @@ public:
     {
         return m_file;
     }
-    bool print(QWidget *, QPrinter &) override { return false; }
+    bool print(QWidget *, QPrinter &, bool) override { return false; }
     void printerSetup(QWidget *, QPrinter &) override { }
     bool chooseFont(QWidget *, QFont &, bool) override { return false; }
+    bool headersFooters(QWidget *, tarnelle::print::HeadersFooters &) override { return false; }
 
 private:
     QString m_file;
