@@ -27,6 +27,33 @@ namespace tarnelle::ui {
 
 namespace {
 
+// Lays out with the print job's metrics and draws through the screen's painter, so every piece
+// of text starts where the job puts it on paper.
+class PreviewSurface : public print::PageSurface
+{
+public:
+    PreviewSurface(const print::PageSurface &metrics, print::PageSurface &drawing)
+        : m_metrics(metrics)
+        , m_drawing(drawing)
+    { }
+
+    int printableWidth() const override { return m_metrics.printableWidth(); }
+    int printableHeight() const override { return m_metrics.printableHeight(); }
+    int characterHeight() const override { return m_metrics.characterHeight(); }
+    int averageCharacterWidth() const override { return m_metrics.averageCharacterWidth(); }
+    int characterWidth(char32_t c) const override { return m_metrics.characterWidth(c); }
+    int textHeight(std::u32string_view text) const override { return m_metrics.textHeight(text); }
+    void drawText(int x, int y, std::u32string_view text) override
+    {
+        m_drawing.drawText(x, y, text);
+    }
+    void newPage() override { m_drawing.newPage(); }
+
+private:
+    const print::PageSurface &m_metrics;
+    print::PageSurface &m_drawing;
+};
+
 constexpr int kGap = 12; // screen pixels around and between pages
 constexpr int kSliceMs = 30; // counting runs this long before the window gets a turn
 constexpr std::size_t kStepLines = 2048;
@@ -338,10 +365,15 @@ void TPrintPreview::paintPage(QPainter &painter, long page, QPoint origin, doubl
     painter.scale(scale, scale);
     painter.translate(m_view->printableOffset());
     painter.setRenderHint(QPainter::TextAntialiasing);
-    // The printer's metrics, drawn through this painter: what the page shows is what the job
-    // lays out.
-    QtPageSurface surface(painter, m_printer, m_source.font);
-    renderPage(page, surface);
+    // The job's metrics, drawn through this painter: what the page shows is what the job lays
+    // out.
+    QtPageSurface drawing(painter, m_printer, m_source.font);
+    if (m_metrics) {
+        PreviewSurface surface(*m_metrics, drawing);
+        renderPage(page, surface);
+    } else {
+        renderPage(page, drawing);
+    }
     painter.restore();
 }
 
