@@ -385,7 +385,10 @@ void PreviewView::paintEvent(QPaintEvent *event)
     painter.setPen(palette().text().color());
     const std::size_t count = lineCount();
     const int rows = viewport()->height() / m_rowHeight + 1;
-    const auto [from, to] = std::minmax(m_anchor, m_cursor);
+    // Named objects, not a structured binding: the paint lambda below captures them, which
+    // clang 14 (the compiler behind clang-tidy) does not allow for bindings.
+    const Position from = std::min(m_anchor, m_cursor);
+    const Position to = std::max(m_anchor, m_cursor);
     const bool selecting = from != to;
     qreal widest = m_widest;
     guarded([&] {
@@ -509,7 +512,7 @@ QString PreviewView::collectSelection(const std::function<void(qint64, qint64)> 
         const std::uint64_t bytes = m_document->bytesOfLines(from.line, to.line);
         text.reserve(static_cast<qsizetype>(std::min(bytes, m_copyLimit)));
     }
-    const auto total = static_cast<qint64>(to.line - from.line + 1);
+    const auto total = static_cast<qint64>(to.line - from.line) + 1;
     for (std::size_t index = from.line; index <= to.line; ++index) {
         const QString line = readLine(index);
         const int start = index == from.line ? std::min(from.column, int(line.size())) : 0;
@@ -517,7 +520,7 @@ QString PreviewView::collectSelection(const std::function<void(qint64, qint64)> 
         text += QStringView(line).mid(start, std::max(0, end - start));
         if (index < to.line)
             text += QLatin1Char('\n');
-        const auto done = static_cast<qint64>(index - from.line + 1);
+        const auto done = static_cast<qint64>(index - from.line) + 1;
         if (progress && done % kCopyProgressEvery == 0)
             progress(done, total);
     }

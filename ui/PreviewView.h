@@ -88,6 +88,7 @@ private:
     {
         std::size_t line = 0;
         int column = 0;
+        // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy 14 misreads the defaulted comparison.
         auto operator<=>(const Position &) const = default;
     };
 
