@@ -111,6 +111,7 @@ private:
     {
         std::size_t line = 0;
         qint64 column = 0;
+        // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy 14 misreads the defaulted comparison.
         auto operator<=>(const Position &) const = default;
     };
 
