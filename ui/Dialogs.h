@@ -33,6 +33,11 @@ public:
     // The font dialog, starting from `font`; on accept `font` holds the family, point size,
     // bold and italic chosen (never underline, strikeout or colour) and true is returned.
     virtual bool chooseFont(QWidget *parent, QFont &font, bool fixedPitchOnly) = 0;
+
+    // A one-line question: the text entered, or nothing when cancelled.
+    virtual std::optional<QString> askText(
+        QWidget *parent, const QString &title, const QString &label, const QString &initialText)
+        = 0;
 };
 
 // The real dialogs, from Qt.
@@ -44,6 +49,8 @@ public:
     bool print(QWidget *parent, QPrinter &printer) override;
     void printerSetup(QWidget *parent, QPrinter &printer) override;
     bool chooseFont(QWidget *parent, QFont &font, bool fixedPitchOnly) override;
+    std::optional<QString> askText(QWidget *parent, const QString &title, const QString &label,
+        const QString &initialText) override;
 };
 
 } // namespace tarnelle::ui

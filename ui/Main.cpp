@@ -80,6 +80,8 @@ TMainForm::TMainForm(
     buildMenu();
     buildStatusBar();
     connectCommands();
+    buildEditMenu();
+    setAcceptDrops(true);
     OpenBitBtn->setFocus();
     FormCreate(settingsPath);
 }

@@ -17,6 +17,7 @@ class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class QToolButton;
+class QUrl;
 
 namespace tarnelle::settings {
 class IniFile;
@@ -25,6 +26,7 @@ class IniFile;
 namespace tarnelle::ui {
 
 class Dialogs;
+class FindBar;
 class PreviewView;
 
 // What the open dialog keeps between runs of it.
@@ -63,6 +65,10 @@ public:
     int panelWidth(int panel) const;
     QString settingsPath() const;
 
+    // Opens a file named on the command line or dropped on the window, as the Open command
+    // opens the file chosen in its dialog. Errors travel to the caller.
+    void openFile(const QString &fileName);
+
     QWidget *Panel1 = nullptr;
     QToolButton *OpenBitBtn = nullptr;
     QToolButton *SetupBitBtn = nullptr;
@@ -96,6 +102,16 @@ public:
     QAction *HeadersFooters1 = nullptr;
     QAction *MainframeControlCodes1 = nullptr;
     QAction *PrintLineNumbers1 = nullptr;
+    QMenu *Edit1 = nullptr;
+    QAction *Copy1 = nullptr;
+    QAction *SelectAll1 = nullptr;
+    QAction *N6 = nullptr;
+    QAction *Find1 = nullptr;
+    QAction *FindNext1 = nullptr;
+    QAction *FindPrevious1 = nullptr;
+    QAction *N7 = nullptr;
+    QAction *GoToLine1 = nullptr;
+    FindBar *FindBar1 = nullptr;
     QMenu *Help1 = nullptr;
     QAction *Contents1 = nullptr;
     QAction *N3 = nullptr;
@@ -117,18 +133,28 @@ public slots:
     void PrintLineNumbersSBClick();
     void Contents1Click();
     void About1Click();
+    void Copy1Click();
+    void SelectAll1Click();
+    void Find1Click();
+    void FindNext1Click();
+    void FindPrevious1Click();
+    void GoToLine1Click();
 
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildPanel();
     void buildMenu();
     void buildStatusBar();
     void connectCommands();
+    void buildEditMenu();
+    void dropFiles(const QList<QUrl> &urls);
 
     void FormCreate(const QString &settingsPath);
     void FormActivate();

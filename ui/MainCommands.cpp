@@ -27,6 +27,12 @@ void TMainForm::OpenBitBtnClick()
         = m_dialogs.openFile(this, OpenDialog1.InitialDir, OpenDialog1.Filter);
     if (!chosen)
         return;
+    openFile(*chosen);
+}
+
+void TMainForm::openFile(const QString &fileName)
+{
+    const QString *chosen = &fileName;
     WaitCursor wait;
     OpenDialog1.FileName = *chosen;
     QString initialDir = directoryPartOf(*chosen);
@@ -56,6 +62,8 @@ void TMainForm::OpenBitBtnClick()
     setWindowTitle(captionForFile(*chosen));
     PrintBitBtn->setEnabled(true);
     Print1->setEnabled(true);
+    for (QAction *action : { Find1, FindNext1, FindPrevious1, GoToLine1 })
+        action->setEnabled(true);
     setPanelText(0, tr("Ready to print."));
     showLineCount();
 }

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tarnelle::ui {
 
@@ -481,6 +482,36 @@ void PreviewView::moveCursorTo(Position position, bool extend)
         m_anchor = position;
     ensureVisible(position);
     viewport()->update();
+}
+
+void PreviewView::selectRange(
+    std::size_t fromLine, qint64 fromColumn, std::size_t toLine, qint64 toColumn)
+{
+    const std::size_t count = lineCount();
+    if (count == 0)
+        return;
+    const auto clampColumn = [](qint64 column) {
+        return static_cast<int>(std::clamp<qint64>(column, 0, std::numeric_limits<int>::max()));
+    };
+    guarded([&] {
+        m_anchor = { std::min(fromLine, count - 1), clampColumn(fromColumn) };
+        m_cursor = { std::min(toLine, count - 1), clampColumn(toColumn) };
+        m_goalColumn = m_cursor.column;
+        ensureVisible(m_cursor);
+        viewport()->update();
+    });
+}
+
+std::pair<std::size_t, qint64> PreviewView::selectionStart() const
+{
+    const Position p = std::min(m_anchor, m_cursor);
+    return { p.line, p.column };
+}
+
+std::pair<std::size_t, qint64> PreviewView::selectionEnd() const
+{
+    const Position p = std::max(m_anchor, m_cursor);
+    return { p.line, p.column };
 }
 
 bool PreviewView::hasSelection() const

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 class QTextLayout;
 
@@ -59,6 +60,13 @@ public:
     QString selectedText() const;
     void copy();
     void selectAll();
+
+    // Selects from one place to another (line index, column in the line's decoded text) and
+    // scrolls the second into view. The selection's ends, in document order, are read back as
+    // selectionStart() and selectionEnd(); with nothing selected both are the cursor.
+    void selectRange(std::size_t fromLine, qint64 fromColumn, std::size_t toLine, qint64 toColumn);
+    std::pair<std::size_t, qint64> selectionStart() const;
+    std::pair<std::size_t, qint64> selectionEnd() const;
 
     void scrollToLine(std::size_t line);
     std::size_t firstVisibleLine() const { return m_firstLine; }

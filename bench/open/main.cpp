@@ -117,6 +117,11 @@ public:
     bool print(QWidget *, QPrinter &) override { return false; }
     void printerSetup(QWidget *, QPrinter &) override { }
     bool chooseFont(QWidget *, QFont &, bool) override { return false; }
+    std::optional<QString> askText(
+        QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
 
 private:
     QString m_file;

@@ -33,9 +33,11 @@ public:
     std::deque<std::function<bool(QPrinter &)>> printAnswers;
     std::deque<std::function<void(QPrinter &)>> setupAnswers;
     std::deque<std::optional<QFont>> fontAnswers;
+    std::deque<std::optional<QString>> textAnswers;
 
     std::vector<OpenCall> openCalls;
     std::vector<FontCall> fontCalls;
+    std::vector<QString> textQuestions; // the labels asked
 
     std::optional<QString> openFile(
         QWidget *, const QString &initialDir, const QStringList &filters) override
@@ -67,10 +69,17 @@ public:
         return true;
     }
 
+    std::optional<QString> askText(
+        QWidget *, const QString &, const QString &label, const QString &) override
+    {
+        textQuestions.push_back(label);
+        return next(textAnswers, "text");
+    }
+
     bool allAnswered() const
     {
         return openAnswers.empty() && printAnswers.empty() && setupAnswers.empty()
-            && fontAnswers.empty();
+            && fontAnswers.empty() && textAnswers.empty();
     }
 
 private:
