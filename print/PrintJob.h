@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 
 namespace tarnelle::print {
 
@@ -12,6 +13,10 @@ struct PrintOptions
 {
     bool controlCodes = true; // read column 1 as mainframe carriage control
     bool lineNumbers = false; // right-aligned line numbers in front of every line
+    // The pages that go to the printer, counted from 1 in each copy; the others are laid out
+    // but not printed. 1 to the maximum prints them all.
+    std::size_t firstPage = 1;
+    std::size_t lastPage = std::numeric_limits<std::size_t>::max();
 };
 
 // Called after each line with (lines done, line count); lets the caller show progress and

@@ -284,7 +284,9 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 
 void TMainForm::FormActivate()
 {
-    setWindowTitle(QStringLiteral("Tarnelle (%1)").arg(kProgramVersion));
+    // A file named on the command line may be open before the window is first active.
+    setWindowTitle(m_openedFile.isEmpty() ? QStringLiteral("Tarnelle (%1)").arg(kProgramVersion)
+                                          : captionForFile(m_openedFile));
     ShowFontDescription();
 }
 

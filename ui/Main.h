@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <limits>
 #include <memory>
 
 class QAction;
@@ -68,6 +70,12 @@ public:
     // Opens a file named on the command line or dropped on the window, as the Open command
     // opens the file chosen in its dialog. Errors travel to the caller.
     void openFile(const QString &fileName);
+
+    // Prints the open document on the printer as it is set up now, with the window's options
+    // and font: the Print command once its dialog is confirmed. Pages outside first..last
+    // (counted from 1) are left out. Errors travel to the caller.
+    void printOpenedDocument(
+        std::size_t firstPage = 1, std::size_t lastPage = std::numeric_limits<std::size_t>::max());
 
     QWidget *Panel1 = nullptr;
     QToolButton *OpenBitBtn = nullptr;
@@ -176,6 +184,7 @@ private:
     QLabel *m_panels[3] = {};
     QProgressBar *m_progress = nullptr;
     bool m_activated = false;
+    QString m_openedFile; // the file the preview shows, once one is open
     QRect m_savedFrame;
     bool m_frameApplied = false;
 };

@@ -60,6 +60,7 @@ void TMainForm::openFile(const QString &fileName)
 
     Memo1->setDocument(std::move(loaded));
     setWindowTitle(captionForFile(*chosen));
+    m_openedFile = *chosen;
     PrintBitBtn->setEnabled(true);
     Print1->setEnabled(true);
     for (QAction *action : { Find1, FindNext1, FindPrevious1, GoToLine1 })
@@ -89,13 +90,20 @@ void TMainForm::PrintBitBtnClick()
     followPrinterChange(m_printer, before);
     if (!confirmed)
         return;
+    printOpenedDocument();
+}
+
+void TMainForm::printOpenedDocument(std::size_t firstPage, std::size_t lastPage)
+{
     WaitCursor wait;
     setPanelText(0, tr("Printing file..."));
 
     const auto document = Memo1->document();
     const DocumentLines lines(document);
-    const print::PrintOptions options { MainframeControlCodes1->isChecked(),
+    print::PrintOptions options { MainframeControlCodes1->isChecked(),
         PrintLineNumbers1->isChecked() };
+    options.firstPage = firstPage;
+    options.lastPage = lastPage;
 
     // Progress shows lines done of N; the window repaints, but takes no input until the end.
     QProgressBar *progress = nullptr;

@@ -72,10 +72,11 @@ void printDocument(QPrinter &printer, const QFont &font, const print::LineSource
     JobGuard guard(painter);
 
     QtPageSurface surface(painter, printer, font);
+    surface.setPageRange(options.firstPage, options.lastPage);
     const std::size_t count = lines.lineCount();
     for (int copy = 0; copy < copies; ++copy) {
         if (copy > 0)
-            surface.newPage();
+            surface.startCopy();
         print::PrintProgress copyProgress;
         if (progress) {
             const std::size_t before = static_cast<std::size_t>(copy) * count;

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QString>
 
+#include <algorithm>
+
 namespace tarnelle::ui {
 
 namespace {
@@ -110,6 +112,8 @@ QtPageSurface::Glyph QtPageSurface::measure(char32_t c) const
 
 void QtPageSurface::drawText(int x, int y, std::u32string_view text)
 {
+    if (!pageInRange())
+        return;
     m_runIndexes.clear();
     m_runPositions.clear();
     const qreal baseline = y + m_ascent;
@@ -142,8 +146,32 @@ void QtPageSurface::drawText(int x, int y, std::u32string_view text)
 
 void QtPageSurface::newPage()
 {
+    ++m_page;
+    beginPage();
+}
+
+void QtPageSurface::setPageRange(std::size_t first, std::size_t last)
+{
+    m_firstPage = std::max<std::size_t>(first, 1);
+    m_lastPage = last;
+    m_devicePageUsed = pageInRange();
+}
+
+void QtPageSurface::startCopy()
+{
+    m_page = 1;
+    beginPage();
+}
+
+// The device starts with a page begun: the first page printed takes it, every later one a new one.
+void QtPageSurface::beginPage()
+{
+    if (!pageInRange())
+        return;
     // A page the printing system could not start is not looked at: the job goes on.
-    m_device.newPage();
+    if (m_devicePageUsed)
+        m_device.newPage();
+    m_devicePageUsed = true;
 }
 
 } // namespace tarnelle::ui

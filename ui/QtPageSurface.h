@@ -40,6 +40,11 @@ public:
     void drawText(int x, int y, std::u32string_view text) override;
     void newPage() override;
 
+    // Only pages first..last (from 1) reach the device; the others are laid out and dropped.
+    void setPageRange(std::size_t first, std::size_t last);
+    // The next copy of the document: its pages count from 1 again and start on a new sheet.
+    void startCopy();
+
     const QFont &printFont() const { return m_font; }
 
 private:
@@ -70,6 +75,14 @@ private:
 
     mutable std::array<Glyph, 256> m_narrow {};
     mutable std::unordered_map<char32_t, Glyph> m_wide;
+
+    bool pageInRange() const { return m_page >= m_firstPage && m_page <= m_lastPage; }
+    void beginPage();
+
+    std::size_t m_firstPage = 1;
+    std::size_t m_lastPage = std::size_t(-1);
+    std::size_t m_page = 1;
+    bool m_devicePageUsed = true; // the device's current page holds one of ours
 
     QList<quint32> m_runIndexes;
     QList<QPointF> m_runPositions;
