@@ -3,6 +3,7 @@
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
 #include "ui/Dialogs.h"
+#include "ui/FilePaths.h"
 #include "ui/Icons.h"
 #include "ui/PrintToPrinter.h"
 #include "ui/Windows.h"

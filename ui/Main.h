@@ -189,9 +189,6 @@ private:
     bool m_frameApplied = false;
 };
 
-// The settings file's path for an executable: the executable's directory and "quendle.ini".
-QString settingsPathFor(const QString &executablePath);
-
 // The main window's caption for an opened file: only the letters A to Z are lowered.
 QString captionForFile(const QString &fileName);
 
