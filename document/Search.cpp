@@ -13,7 +13,7 @@ namespace tarnelle::document {
 
 namespace {
 
-constexpr std::size_t kCountChunk = 64 * 1024;
+constexpr std::size_t kCountChunk = std::size_t(64) * 1024;
 
 // Lower case for the letters whose two cases take the same number of UTF-8 bytes: Latin,
 // Greek and Cyrillic. Folding in place then keeps every match where it was in the file.

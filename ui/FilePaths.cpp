@@ -39,7 +39,7 @@ QString settingsPathFor(const QString &executablePath)
     place.home = qEnvironmentVariable("HOME").toStdString();
 #endif
     const std::string native = QDir::toNativeSeparators(program.absoluteFilePath()).toStdString();
-    const QString path = QDir::toNativeSeparators(
+    QString path = QDir::toNativeSeparators(
         QString::fromStdString(settings::settingsFilePath(native, place)));
     if (!place.fileBesideProgram && !place.programFolderWritable)
         QDir().mkpath(QFileInfo(path).absolutePath()); // a failure shows when they are written

@@ -113,7 +113,7 @@ void TMainForm::GoToLine1Click()
         refuse(tr("The file has no lines to go to."));
     const std::optional<QString> answer = m_dialogs.askText(this, tr("Go to Line"),
         tr("Line number (1 to %1):").arg(qulonglong(count)),
-        QString::number(qulonglong(Memo1->selectionEnd().first + 1)));
+        QString::number(qulonglong(Memo1->selectionEnd().first) + 1));
     if (!answer)
         return;
     bool isNumber = false;
