@@ -390,6 +390,43 @@ std::string Document::lineBytesAt(std::size_t index, std::uint64_t offset, std::
     return bytes;
 }
 
+std::uint64_t Document::lineOffset(std::size_t index) const
+{
+    return index < m_lineCount ? lineStart(index) : m_fileSize;
+}
+
+std::size_t Document::lineAtOffset(std::uint64_t offset) const
+{
+    if (m_lineCount == 0)
+        return 0;
+    // The last anchor at or before the offset, then line by line from there.
+    const auto anchor = std::upper_bound(m_anchors.begin(), m_anchors.end(), offset);
+    std::size_t index = static_cast<std::size_t>(anchor - m_anchors.begin());
+    index = index > 0 ? (index - 1) * kAnchorEvery : 0;
+    std::uint64_t start = m_anchors[index / kAnchorEvery];
+    while (index + 1 < m_lineCount) {
+        const std::uint64_t next = start + lineSpan(index);
+        if (next > offset)
+            break;
+        start = next;
+        ++index;
+    }
+    return index;
+}
+
+std::size_t Document::readBytes(std::uint64_t offset, char *buffer, std::size_t size) const
+{
+    const std::lock_guard lock(m_mutex);
+    checkUnchanged();
+    if (offset >= m_fileSize)
+        return 0;
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size, m_fileSize - offset));
+    const std::size_t got = m_file->readAt(offset, buffer, want);
+    if (got < want)
+        throw FileChangedError(m_file->path());
+    return got;
+}
+
 std::string Document::line(std::size_t index) const
 {
     if (index >= m_lineCount)

@@ -102,6 +102,16 @@ public:
     // Memory the line index takes, for the curious.
     std::size_t indexBytes() const;
 
+    // Where line `index` (< lineCount()) starts in the file, and the line a byte offset
+    // (< fileSize()) falls in; a line end belongs to the line it ends.
+    std::uint64_t lineOffset(std::size_t index) const;
+    std::size_t lineAtOffset(std::uint64_t offset) const;
+
+    // Reads raw bytes of the file, past the line cache and without a size limit: for work that
+    // runs through the whole file once. Throws FileChangedError when the file was changed in
+    // place, or is shorter than when it was opened.
+    std::size_t readBytes(std::uint64_t offset, char *buffer, std::size_t size) const;
+
 private:
     class Indexer;
     explicit Document(std::unique_ptr<File> file);

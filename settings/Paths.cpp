@@ -23,4 +23,48 @@ std::string settingsFilePath(std::string_view programPath)
     return directoryPart(programPath) + std::string(keys::FileName);
 }
 
+namespace {
+
+bool isAbsolute(std::string_view path)
+{
+    if (path.empty())
+        return false;
+    if (nativePathRules == PathRules::Posix)
+        return path.front() == '/';
+    // "C:\", "C:/" or a share's "\\server"
+    return (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/'))
+        || path.rfind("\\\\", 0) == 0;
+}
+
+std::string joined(std::string folder, std::string_view name)
+{
+    if (folder.back() != '/' && (nativePathRules == PathRules::Posix || folder.back() != '\\'))
+        folder += '/';
+    return folder.append(name);
+}
+
+} // namespace
+
+std::string userSettingsFolder(const SettingsPlace &place)
+{
+    std::string configHome;
+    if (isAbsolute(place.configHome))
+        configHome = place.configHome;
+    else if (isAbsolute(place.home))
+        configHome = joined(place.home, ".config");
+    else
+        return {};
+    return joined(configHome, "tarnelle") + '/';
+}
+
+std::string settingsFilePath(std::string_view programPath, const SettingsPlace &place)
+{
+    if (place.fileBesideProgram || place.programFolderWritable)
+        return settingsFilePath(programPath);
+    const std::string folder = userSettingsFolder(place);
+    if (folder.empty())
+        return settingsFilePath(programPath);
+    return folder + std::string(keys::FileName);
+}
+
 } // namespace tarnelle::settings

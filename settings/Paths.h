@@ -21,7 +21,26 @@ inline constexpr PathRules nativePathRules = PathRules::Posix;
 std::string directoryPart(std::string_view path, PathRules rules);
 std::string directoryPart(std::string_view path);
 
-// Where the settings file lives: beside the program itself.
+// The settings file beside the program itself: the portable place.
 std::string settingsFilePath(std::string_view programPath);
+
+// What decides where the settings file lives, as found on the running system.
+struct SettingsPlace
+{
+    bool fileBesideProgram = false; // a settings file is there already
+    bool programFolderWritable = false; // one could be created there
+    std::string configHome; // $XDG_CONFIG_HOME (on Windows %APPDATA%); may be empty
+    std::string home; // $HOME; may be empty
+};
+
+// Where the settings file lives. Beside the program when one is there already or the folder
+// can be written: the portable use, a program folder on a stick or a share. Otherwise (an
+// installed copy in a system folder) in the user's configuration folder, in a folder of the
+// program's own: $XDG_CONFIG_HOME/tarnelle/, ~/.config/tarnelle/ when that is not set or not an
+// absolute path. Beside the program again when neither is known.
+std::string settingsFilePath(std::string_view programPath, const SettingsPlace &place);
+
+// The program's own folder in the user's configuration folder, or empty when neither is known.
+std::string userSettingsFolder(const SettingsPlace &place);
 
 } // namespace tarnelle::settings

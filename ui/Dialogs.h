@@ -43,6 +43,11 @@ public:
     // The header and footer dialog, starting from `lines`; on OK `lines` holds what the user
     // typed and true is returned.
     virtual bool headersFooters(QWidget *parent, print::HeadersFooters &lines) = 0;
+
+    // A one-line question: the text entered, or nothing when cancelled.
+    virtual std::optional<QString> askText(
+        QWidget *parent, const QString &title, const QString &label, const QString &initialText)
+        = 0;
 };
 
 // The real dialogs, from Qt.
@@ -55,6 +60,8 @@ public:
     void printerSetup(QWidget *parent, QPrinter &printer) override;
     bool chooseFont(QWidget *parent, QFont &font, bool fixedPitchOnly) override;
     bool headersFooters(QWidget *parent, print::HeadersFooters &lines) override;
+    std::optional<QString> askText(QWidget *parent, const QString &title, const QString &label,
+        const QString &initialText) override;
 };
 
 } // namespace tarnelle::ui

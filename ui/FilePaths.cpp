@@ -1,9 +1,11 @@
 #include "ui/FilePaths.h"
 
+#include "settings/Keys.h"
 #include "settings/Paths.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace tarnelle::ui {
 
@@ -29,6 +31,28 @@ QString directoryPartOf(const QString &fileName)
 {
     const std::string native = QDir::toNativeSeparators(fileName).toStdString();
     return QString::fromStdString(settings::directoryPart(native));
+}
+
+QString settingsPathFor(const QString &executablePath)
+{
+    const QFileInfo program(executablePath);
+    const QString folder = program.absolutePath();
+    settings::SettingsPlace place;
+    place.fileBesideProgram = QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(
+        settings::keys::FileName.data(), qsizetype(settings::keys::FileName.size()))));
+    place.programFolderWritable = QFileInfo(folder).isWritable();
+#ifdef _WIN32
+    place.configHome = qEnvironmentVariable("APPDATA").toStdString();
+#else
+    place.configHome = qEnvironmentVariable("XDG_CONFIG_HOME").toStdString();
+    place.home = qEnvironmentVariable("HOME").toStdString();
+#endif
+    const std::string native = QDir::toNativeSeparators(program.absoluteFilePath()).toStdString();
+    QString path = QDir::toNativeSeparators(
+        QString::fromStdString(settings::settingsFilePath(native, place)));
+    if (!place.fileBesideProgram && !place.programFolderWritable)
+        QDir().mkpath(QFileInfo(path).absolutePath()); // a failure shows when they are written
+    return path;
 }
 
 } // namespace tarnelle::ui

@@ -16,4 +16,10 @@ QString fromFsPath(const std::filesystem::path &path);
 // The directory part of a file name by this platform's rules, in its native separators.
 QString directoryPartOf(const QString &fileName);
 
+// The settings file's path for the running executable, by settings::settingsFilePath's rule
+// applied to this system: whether a settings file is beside it, whether its folder can be
+// written, and the user's configuration folder. The folder of a settings file in the user's
+// configuration folder is created.
+QString settingsPathFor(const QString &executablePath);
+
 } // namespace tarnelle::ui

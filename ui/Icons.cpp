@@ -252,6 +252,15 @@ QPixmap programPixmap(int size)
     return QPixmap::fromImage(drawImage(size, drawProgramEmblem));
 }
 
+void paintProgramEmblem(QPainter &painter, qreal size)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / kGrid, size / kGrid);
+    drawProgramEmblem(painter);
+    painter.restore();
+}
+
 QIcon openFolderIcon()
 {
     return makeIcon(drawOpenFolder, { 16, 32 });

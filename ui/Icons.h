@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+class QPainter;
+
 namespace tarnelle::ui {
 
 // The program's pictures, drawn in code so the executable needs no image files beside it.
@@ -11,6 +13,9 @@ namespace tarnelle::ui {
 // Holds 16, 32 and 48 pixel versions.
 QIcon programIcon();
 QPixmap programPixmap(int size);
+// Paints the emblem into the square (0, 0, size, size) of any paint device: the installed
+// icons are made from it.
+void paintProgramEmblem(QPainter &painter, qreal size);
 
 // Tool button pictures, 16 and 32 pixels.
 QIcon openFolderIcon(); // an open folder

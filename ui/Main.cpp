@@ -110,9 +110,11 @@ TMainForm::TMainForm(
     buildPanel();
     buildMenu();
     buildStatusBar();
+    buildEditMenu();
     connectCommands();
+    setAcceptDrops(true);
     // Until the settings file is read: nothing to print, the options at their defaults.
-    setPrintEnabled(false);
+    setDocumentOpen(false);
     setControlCodes(settings::keys::UseMainframeControlCodes.defaultValue);
     setLineNumbers(settings::keys::PrintLineNumbers.defaultValue);
     OpenBitBtn->setFocus();
@@ -336,7 +338,9 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 
 void TMainForm::FormActivate()
 {
-    setWindowTitle(QStringLiteral("Tarnelle (%1)").arg(programVersion()));
+    // A file named on the command line may be open before the window is first active.
+    setWindowTitle(m_openedFile.isEmpty() ? QStringLiteral("Tarnelle (%1)").arg(programVersion())
+                                          : captionForFile(m_openedFile));
     ShowFontDescription();
 }
 

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -21,6 +23,7 @@ class QPrinter;
 class QPushButton;
 class QStatusBar;
 class QToolButton;
+class QUrl;
 
 namespace tarnelle::settings {
 class IniFile;
@@ -29,6 +32,7 @@ class IniFile;
 namespace tarnelle::ui {
 
 class Dialogs;
+class FindBar;
 class PreviewView;
 struct PageSetup;
 struct PreviewSource;
@@ -72,6 +76,15 @@ public:
     // The print orientation the window holds; the orientation button's caption shows it.
     QPageLayout::Orientation orientation() const;
 
+    // Opens a file named on the command line or dropped on the window, as the Open command
+    // opens the file chosen in its dialog. Errors travel to the caller.
+    void openFile(const QString &fileName);
+
+    // Prints the open document on the printer as it is set up now (its page range included),
+    // with the window's options and font: the Print command once its dialog is confirmed.
+    // Errors travel to the caller.
+    void printOpenedDocument();
+
     QWidget *Panel1 = nullptr;
     QToolButton *OpenBitBtn = nullptr;
     QToolButton *SetupBitBtn = nullptr;
@@ -107,6 +120,16 @@ public:
     QAction *HeadersFooters1 = nullptr;
     QAction *MainframeControlCodes1 = nullptr;
     QAction *PrintLineNumbers1 = nullptr;
+    QMenu *Edit1 = nullptr;
+    QAction *Copy1 = nullptr;
+    QAction *SelectAll1 = nullptr;
+    QAction *N6 = nullptr;
+    QAction *Find1 = nullptr;
+    QAction *FindNext1 = nullptr;
+    QAction *FindPrevious1 = nullptr;
+    QAction *N7 = nullptr;
+    QAction *GoToLine1 = nullptr;
+    FindBar *FindBar1 = nullptr;
     QMenu *Help1 = nullptr;
     QAction *Contents1 = nullptr;
     QAction *N3 = nullptr;
@@ -131,18 +154,28 @@ public slots:
     void HeadersFooters1Click();
     void Contents1Click();
     void About1Click();
+    void Copy1Click();
+    void SelectAll1Click();
+    void Find1Click();
+    void FindNext1Click();
+    void FindPrevious1Click();
+    void GoToLine1Click();
 
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildPanel();
     void buildMenu();
     void buildStatusBar();
     void connectCommands();
+    void buildEditMenu();
+    void dropFiles(const QList<QUrl> &urls);
 
     void FormCreate(const QString &settingsPath);
     void FormActivate();
@@ -158,9 +191,9 @@ private:
 
     // One function per state change; each sets every control that shows the state, so a tool
     // button and its menu item never disagree.
-    // Print: the Print button, File > Print and File > Print Preview, on once there is a document
-    // to print.
-    void setPrintEnabled(bool enabled);
+    // The commands that need a document (the Print button, Print, Print Preview, Find, Find
+    // Next, Find Previous, Go to Line), on once one is open.
+    void setDocumentOpen(bool open);
     // The mainframe control codes option: the M button and its menu item's check mark.
     void setControlCodes(bool on);
     // The line numbers option: the # button and its menu item's check mark.
@@ -190,14 +223,12 @@ private:
     QLabel *m_panels[3] = {};
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
     bool m_activated = false;
+    QString m_openedFile; // the file the preview shows, once one is open
     QRect m_savedFrame;
     QMargins m_appliedMargins;
     bool m_frameShown = false;
     bool m_frameApplied = false;
 };
-
-// The settings file's path for an executable: the executable's directory and "quendle.ini".
-QString settingsPathFor(const QString &executablePath);
 
 // The orientation's name: the button's caption and the settings file's value.
 std::string_view orientationName(QPageLayout::Orientation orientation);

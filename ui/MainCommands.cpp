@@ -31,6 +31,12 @@ void TMainForm::OpenBitBtnClick()
         = m_dialogs.openFile(this, OpenDialog1.InitialDir, OpenDialog1.Filter);
     if (!chosen)
         return;
+    openFile(*chosen);
+}
+
+void TMainForm::openFile(const QString &fileName)
+{
+    const QString *chosen = &fileName;
     WaitCursor wait;
     OpenDialog1.FileName = *chosen;
     QString initialDir = directoryPartOf(*chosen);
@@ -58,7 +64,8 @@ void TMainForm::OpenBitBtnClick()
 
     Memo1->setDocument(std::move(loaded));
     setWindowTitle(captionForFile(*chosen));
-    setPrintEnabled(true);
+    m_openedFile = *chosen;
+    setDocumentOpen(true);
     setPanelText(0, tr("Ready to print."));
     showLineCount();
     printLayoutChanged();
@@ -71,11 +78,11 @@ void TMainForm::showLineCount()
     setPanelText(1, tr("%1 Lines").arg(count));
 }
 
-void TMainForm::setPrintEnabled(bool enabled)
+void TMainForm::setDocumentOpen(bool open)
 {
-    PrintBitBtn->setEnabled(enabled);
-    Print1->setEnabled(enabled);
-    PrintPreview1->setEnabled(enabled);
+    for (QAction *action : { Print1, PrintPreview1, Find1, FindNext1, FindPrevious1, GoToLine1 })
+        action->setEnabled(open);
+    PrintBitBtn->setEnabled(open);
 }
 
 // The file changed on disk in another way than growing, and the preview opened it again.
@@ -104,6 +111,11 @@ void TMainForm::PrintBitBtnClick()
     followPrinterChange(m_printer, before);
     if (!confirmed)
         return;
+    printOpenedDocument();
+}
+
+void TMainForm::printOpenedDocument()
+{
     WaitCursor wait;
     // The job prints the file as it is now, and the preview shows what is printed.
     if (!Memo1->followFile())

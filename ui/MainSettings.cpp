@@ -38,13 +38,6 @@ QString fromIni(const std::string &text)
 
 } // namespace
 
-QString settingsPathFor(const QString &executablePath)
-{
-    return directoryPartOf(executablePath)
-        + QString::fromLatin1(
-            settings::keys::FileName.data(), qsizetype(settings::keys::FileName.size()));
-}
-
 QString TMainForm::settingsPath() const
 {
     return m_settingsPath;

@@ -263,4 +263,16 @@ void PreviewView::mouseDoubleClickEvent(QMouseEvent *event)
     });
 }
 
+std::pair<std::size_t, qint64> PreviewView::selectionStart() const
+{
+    const Position p = std::min(m_anchor, m_cursor);
+    return { p.line, p.column };
+}
+
+std::pair<std::size_t, qint64> PreviewView::selectionEnd() const
+{
+    const Position p = std::max(m_anchor, m_cursor);
+    return { p.line, p.column };
+}
+
 } // namespace tarnelle::ui

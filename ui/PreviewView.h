@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -74,6 +75,10 @@ public:
     // cursor goes, into view. Positions past the end of a line or of the document are moved
     // back to it.
     void selectRange(std::size_t fromLine, qint64 fromColumn, std::size_t toLine, qint64 toColumn);
+    // The selection's ends in document order (line index, column in the line's decoded text);
+    // with nothing selected both are the cursor.
+    std::pair<std::size_t, qint64> selectionStart() const;
+    std::pair<std::size_t, qint64> selectionEnd() const;
 
     void scrollToLine(std::size_t line);
     std::size_t firstVisibleLine() const { return m_firstLine; }

@@ -8,6 +8,7 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -87,6 +88,17 @@ bool QtDialogs::chooseFont(QWidget *parent, QFont &font, bool fixedPitchOnly)
     font.setBold(chosen.bold());
     font.setItalic(chosen.italic());
     return true;
+}
+
+std::optional<QString> QtDialogs::askText(
+    QWidget *parent, const QString &title, const QString &label, const QString &initialText)
+{
+    bool accepted = false;
+    const QString text
+        = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initialText, &accepted);
+    if (!accepted)
+        return std::nullopt;
+    return text;
 }
 
 } // namespace tarnelle::ui

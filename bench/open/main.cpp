@@ -119,6 +119,11 @@ public:
     void printerSetup(QWidget *, QPrinter &) override { }
     bool chooseFont(QWidget *, QFont &, bool) override { return false; }
     bool headersFooters(QWidget *, tarnelle::print::HeadersFooters &) override { return false; }
+    std::optional<QString> askText(
+        QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
 
 private:
     QString m_file;

@@ -73,5 +73,50 @@ INSTANTIATE_TEST_SUITE_P(Table, SettingsFilePathTest,
     testing::Values(ProgramCase { "/opt/tarnelle/bin/tarnelle", "/opt/tarnelle/bin/quendle.ini" },
         ProgramCase { "/tarnelle", "/quendle.ini" }, ProgramCase { "tarnelle", "quendle.ini" }));
 
+struct PlaceCase
+{
+    const char *what;
+    SettingsPlace place;
+    std::string settingsFile;
+};
+
+void PrintTo(const PlaceCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class SettingsPlaceTest : public testing::TestWithParam<PlaceCase>
+{
+};
+
+TEST_P(SettingsPlaceTest, besideTheProgramWhenItCanBeElseInTheUsersConfiguration)
+{
+    EXPECT_EQ(
+        settingsFilePath("/usr/local/bin/tarnelle", GetParam().place), GetParam().settingsFile);
+}
+
+#ifndef _WIN32
+INSTANTIATE_TEST_SUITE_P(Table, SettingsPlaceTest,
+    testing::Values(PlaceCase { "file there, folder writable", { true, true, "/x/cfg", "/home/u" },
+                        "/usr/local/bin/quendle.ini" },
+        PlaceCase { "file there, folder read-only", { true, false, "/x/cfg", "/home/u" },
+            "/usr/local/bin/quendle.ini" },
+        PlaceCase { "no file, folder writable", { false, true, "/x/cfg", "/home/u" },
+            "/usr/local/bin/quendle.ini" },
+        PlaceCase { "no file, read-only, XDG_CONFIG_HOME set",
+            { false, false, "/x/cfg", "/home/u" }, "/x/cfg/tarnelle/quendle.ini" },
+        PlaceCase { "XDG_CONFIG_HOME with a final slash", { false, false, "/x/cfg/", "/home/u" },
+            "/x/cfg/tarnelle/quendle.ini" },
+        PlaceCase { "XDG_CONFIG_HOME not set", { false, false, "", "/home/u" },
+            "/home/u/.config/tarnelle/quendle.ini" },
+        PlaceCase { "XDG_CONFIG_HOME relative, so ignored", { false, false, "cfg", "/home/u/" },
+            "/home/u/.config/tarnelle/quendle.ini" },
+        PlaceCase {
+            "home is the root", { false, false, "", "/" }, "/.config/tarnelle/quendle.ini" },
+        PlaceCase { "neither known", { false, false, "", "" }, "/usr/local/bin/quendle.ini" },
+        PlaceCase { "home relative, so unknown", { false, false, "", "home" },
+            "/usr/local/bin/quendle.ini" }));
+#endif
+
 } // namespace
 } // namespace tarnelle::settings

@@ -391,6 +391,13 @@ TEST(HelpText, HasEveryQuotedLineInOrder)
         R"(\[Print Preview\]\t{1,2}- See the pages as they will be printed.*)",
         R"(\[Print\]\t{1,2}- Print the current file\.)",
         R"(\[Exit\]\t{1,2}- Exit the application\.)",
+        R"(EDIT)",
+        R"(\[Copy\]\t{1,2}- .*\(Ctrl\+C\)\.)",
+        R"(\[Select All\]\t{1,2}- .*\(Ctrl\+A\)\.)",
+        R"(\[Find\]\t{1,2}- .*\(Ctrl\+F\)\.)",
+        R"(\[Find Next\]\t{1,2}- .*\(F3\)\.)",
+        R"(\[Find Previous\]\t{1,2}- .*\(Shift\+F3\)\.)",
+        R"(\[Go to Line\]\t{1,2}- .*\(Ctrl\+G\)\.)",
         R"(OPTIONS)",
         R"(\[Font\])",
         R"(   - \S.*)",
@@ -425,6 +432,9 @@ TEST(HelpText, HasEveryQuotedLineInOrder)
         R"(.*8\.5 by 11 inch paper gives 69 lines per page in portrait.*)",
         R"(.*53 lines per page in landscape.*)",
         R"(Other features:)",
+        R"(.*~/\.config/tarnelle/quendle\.ini.*)",
+        R"(Command line:)",
+        R"( tarnelle --print FILE \[--printer NAME\] \[--copies N\] \[--pages FROM-TO\])",
         R"(Trouble shooting:)",
     };
     const QStringList lines = helpText().split(QLatin1Char('\n'));
@@ -456,7 +466,7 @@ TEST(HelpText, CommandExplanationsLineUpAtTheTabStop)
             column = (column / 8 + 1) * 8;
         EXPECT_EQ(column, 16) << str(line);
     }
-    EXPECT_EQ(commands, 7); // five in FILE, two in HELP
+    EXPECT_EQ(commands, 13); // File, Edit and Help
 }
 
 TEST(HelpText, SpeaksOfTheProgramAsTarnelle)

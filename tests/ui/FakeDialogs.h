@@ -37,11 +37,13 @@ public:
     std::deque<std::optional<QFont>> fontAnswers;
     // What the header and footer dialog's user types; nothing: Cancel.
     std::deque<std::optional<print::HeadersFooters>> headersFootersAnswers;
+    std::deque<std::optional<QString>> textAnswers;
 
     std::vector<OpenCall> openCalls;
     std::vector<FontCall> fontCalls;
     std::vector<bool> printCalls; // whether each print dialog offered the page shown
     std::vector<print::HeadersFooters> headersFootersCalls;
+    std::vector<QString> textQuestions; // the labels asked
 
     std::optional<QString> openFile(
         QWidget *, const QString &initialDir, const QStringList &filters) override
@@ -85,10 +87,17 @@ public:
         return true;
     }
 
+    std::optional<QString> askText(
+        QWidget *, const QString &, const QString &label, const QString &) override
+    {
+        textQuestions.push_back(label);
+        return next(textAnswers, "text");
+    }
+
     bool allAnswered() const
     {
         return openAnswers.empty() && printAnswers.empty() && setupAnswers.empty()
-            && fontAnswers.empty() && headersFootersAnswers.empty();
+            && fontAnswers.empty() && headersFootersAnswers.empty() && textAnswers.empty();
     }
 
     // The answers still waiting for their dialog, by dialog.
@@ -96,7 +105,9 @@ public:
     {
         return "unused answers: open " + std::to_string(openAnswers.size()) + ", print "
             + std::to_string(printAnswers.size()) + ", printer set-up "
-            + std::to_string(setupAnswers.size()) + ", font " + std::to_string(fontAnswers.size());
+            + std::to_string(setupAnswers.size()) + ", font " + std::to_string(fontAnswers.size())
+            + ", headers and footers " + std::to_string(headersFootersAnswers.size()) + ", text "
+            + std::to_string(textAnswers.size());
     }
 
 private:

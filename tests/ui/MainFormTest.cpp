@@ -94,6 +94,15 @@ TEST_F(MainFormTest, MenuMatchesTheMenuTable)
                 { "Print1", "&Print", "Print the current document", false, false },
                 { "N2", "", "", true, false },
                 { "Exit1", "E&xit", "Exit this application", true, false } } },
+        { "&Edit",
+            { { "Copy1", "&Copy", "Copy the selected text", true, false },
+                { "SelectAll1", "Select &All", "Select the whole file", true, false },
+                { "N6", "", "", true, false },
+                { "Find1", "&Find...", "Find text in the file", false, false },
+                { "FindNext1", "Find &Next", "Find the next match", false, false },
+                { "FindPrevious1", "Find &Previous", "Find the previous match", false, false },
+                { "N7", "", "", true, false },
+                { "GoToLine1", "&Go to Line...", "Go to a line by its number", false, false } } },
         { "&Options",
             { { "Font1", "&Font...", "Select a font", true, false },
                 { "ShowFixedPitchFontsOnly", "Show &Fixed Pitch Fonts Only",
@@ -132,7 +141,10 @@ TEST_F(MainFormTest, MenuMatchesTheMenuTable)
             EXPECT_EQ(items[i]->statusTip(), QLatin1String(row.hint));
             EXPECT_EQ(items[i]->isEnabled(), row.enabled);
             EXPECT_EQ(items[i]->isChecked(), row.checked);
-            EXPECT_TRUE(items[i]->shortcut().isEmpty());
+            // The Edit menu's items have the usual keys (checked with that menu's own test).
+            if (menus[m].first != std::string_view("&Edit")) {
+                EXPECT_TRUE(items[i]->shortcut().isEmpty());
+            }
         }
     }
 }

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# The real executable's command line: --help, --version, printing without a window to a PDF file
+# and to the private CUPS queue (run through tests/print/cups-queue.sh), the errors a script
+# sees, and opening a file named at start in the window on a virtual display.
+set -euo pipefail
+exe=$1
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A copy of its own, so that its settings file is the one written here.
+mkdir "$work/bin"
+cp "$exe" "$work/bin/tarnelle"
+t=$work/bin/tarnelle
+# Printing needs no display.
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+# Runs tarnelle with the arguments; sets status, out and err.
+run() {
+    status=0
+    "$t" "$@" >"$work/out" 2>"$work/err" || status=$?
+    out=$(cat "$work/out")
+    err=$(grep -v '^QStandardPaths:' "$work/err" || true)
+}
+
+run --help
+[ "$status" -eq 0 ] || fail "--help: status $status"
+for word in --print --printer --copies --pages FILE; do
+    grep -q -- "$word" <<<"$out" || fail "--help does not mention $word: $out"
+done
+run --version
+[ "$status" -eq 0 ] && [ "$out" = "Tarnelle 1.3" ] || fail "--version: $status '$out'"
+
+# Three pages: "1" in column 1 starts a new page.
+report=$work/Report.TXT
+printf '1PAGE ONE\r\n first line\r\n1PAGE TWO\r\n second\r\n1PAGE THREE\r\n third\r\n' >"$report"
+
+# The saved options, font and orientation are used: landscape, line numbers on.
+cat >"$work/bin/quendle.ini" <<'INI'
+[Options]
+Print Line Numbers=1
+Default Orientation=Landscape
+[Font]
+Font Name=DejaVu Sans Mono
+Font Size=10
+INI
+cp "$work/bin/quendle.ini" "$work/settings-before"
+
+run --print "$report" --printer "pdf:$work/all.pdf"
+[ "$status" -eq 0 ] || fail "print to PDF: status $status: $err"
+pages=$(pdfinfo "$work/all.pdf" | awk '/^Pages:/ {print $2}')
+[ "$pages" = 3 ] || fail "expected 3 pages, got $pages"
+size=$(pdfinfo "$work/all.pdf" | awk '/^Page size:/ {print $3, $5}')
+read -r w h <<<"$size"
+awk -v w="$w" -v h="$h" 'BEGIN { exit !(w > h) }' || fail "not landscape: $size"
+pdffonts "$work/all.pdf" | grep -q 'DejaVuSansMono' || fail "not the saved font: $(pdffonts "$work/all.pdf")"
+text=$(pdftotext -layout "$work/all.pdf" -)
+grep -q '2: *first line' <<<"$text" || fail "no line numbers: $text"
+cmp -s "$work/bin/quendle.ini" "$work/settings-before" || fail "the settings file was written"
+
+# Pages 2 to 3 of each copy, two copies: a PDF file makes its copies itself.
+run --print "$report" --printer "pdf:$work/range.pdf" --pages 2-3 --copies 2
+[ "$status" -eq 0 ] || fail "print pages 2-3: status $status: $err"
+pages=$(pdfinfo "$work/range.pdf" | awk '/^Pages:/ {print $2}')
+[ "$pages" = 4 ] || fail "expected 4 pages (2 of each copy), got $pages"
+text=$(pdftotext "$work/range.pdf" -)
+grep -q 'PAGE ONE' <<<"$text" && fail "page 1 printed: $text"
+[ "$(grep -c 'PAGE TWO' <<<"$text")" = 2 ] || fail "page 2 not in both copies: $text"
+run --print "$report" --printer "pdf:$work/one.pdf" --pages 3
+pages=$(pdfinfo "$work/one.pdf" | awk '/^Pages:/ {print $2}')
+[ "$status" -eq 0 ] && [ "$pages" = 1 ] || fail "page 3 alone: status $status, $pages pages"
+pdftotext "$work/one.pdf" - | grep -q 'PAGE THREE' || fail "page 3 is not the one printed"
+
+# The private CUPS queue, by name.
+if [ -n "${TARNELLE_CUPS_QUEUE:-}" ]; then
+    before=$(lpstat -W completed -o "$TARNELLE_CUPS_QUEUE" | wc -l)
+    rm -f "$TARNELLE_CUPS_OUTPUT"
+    run --print "$report" --printer "$TARNELLE_CUPS_QUEUE"
+    [ "$status" -eq 0 ] || fail "print to the CUPS queue: status $status: $err"
+    for _ in $(seq 300); do
+        [ "$(lpstat -W completed -o "$TARNELLE_CUPS_QUEUE" | wc -l)" -gt "$before" ] && break
+        sleep 0.1
+    done
+    [ "$(lpstat -W completed -o "$TARNELLE_CUPS_QUEUE" | wc -l)" -gt "$before" ] ||
+        fail "the job did not complete: $(lpstat -l -o "$TARNELLE_CUPS_QUEUE")"
+    head -c 4 "$TARNELLE_CUPS_OUTPUT" | grep -q '%!PS' || fail "the queue wrote no PostScript"
+    grep -q '^%%Pages: 3' "$TARNELLE_CUPS_OUTPUT" ||
+        fail "the queue's output is not 3 pages: $(grep '%%Pages' "$TARNELLE_CUPS_OUTPUT")"
+else
+    fail "run through tests/print/cups-queue.sh, which starts the CUPS server"
+fi
+
+# Errors: status and message on the standard error stream.
+check_error() {
+    local want_status=$1 want_text=$2
+    shift 2
+    run "$@"
+    [ "$status" -eq "$want_status" ] || fail "$*: status $status, not $want_status ($err)"
+    grep -qF -- "$want_text" <<<"$err" || fail "$*: message '$err' lacks '$want_text'"
+}
+check_error 1 "Cannot open \"$work/missing.txt\": No such file or directory" \
+    --print "$work/missing.txt" --printer "pdf:$work/x.pdf"
+[ -e "$work/x.pdf" ] && fail "a PDF was written for a missing file"
+check_error 1 'There is no printer "no-such-queue"' --print "$report" --printer no-such-queue
+for range in 3-1 0-2 x 2- -3 1-2-3; do
+    check_error 2 "Invalid page range \"$range\"" --print "$report" --pages="$range" \
+        --printer "pdf:$work/x.pdf"
+done
+check_error 2 'Invalid number of copies "0"' --print "$report" --copies 0
+check_error 2 '--print needs the FILE to print' --print
+check_error 2 '--printer, --copies and --pages go with --print' "$report" --pages 1-2
+check_error 2 'Unknown option' --frobnicate
+
+# Opening a file named at start: the window shows it, as Open does.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(cat "$work/display")
+"$t" "$report" 2>"$work/err" &
+app_pid=$!
+lower=$(tr 'A-Z' 'a-z' <<<"$report")
+window=$(timeout 20 xdotool search --sync --onlyvisible --name "\\[$lower\\]" | head -n 1) ||
+    fail "no window with the file in its caption: $(cat "$work/err")"
+xdotool windowfocus --sync "$window"
+xdotool key --clearmodifiers alt+f
+sleep 0.3
+xdotool key x
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "Tarnelle did not close"
+wait "$app_pid" || fail "Tarnelle ended with an error"
+app_pid=
+grep -qx "Path Name=$work/" "$work/bin/quendle.ini" || fail "the file's folder was not kept"
+echo "command line of the real executable: ok"

@@ -1,0 +1,257 @@
+#include "ui/FindBar.h"
+
+#include "document/Document.h"
+#include "document/Search.h"
+#include "ui/Application.h"
+#include "ui/PreviewView.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QToolButton>
+
+#include <memory>
+
+namespace tarnelle::ui {
+
+using document::SearchDirection;
+using document::SearchResult;
+
+namespace {
+
+constexpr qint64 kQuietMs = 500;
+constexpr qint64 kPumpEveryMs = 50;
+
+bool isUserRequest(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The progress of a long search: quiet for half a second, then a window with a bar and a Cancel
+// button, the one window that takes input until the search ends.
+class SearchProgressWindow : public QObject
+{
+public:
+    explicit SearchProgressWindow(QWidget *parent)
+        : m_parent(parent)
+    {
+        m_clock.start();
+    }
+
+    ~SearchProgressWindow() override
+    {
+        if (m_dialog)
+            QCoreApplication::instance()->removeEventFilter(this);
+    }
+
+    bool step(std::uint64_t done, std::uint64_t total)
+    {
+        const qint64 now = m_clock.elapsed();
+        if (now < kQuietMs || now - m_lastPump < kPumpEveryMs)
+            return true;
+        m_lastPump = now;
+        if (!m_dialog) {
+            m_dialog = std::make_unique<QProgressDialog>(
+                FindBar::tr("Searching..."), FindBar::tr("Cancel"), 0, 1000, m_parent);
+            m_dialog->setWindowTitle(FindBar::tr("Find"));
+            m_dialog->setWindowModality(Qt::WindowModal);
+            m_dialog->setMinimumDuration(0);
+            m_dialog->setAutoClose(false);
+            m_dialog->setAutoReset(false);
+            m_dialog->show();
+            QCoreApplication::instance()->installEventFilter(this);
+        }
+        m_dialog->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 0);
+        QCoreApplication::processEvents();
+        return !m_dialog->wasCanceled();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (isUserRequest(event->type()) && !insideDialog(watched)) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool insideDialog(QObject *object) const
+    {
+        for (; object; object = object->parent())
+            if (object == m_dialog.get())
+                return true;
+        return false;
+    }
+
+    QWidget *m_parent;
+    QElapsedTimer m_clock;
+    qint64 m_lastPump = 0;
+    std::unique_ptr<QProgressDialog> m_dialog;
+};
+
+QToolButton *barButton(QWidget *parent, const QString &text, const QString &hint)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(text);
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+FindBar::FindBar(PreviewView &preview, QWidget *parent)
+    : QWidget(parent)
+    , m_preview(preview)
+{
+    setObjectName(QStringLiteral("FindBar"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+
+    auto *label = new QLabel(tr("Find:"), this);
+    m_text = new QLineEdit(this);
+    m_text->setObjectName(QStringLiteral("FindText"));
+    m_text->setClearButtonEnabled(true);
+    m_text->setMinimumWidth(160);
+    m_text->installEventFilter(this);
+    label->setBuddy(m_text);
+    m_matchCase = new QCheckBox(tr("Match &case"), this);
+    m_matchCase->setObjectName(QStringLiteral("MatchCase"));
+    m_next = barButton(this, tr("Next"), tr("Find the next match (F3)"));
+    m_previous = barButton(this, tr("Previous"), tr("Find the previous match (Shift+F3)"));
+    m_close = barButton(this, QStringLiteral("\u2715"), tr("Close the find bar (Esc)"));
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("FindMessage"));
+
+    layout->addWidget(label);
+    layout->addWidget(m_text, 1);
+    layout->addWidget(m_next);
+    layout->addWidget(m_previous);
+    layout->addWidget(m_matchCase);
+    layout->addWidget(m_message, 2);
+    layout->addWidget(m_close);
+
+    connect(m_next, &QToolButton::clicked, this,
+        [this] { Application::runHandler([this] { findNext(); }); });
+    connect(m_previous, &QToolButton::clicked, this,
+        [this] { Application::runHandler([this] { findPrevious(); }); });
+    connect(m_close, &QToolButton::clicked, this, [this] {
+        hide();
+        m_preview.setFocus();
+    });
+    connect(m_text, &QLineEdit::textEdited, this, [this] { setMessage({}); });
+    hide();
+}
+
+void FindBar::activate()
+{
+    show();
+    m_text->setFocus(Qt::ShortcutFocusReason);
+    m_text->selectAll();
+}
+
+void FindBar::findNext()
+{
+    find(SearchDirection::Forward);
+}
+
+void FindBar::findPrevious()
+{
+    find(SearchDirection::Backward);
+}
+
+QString FindBar::message() const
+{
+    return m_message->text();
+}
+
+void FindBar::setMessage(const QString &text)
+{
+    m_message->setText(text);
+}
+
+void FindBar::find(SearchDirection direction)
+{
+    const QString text = m_text->text();
+    const auto document = m_preview.document();
+    if (text.isEmpty() || !document) {
+        activate();
+        return;
+    }
+    const auto [line, column] = direction == SearchDirection::Forward ? m_preview.selectionEnd()
+                                                                      : m_preview.selectionStart();
+    SearchResult result;
+    {
+        WaitCursor wait;
+        SearchProgressWindow progress(window());
+        result = document::findText(*document, text.toStdString(), m_matchCase->isChecked(),
+            { line, column }, direction, [&progress](std::uint64_t done, std::uint64_t total) {
+                return progress.step(done, total);
+            });
+    }
+    switch (result.status) {
+    case SearchResult::Status::Cancelled:
+        setMessage(tr("Search cancelled."));
+        return;
+    case SearchResult::Status::NotFound:
+        setMessage(tr("\"%1\" was not found.").arg(text));
+        return;
+    case SearchResult::Status::Found:
+        break;
+    }
+    const document::SearchMatch &match = result.match;
+    m_preview.selectRange(match.from.line, match.from.column, match.to.line, match.to.column);
+    if (!match.wrapped)
+        setMessage({});
+    else if (direction == SearchDirection::Forward)
+        setMessage(tr("Passed the end of the file; found from the start."));
+    else
+        setMessage(tr("Passed the start of the file; found from the end."));
+}
+
+void FindBar::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        m_preview.setFocus();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool FindBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_text && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const bool backward = key->modifiers() & Qt::ShiftModifier;
+            Application::runHandler([this, backward] { backward ? findPrevious() : findNext(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace tarnelle::ui
