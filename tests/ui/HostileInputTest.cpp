@@ -46,7 +46,7 @@ TEST_F(MainFormTest, HostileFilesEndInThePreview)
         QByteArray bytes;
         std::size_t lines;
     };
-    QByteArray binary = randomBytes(64 * 1024, 7);
+    QByteArray binary = randomBytes(std::size_t(64) * 1024, 7);
     binary[10] = '\0';
     const Case cases[] = {
         { "empty", QByteArray(), 0 },
