@@ -212,9 +212,11 @@ int printFromCommandLine(const CommandLine &commandLine, const QString &settings
         adoptPrinterDefaultPageSize(printer);
         printer.setPageOrientation(orientation);
         printer.setCopyCount(commandLine.copies);
-        if (commandLine.firstPage > 1 || commandLine.lastPage < std::numeric_limits<std::size_t>::max()) {
+        if (commandLine.firstPage > 1
+            || commandLine.lastPage < std::numeric_limits<std::size_t>::max()) {
             printer.setPrintRange(QPrinter::PageRange);
-            printer.setFromTo(static_cast<int>(std::min<std::size_t>(commandLine.firstPage, INT_MAX)),
+            printer.setFromTo(
+                static_cast<int>(std::min<std::size_t>(commandLine.firstPage, INT_MAX)),
                 static_cast<int>(std::min<std::size_t>(commandLine.lastPage, INT_MAX)));
         }
         form.printOpenedDocument();

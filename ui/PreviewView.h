@@ -11,8 +11,8 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <utility>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QPainter;

@@ -102,5 +102,4 @@ print::TextStyle textStyleOf(const QFont &font)
     return style;
 }
 
-
 } // namespace tarnelle::ui

@@ -99,8 +99,7 @@ void layOut(print::PageSurface &surface, int copies, const print::LineSource &li
     const print::PrintProgress &progress)
 {
     const PageSetup &setup = pages.setup;
-    const bool plain
-        = setup.firstPage <= 1 && setup.lastPage == LONG_MAX && setup.lines.empty();
+    const bool plain = setup.firstPage <= 1 && setup.lastPage == LONG_MAX && setup.lines.empty();
     const std::size_t count = lines.lineCount();
     for (int copy = 0; copy < copies; ++copy) {
         if (copy > 0)

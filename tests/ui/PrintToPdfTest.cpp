@@ -320,8 +320,8 @@ TEST_F(PrintToPdf, AFileThatChangesDuringTheJobFailsIt)
                 document::Encoding::Windows1252, { true, false });
             FAIL() << "no error";
         } catch (const print::JobCancelledError &e) {
-            EXPECT_STREQ(e.what(),
-                "The print job was cancelled: The file report.txt was changed on disk.");
+            EXPECT_STREQ(
+                e.what(), "The print job was cancelled: The file report.txt was changed on disk.");
         }
         EXPECT_FALSE(QFile::exists(m_pdf));
     }
