@@ -33,7 +33,9 @@ Application::~Application() = default;
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {
-    // The backstop for errors raised outside a command handler (a paint, a timer).
+    // The backstop for errors raised outside a command handler (a paint, a timer). Such an
+    // error has already unwound through Qt's frames on its way here, which Qt is not built for;
+    // commands run guarded (runHandler) so that theirs never do.
     bool handled = false;
     runHandler([&] { handled = QApplication::notify(receiver, event); });
     return handled;
