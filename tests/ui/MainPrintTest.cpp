@@ -162,19 +162,25 @@ TEST_F(MainFormTest, AnInvalidPrinterEndsAsAFailureAndRestoresThePointer)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// The job takes long enough for the window to get its first turn (half a second in); the file
+// changes then, in the middle of the job.
 TEST_F(MainFormTest, AFileChangedOnDiskCancelsTheJobAndSaysWhy)
 {
     TMainForm &f = form();
     QByteArray report;
-    for (int i = 0; i < 2000; ++i)
+    report.reserve(20 << 20);
+    for (int i = 0; i < 1000000; ++i)
         report += " line " + QByteArray::number(i) + "\r\n";
     const QString file = writeFile(QStringLiteral("report.txt"), report);
     openFile(file);
-    // The file changes on disk once the job has started.
-    dialogs.printAnswers.push_back([&](QPrinter &) {
-        QFile changed(file);
-        EXPECT_TRUE(changed.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        changed.write("something else entirely\r\n");
+    const QString pdf = path(QStringLiteral("out.pdf"));
+    dialogs.printAnswers.push_back([&](QPrinter &p) {
+        p.setOutputFileName(pdf);
+        QTimer::singleShot(100, [file] {
+            QFile changed(file);
+            EXPECT_TRUE(changed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            changed.write("something else entirely\r\n");
+        });
         return true;
     });
     f.show();
@@ -185,7 +191,7 @@ TEST_F(MainFormTest, AFileChangedOnDiskCancelsTheJobAndSaysWhy)
     EXPECT_TRUE(errors.messages[0].contains(QLatin1String("report.txt")))
         << errors.messages[0].toStdString();
     EXPECT_EQ(f.panelText(0), QLatin1String("Printing cancelled."));
-    EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.pdf")))) << "a half-written PDF is left";
+    EXPECT_FALSE(QFile::exists(pdf)) << "a half-written PDF is left";
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

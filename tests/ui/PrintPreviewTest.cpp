@@ -163,8 +163,9 @@ TEST_F(MainFormTest, PreviewPagesEqualThePrintedPages)
 TEST_F(MainFormTest, PreviewShowsTheFirstPageBeforeTheCountIsDoneAndLaysOutOnlyWhatItShows)
 {
     std::vector<std::string> lines;
-    lines.reserve(300000);
-    for (int i = 0; i < 300000; ++i)
+    // Enough lines that counting them takes several of the window's slices.
+    lines.reserve(2000000);
+    for (int i = 0; i < 2000000; ++i)
         lines.push_back(" line " + std::to_string(i));
     TPrintPreview preview(printer);
     preview.resize(600, 700);

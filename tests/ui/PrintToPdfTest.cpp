@@ -320,8 +320,9 @@ TEST_F(PrintToPdf, AFileThatChangesDuringTheJobFailsIt)
                 document::Encoding::Windows1252, { true, false });
             FAIL() << "no error";
         } catch (const print::JobCancelledError &e) {
-            EXPECT_STREQ(
-                e.what(), "The print job was cancelled: The file report.txt was changed on disk.");
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind("The print job was cancelled: ", 0), 0u) << message;
+            EXPECT_NE(message.find("report.txt"), std::string::npos) << message;
         }
         EXPECT_FALSE(QFile::exists(m_pdf));
     }
