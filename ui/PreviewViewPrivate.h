@@ -19,7 +19,7 @@ inline constexpr int kBarMax = 1 << 30; // beyond this a scroll bar is scaled
 inline constexpr std::size_t kMeasureAllLines = 5000;
 inline constexpr std::uint64_t kMeasureAllBytes = 1 << 20;
 // Lines up to this many bytes are read and laid out whole; longer ones a piece at a time.
-inline constexpr std::uint64_t kWholeLineBytes = 64 * 1024;
+inline constexpr std::uint64_t kWholeLineBytes = std::uint64_t { 64 } * 1024;
 // A piece of a long line starts at a multiple of this many columns, and reaches this far on
 // either side of what is shown.
 inline constexpr qint64 kPieceStep = 1024;
