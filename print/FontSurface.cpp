@@ -1,12 +1,15 @@
 #include "print/FontSurface.h"
 
 #include "print/FontFile.h"
+#include "print/WriterText.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 namespace tarnelle::print {
+
+using writer::appendHexByte;
 
 namespace {
 
@@ -128,13 +131,6 @@ void appendOctal(std::string &out, unsigned char byte)
     out.push_back(char('0' + (byte >> 6)));
     out.push_back(char('0' + ((byte >> 3) & 7)));
     out.push_back(char('0' + (byte & 7)));
-}
-
-void appendHexByte(std::string &out, unsigned byte)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    out.push_back(digits[(byte >> 4) & 0xF]);
-    out.push_back(digits[byte & 0xF]);
 }
 
 } // namespace

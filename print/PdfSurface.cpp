@@ -2,6 +2,7 @@
 
 #include "print/ByteSink.h"
 #include "print/FontFile.h"
+#include "print/WriterText.h"
 
 #include <zlib.h>
 
@@ -12,6 +13,9 @@
 #include <stdexcept>
 
 namespace tarnelle::print {
+
+using writer::appendInteger;
+using writer::appendNumber;
 
 namespace {
 
@@ -31,32 +35,9 @@ enum : int {
 
 constexpr std::size_t kFlushSize = std::size_t(64) * 1024;
 
-// Level 1 compresses report text nearly as well as the default level, several times faster.
+// zlib's default level: it keeps a long report's PDF small (about 4 MB per 100 000 lines of
+// 132 columns) at a speed still well ahead of the page layout.
 constexpr int kCompression = 6;
-
-void appendNumber(std::string &out, double value)
-{
-    char buffer[32];
-    const double rounded = std::round(value * 100) / 100;
-    auto [end, error] = std::to_chars(
-        buffer, buffer + sizeof buffer, rounded == 0 ? 0.0 : rounded, std::chars_format::fixed, 2);
-    if (error != std::errc())
-        return;
-    // Trailing zeros say nothing.
-    char *last = end;
-    while (last > buffer && last[-1] == '0')
-        --last;
-    if (last > buffer && last[-1] == '.')
-        --last;
-    out.append(buffer, last);
-}
-
-void appendInteger(std::string &out, long long value)
-{
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
 
 void appendHex4(std::string &out, std::uint32_t value)
 {

@@ -2,6 +2,7 @@
 
 #include "print/ByteSink.h"
 #include "print/FontFile.h"
+#include "print/WriterText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,42 +12,16 @@
 
 namespace tarnelle::print {
 
+using writer::appendHexByte;
+using writer::appendInteger;
+using writer::appendNumber;
+
 namespace {
 
 constexpr std::size_t kFlushSize = std::size_t(64) * 1024;
 // A string in a Type 42 font's sfnts array holds at most this much.
 constexpr std::size_t kMaxSfntsString = 65534;
 constexpr const char *kCMapName = "Tarnelle-Text";
-
-void appendNumber(std::string &out, double value)
-{
-    char buffer[32];
-    const double rounded = std::round(value * 100) / 100;
-    auto [end, error] = std::to_chars(
-        buffer, buffer + sizeof buffer, rounded == 0 ? 0.0 : rounded, std::chars_format::fixed, 2);
-    if (error != std::errc())
-        return;
-    char *last = end;
-    while (last > buffer && last[-1] == '0')
-        --last;
-    if (last > buffer && last[-1] == '.')
-        --last;
-    out.append(buffer, last);
-}
-
-void appendInteger(std::string &out, long long value)
-{
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
-
-void appendHexByte(std::string &out, unsigned char byte)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    out.push_back(digits[byte >> 4]);
-    out.push_back(digits[byte & 0xF]);
-}
 
 std::uint32_t readU32(const std::vector<unsigned char> &b, std::size_t at)
 {

@@ -4,11 +4,11 @@
 #include "document/Search.h"
 #include "ui/Application.h"
 #include "ui/PreviewView.h"
+#include "ui/ProgressPump.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,51 +25,26 @@ using document::SearchResult;
 
 namespace {
 
-constexpr qint64 kQuietMs = 500;
-constexpr qint64 kPumpEveryMs = 50;
-
-bool isUserRequest(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
-    case QEvent::ContextMenu:
-    case QEvent::Close:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The progress of a long search: quiet for half a second, then a window with a bar and a Cancel
 // button, the one window that takes input until the search ends.
-class SearchProgressWindow : public QObject
+class SearchProgressWindow
 {
 public:
     explicit SearchProgressWindow(QWidget *parent)
         : m_parent(parent)
-    {
-        m_clock.start();
-    }
+        , m_pump([this](qint64 done, qint64 total) { show(done, total); })
+    { }
 
-    ~SearchProgressWindow() override
-    {
-        if (m_dialog)
-            QCoreApplication::instance()->removeEventFilter(this);
-    }
-
+    // False once the user cancelled.
     bool step(std::uint64_t done, std::uint64_t total)
     {
-        const qint64 now = m_clock.elapsed();
-        if (now < kQuietMs || now - m_lastPump < kPumpEveryMs)
-            return true;
-        m_lastPump = now;
+        m_pump.step(static_cast<qint64>(done), static_cast<qint64>(total));
+        return !(m_dialog && m_dialog->wasCanceled());
+    }
+
+private:
+    void show(qint64 done, qint64 total)
+    {
         if (!m_dialog) {
             m_dialog = std::make_unique<QProgressDialog>(
                 FindBar::tr("Searching..."), FindBar::tr("Cancel"), 0, 1000, m_parent);
@@ -79,36 +54,14 @@ public:
             m_dialog->setAutoClose(false);
             m_dialog->setAutoReset(false);
             m_dialog->show();
-            QCoreApplication::instance()->installEventFilter(this);
+            m_pump.letThrough(m_dialog.get());
         }
         m_dialog->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 0);
-        QCoreApplication::processEvents();
-        return !m_dialog->wasCanceled();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (isUserRequest(event->type()) && !insideDialog(watched)) {
-            event->ignore();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool insideDialog(QObject *object) const
-    {
-        for (; object; object = object->parent())
-            if (object == m_dialog.get())
-                return true;
-        return false;
     }
 
     QWidget *m_parent;
-    QElapsedTimer m_clock;
-    qint64 m_lastPump = 0;
     std::unique_ptr<QProgressDialog> m_dialog;
+    ProgressPump m_pump; // goes first, while the dialog still stands
 };
 
 QToolButton *barButton(QWidget *parent, const QString &text, const QString &hint)

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QWindow>
 
 namespace tarnelle::ui {
 
@@ -33,6 +34,18 @@ bool isUserRequest(QEvent::Type type)
 }
 
 } // namespace
+
+// Events reach a widget through the platform window it sits in, then through the widget itself.
+bool ProgressPump::inLetThroughWindow(QObject *object) const
+{
+    if (!m_window)
+        return false;
+    for (; object; object = object->parent()) {
+        if (object == m_window || object == m_window->windowHandle())
+            return true;
+    }
+    return false;
+}
 
 ProgressPump::ProgressPump(Show show, Finish finish)
     : m_show(std::move(show))
@@ -66,7 +79,7 @@ void ProgressPump::step(qint64 done, qint64 total)
 
 bool ProgressPump::eventFilter(QObject *watched, QEvent *event)
 {
-    if (isUserRequest(event->type())) {
+    if (isUserRequest(event->type()) && !inLetThroughWindow(watched)) {
         event->ignore();
         return true;
     }

@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include <functional>
 
@@ -10,7 +12,8 @@ namespace tarnelle::ui {
 // Long work runs on the user-interface thread. Once it has taken half a second, the pump shows
 // its progress now and then and lets the windows repaint, while user input and requests to
 // close a window are dropped until the work is done: the user cannot start a second job, or
-// close the window, in the middle of one.
+// close the window, in the middle of one. The one exception is a window the work names, such as
+// its own progress window with a Cancel button.
 class ProgressPump : public QObject
 {
 public:
@@ -24,15 +27,21 @@ public:
 
     void step(qint64 done, qint64 total);
 
+    // Input to `window` (a progress window with a Cancel button) still gets through.
+    void letThrough(QWidget *window) { m_window = window; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool inLetThroughWindow(QObject *object) const;
+
     Show m_show;
     Finish m_finish;
     QElapsedTimer m_clock;
     qint64 m_lastPump = 0;
     bool m_filtering = false;
+    QPointer<QWidget> m_window;
 };
 
 } // namespace tarnelle::ui

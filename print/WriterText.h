@@ -1,0 +1,44 @@
+#pragma once
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace tarnelle::print::writer {
+
+// Numbers and bytes as the PDF and PostScript writers put them in their documents: plain ASCII,
+// as short as the value allows, whatever the program's locale.
+
+// A coordinate or size: two decimals at most, no trailing zeros, never "-0".
+inline void appendNumber(std::string &out, double value)
+{
+    char buffer[32];
+    const double rounded = std::round(value * 100) / 100;
+    auto [end, error] = std::to_chars(
+        buffer, buffer + sizeof buffer, rounded == 0 ? 0.0 : rounded, std::chars_format::fixed, 2);
+    if (error != std::errc())
+        return;
+    char *last = end;
+    while (last > buffer && last[-1] == '0')
+        --last;
+    if (last > buffer && last[-1] == '.')
+        --last;
+    out.append(buffer, last);
+}
+
+inline void appendInteger(std::string &out, long long value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+// Two upper-case hexadecimal digits.
+inline void appendHexByte(std::string &out, unsigned byte)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    out.push_back(digits[(byte >> 4) & 0xF]);
+    out.push_back(digits[byte & 0xF]);
+}
+
+} // namespace tarnelle::print::writer
