@@ -40,3 +40,19 @@ TEST(ProgressPump, QuietAtFirstThenShowsProgressRepaintsAndDropsInput)
     QApplication::sendEvent(&edit, &key);
     EXPECT_EQ(edit.text(), QLatin1String("a")) << "input flows again once the work is done";
 }
+
+TEST(ProgressPump, TheWindowItLetsThroughStillTakesInput)
+{
+    QLineEdit elsewhere;
+    QLineEdit cancelWindow;
+    elsewhere.show();
+    cancelWindow.show();
+    ProgressPump pump([&](qint64, qint64) { pump.letThrough(&cancelWindow); });
+    QThread::msleep(550);
+    pump.step(1, 2);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(&cancelWindow, &key);
+    QApplication::sendEvent(&elsewhere, &key);
+    EXPECT_EQ(cancelWindow.text(), QLatin1String("a"));
+    EXPECT_TRUE(elsewhere.text().isEmpty());
+}
