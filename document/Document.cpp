@@ -336,6 +336,8 @@ const char *Document::bytesAt(std::uint64_t offset, std::size_t size) const
     from &= ~std::uint64_t(4095);
     if (offset + size > from + kCacheSlotSize)
         from = offset;
+    // What is read from disk now must be the file that was indexed.
+    checkUnchanged();
     if (!oldest->data)
         oldest->data.reset(new char[kCacheSlotSize]);
     oldest->size = 0; // stays unusable if the read throws
@@ -427,12 +429,13 @@ std::size_t Document::readBytes(std::uint64_t offset, char *buffer, std::size_t 
     return got;
 }
 
-std::string Document::line(std::size_t index) const
+std::string Document::line(std::size_t index, DiskCheck check) const
 {
     if (index >= m_lineCount)
         return {};
     const std::lock_guard lock(m_mutex);
-    checkUnchanged();
+    if (check == DiskCheck::EveryRead)
+        checkUnchanged();
     const std::uint64_t start = lineStart(index);
     const std::uint64_t span = lineSpan(index);
     // kReadLimit characters take at most four bytes each; two more for a CR LF.

@@ -51,9 +51,15 @@ public:
 
     std::size_t lineCount() const { return m_lineCount; }
 
+    // When a read asks the file system whether the file changed. EveryRead asks on every call.
+    // WhenReadFromDisk asks only when the bytes are not held in memory any more and must be read
+    // again: cheaper for a reader that goes through every line, and still every line it gets
+    // comes from the file as it was opened, or the read throws.
+    enum class DiskCheck { EveryRead, WhenReadFromDisk };
+
     // Line `index` (< lineCount()) without its line end, cut to kReadLimit characters. Throws
     // FileChangedError when the file was changed in place since it was opened.
-    std::string line(std::size_t index) const;
+    std::string line(std::size_t index, DiskCheck check = DiskCheck::EveryRead) const;
 
     // The line's length in bytes, without its line end.
     std::uint64_t lineBytes(std::size_t index) const;

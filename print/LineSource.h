@@ -15,6 +15,9 @@ public:
     virtual ~LineSource() = default;
     virtual std::size_t lineCount() const = 0;
     virtual std::string line(std::size_t index) const = 0;
+    // Throws when the lines are no longer those the job started from; the job asks once it has
+    // read all it prints, so a change between two reads cannot pass unseen.
+    virtual void checkUnchanged() const { }
 };
 
 // Lines already in memory: for tools and tests that make their own text rather than open a file.

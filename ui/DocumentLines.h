@@ -24,7 +24,14 @@ public:
     {
         if (m_document->generation() != m_generation)
             throw document::FileChangedError(m_document->path());
-        return m_document->line(index);
+        return m_document->line(index, document::Document::DiskCheck::WhenReadFromDisk);
+    }
+    void checkUnchanged() const override
+    {
+        if (m_document && m_document->generation() != m_generation)
+            throw document::FileChangedError(m_document->path());
+        if (m_document)
+            m_document->checkUnchanged();
     }
 
 private:

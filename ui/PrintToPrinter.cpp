@@ -120,6 +120,7 @@ void layOut(print::PageSurface &surface, int copies, const print::LineSource &li
                 pages.pagination, setup.firstPage, setup.lastPage, copyProgress);
         }
     }
+    lines.checkUnchanged();
 }
 
 // Anything that stops a job part way cancels it; the message says so and why.

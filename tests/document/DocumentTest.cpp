@@ -272,6 +272,27 @@ TEST_F(DocumentTest, FileChangedInPlaceThrowsOnRead)
     EXPECT_EQ(allLines(*Document::open(path)), (Lines { "first", "second", "third" }));
 }
 
+// A reader of every line (the print job) asks the file system only when it reads from disk:
+// what it gets is still the file as it was opened, or an error.
+TEST_F(DocumentTest, AReaderOfEveryLineIsCheckedWhenItReadsFromDisk)
+{
+    std::string text;
+    for (int i = 0; i < 60000; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    const fs::path path = write("long.txt", text);
+    const auto document = Document::open(path);
+    const auto check = Document::DiskCheck::WhenReadFromDisk;
+    EXPECT_EQ(document->line(0, check), "line 0");
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out << "more\r\n";
+    }
+    EXPECT_EQ(document->line(1, check), "line 1"); // held in memory since before the change
+    EXPECT_THROW(document->line(59999, check), FileChangedError); // far on: read from disk
+    EXPECT_THROW(document->line(1), FileChangedError); // every read asks
+    EXPECT_THROW(document->checkUnchanged(), FileChangedError);
+}
+
 // A file that only grows is taken in by refresh(): whatever the point where it was first opened,
 // the lines are those of the whole file opened anew.
 TEST_F(DocumentTest, RefreshFollowsAFileThatOnlyGrows)

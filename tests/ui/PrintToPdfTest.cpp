@@ -302,6 +302,7 @@ TEST_F(PrintToPdf, AFileThatChangesDuringTheJobFailsIt)
                     m_change();
                 return m_inner.line(index);
             }
+            void checkUnchanged() const override { m_inner.checkUnchanged(); }
 
         private:
             const print::LineSource &m_inner;
