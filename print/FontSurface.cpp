@@ -201,4 +201,26 @@ std::string FontSurface::textCMap(const std::string &name) const
     return f;
 }
 
+void FontSurface::appendDecorations(
+    std::string &out, double left, double baseline, int width, const char *fillOperator) const
+{
+    const double thickness = std::max(0.1, fontToPoints(m_font.underlineThickness()));
+    const auto line = [&](double below) {
+        writer::appendNumber(out, left);
+        out += ' ';
+        writer::appendNumber(out, baseline - below - thickness / 2);
+        out += ' ';
+        writer::appendNumber(out, width * pointsPerUnit());
+        out += ' ';
+        writer::appendNumber(out, thickness);
+        out += ' ';
+        out += fillOperator;
+        out += '\n';
+    };
+    if (m_style.underline)
+        line(fontToPoints(m_font.underlinePosition()));
+    if (m_style.strikeOut)
+        line(-fontToPoints(m_font.capHeight()) / 2);
+}
+
 } // namespace tarnelle::print

@@ -95,6 +95,10 @@ protected:
     double pointsPerUnit() const { return m_pointsPerUnit; }
     // Font units to points at the print size.
     double fontToPoints(double fontUnits) const;
+    // The underline and strike-out of a piece `width` device units wide drawn at (left,
+    // baseline) in points: one filled rectangle each, written as "x y w h" and `fillOperator`.
+    void appendDecorations(
+        std::string &out, double left, double baseline, int width, const char *fillOperator) const;
 
     const FontFile &m_font;
     const PageGeometry m_geometry;

@@ -172,21 +172,7 @@ void PdfSurface::drawText(int x, int y, std::u32string_view text)
     if (m_style.underline || m_style.strikeOut) {
         out += "ET\n";
         m_inText = false;
-        const double thickness = std::max(0.1, fontToPoints(m_font.underlineThickness()));
-        const auto line = [&](double below) {
-            appendNumber(out, left);
-            out += ' ';
-            appendNumber(out, baseline - below - thickness / 2);
-            out += ' ';
-            appendNumber(out, width * ppu);
-            out += ' ';
-            appendNumber(out, thickness);
-            out += " re f\n";
-        };
-        if (m_style.underline)
-            line(fontToPoints(m_font.underlinePosition()));
-        if (m_style.strikeOut)
-            line(-fontToPoints(m_font.capHeight()) / 2);
+        appendDecorations(out, left, baseline, width, "re f");
     }
 }
 

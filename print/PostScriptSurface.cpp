@@ -303,23 +303,8 @@ void PostScriptSurface::drawText(int x, int y, std::u32string_view text)
     out += ' ';
     appendNumber(out, baseline);
     out += " T\n";
-    if (m_style.underline || m_style.strikeOut) {
-        const double thickness = std::max(0.1, fontToPoints(m_font.underlineThickness()));
-        const auto line = [&](double below) {
-            appendNumber(out, left);
-            out += ' ';
-            appendNumber(out, baseline - below - thickness / 2);
-            out += ' ';
-            appendNumber(out, width * ppu);
-            out += ' ';
-            appendNumber(out, thickness);
-            out += " R\n";
-        };
-        if (m_style.underline)
-            line(fontToPoints(m_font.underlinePosition()));
-        if (m_style.strikeOut)
-            line(-fontToPoints(m_font.capHeight()) / 2);
-    }
+    if (m_style.underline || m_style.strikeOut)
+        appendDecorations(out, left, baseline, width, "R");
     if (m_out.size() >= kFlushSize)
         flush();
 }
