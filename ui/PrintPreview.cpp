@@ -489,6 +489,7 @@ TPrintPreview::TPrintPreview(QPrinter &printer, QWidget *parent)
     });
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
     setFocusProxy(m_view);
+    m_view->scrollToTop(0);
     updatePageLabel();
 }
 
@@ -499,11 +500,14 @@ void TPrintPreview::setVisible(bool visible)
     if (visible && !m_placed)
         placeOnScreen();
     QDialog::setVisible(visible);
+    // The page keys turn the pages from the start.
+    if (visible)
+        m_view->setFocus();
 }
 
-// The first time it shows, the window takes the size it prefers where the screen has room
-// for it, frame included, centred on the main window as far as the screen allows. Later it
-// stays where the user put it.
+// The first time it shows, the window keeps its size where the screen has room for it, frame
+// included, centred on the main window as far as the screen allows. Later it stays where the user
+// put it.
 void TPrintPreview::placeOnScreen()
 {
     m_placed = true;
@@ -520,7 +524,7 @@ void TPrintPreview::placeOnScreen()
             outer.right() - inner.right(), outer.bottom() - inner.bottom());
     }
     const QRect room = screen->availableGeometry().marginsRemoved(frame);
-    const QSize size = kPreferredSize.boundedTo(room.size()).expandedTo(minimumSizeHint());
+    const QSize size = this->size().boundedTo(room.size()).expandedTo(minimumSizeHint());
     QRect rect({}, size);
     rect.moveCenter(owner ? owner->geometry().center() : room.center());
     rect.moveLeft(std::clamp(
