@@ -656,6 +656,8 @@ void TPrintPreview::showPage(long page)
     page = std::clamp(page, 1L, shownPageLimit(m_pagination));
     m_page = page;
     m_view->scrollToTop(m_view->pageTop(page) - kGap);
+    // Near the end the scroll stops short of the page's top; it is still the page asked for.
+    m_page = page;
     m_view->viewport()->update();
     updatePageLabel();
 }
