@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The print preview's window under a real window manager (openbox): opened from the main window
 # wherever that stands, it is wholly on the screen, title bar included; and the print dialog
-# opened from it stands above it, with the main window below both.
+# opened from it stands above it, with the main window below both; the preview keeps its place
+# and size.
 set -euo pipefail
 exe=$1
 work=$(mktemp -d)
@@ -125,6 +126,9 @@ check_preview() {
         xdotool search --onlyvisible --name '^Print$' >/dev/null 2>&1 || break
         sleep 0.05
     done
+    # Counted and printed from, the preview still stands where and as large as it opened.
+    [ "$(outer_frame "$preview")" = "$frame" ] ||
+        fail "the preview moved or changed size: '$(outer_frame "$preview")', was '$frame'"
     xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
     xdotool key --clearmodifiers alt+f
     for _ in $(seq 100); do
