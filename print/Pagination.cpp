@@ -121,8 +121,8 @@ long layOutPages(const LineSource &source, PageSurface &out, document::Encoding 
     PrintOptions options, const HeadersFooters &lines, const PageFacts &facts,
     const Pagination *pagination, long first, long last, const PrintProgress &progress)
 {
-    if ((!pagination || !pagination->done()) && lines.needsPageCount())
-        throw std::logic_error("the page count needs a finished pagination");
+    if (!pagination && lines.needsPageCount())
+        throw std::logic_error("the page count needs a pagination");
     first = std::max(first, 1L);
     std::size_t startLine = 0;
     long startPage = 1;

@@ -72,8 +72,8 @@ private:
 // included) reach it, with the header and footer lines on each. With a pagination of the same
 // document, options and metrics, the layout starts at the first page's recorded start instead
 // of at the first line, so printing pages near the end costs little more than those pages.
-// A pagination is needed when the lines use the page count. Returns the number of pages that
-// reached `out`.
+// A pagination is needed when the lines use the page count; while it is still counting, the
+// lines give the pages counted so far. Returns the number of pages that reached `out`.
 long layOutPages(const LineSource &source, PageSurface &out, document::Encoding encoding,
     PrintOptions options, const HeadersFooters &lines, const PageFacts &facts,
     const Pagination *pagination, long first, long last, const PrintProgress &progress = {});

@@ -10,6 +10,7 @@
 #include "ui/FilePaths.h"
 #include "ui/GlobalWindows.h"
 #include "ui/PreviewView.h"
+#include "ui/PrintPreview.h"
 #include "ui/PrintToPrinter.h"
 #include "ui/ProgressPump.h"
 #include "ui/helpscrn.h"
@@ -107,8 +108,12 @@ void TMainForm::PrintBitBtnClick()
     // Every print starts from all pages; a range is for the one print it was chosen for.
     m_printer.setPrintRange(QPrinter::AllPages);
     m_printer.setFromTo(0, 0);
-    const bool confirmed = m_dialogs.print(this, m_printer, m_previewPage.has_value());
+    // From the preview, the dialog stands above the preview.
+    QWidget *owner = m_previewPage && m_preview ? static_cast<QWidget *>(m_preview) : this;
+    const bool confirmed = m_dialogs.print(owner, m_printer, m_previewPage.has_value());
     followPrinterChange(m_printer, before);
+    // The preview shows the layout the next print uses.
+    updatePreview();
     if (!confirmed)
         return;
     printOpenedDocument();

@@ -58,6 +58,7 @@ PreviewSource TMainForm::previewSource() const
     if (!document)
         return source;
     source.lines = std::make_shared<DocumentLines>(document);
+    source.origin = document.get();
     source.encoding = document->encoding();
     source.options = { MainframeControlCodes1->isChecked(), PrintLineNumbers1->isChecked() };
     source.font = Memo1->font();
@@ -129,10 +130,7 @@ QString TMainForm::printedSizeNote() const
 PageSetup TMainForm::pageSetupForPrint()
 {
     PageSetup setup;
-    if (m_printer.printRange() == QPrinter::CurrentPage && m_previewPage) {
-        setup.firstPage = *m_previewPage;
-        setup.lastPage = *m_previewPage;
-    } else if (m_printer.printRange() == QPrinter::PageRange && m_printer.fromPage() > 0) {
+    if (m_printer.printRange() == QPrinter::PageRange && m_printer.fromPage() > 0) {
         setup.firstPage = m_printer.fromPage();
         setup.lastPage = std::max(m_printer.fromPage(), m_printer.toPage());
     }
@@ -146,6 +144,13 @@ PageSetup TMainForm::pageSetupForPrint()
             font.setPointSizeF(*m_printedSize);
             setup.printFont = font;
         }
+    }
+    if (m_printer.printRange() == QPrinter::CurrentPage && m_previewPage) {
+        // The dialog may have chosen another printer: the page shown is the one that holds its
+        // first line in the layout for that printer, and the preview turns to it.
+        const long page = m_preview ? m_preview->pageForPrint(previewSource()) : *m_previewPage;
+        setup.firstPage = page;
+        setup.lastPage = page;
     }
     return setup;
 }

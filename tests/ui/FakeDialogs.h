@@ -42,6 +42,7 @@ public:
     std::vector<OpenCall> openCalls;
     std::vector<FontCall> fontCalls;
     std::vector<bool> printCalls; // whether each print dialog offered the page shown
+    std::vector<QWidget *> printParents; // the window each print dialog stood above
     std::vector<print::HeadersFooters> headersFootersCalls;
     std::vector<QString> textQuestions; // the labels asked
 
@@ -52,9 +53,10 @@ public:
         return next(openAnswers, "open");
     }
 
-    bool print(QWidget *, QPrinter &printer, bool offerCurrentPage) override
+    bool print(QWidget *parent, QPrinter &printer, bool offerCurrentPage) override
     {
         printCalls.push_back(offerCurrentPage);
+        printParents.push_back(parent);
         return next(printAnswers, "print")(printer);
     }
 

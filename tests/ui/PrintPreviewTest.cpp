@@ -7,13 +7,17 @@
 #include "ui/PrintMetrics.h"
 #include "ui/PrintToPrinter.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTest>
 
 #include <string>
 #include <vector>
@@ -61,6 +65,57 @@ int pdfPageCount(const QString &pdf)
         QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption)
                                           .match(QString::fromUtf8(info.readAllStandardOutput()));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The white of the paper in a picture of the pages: the page shown, when one page is in view.
+QRect paperIn(const QImage &image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == qRgb(255, 255, 255))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// How much of `area` of the picture is ink: the share of its pixels darker than the paper.
+double inkIn(const QImage &image, const QRect &area)
+{
+    const QRect shown = area.intersected(image.rect());
+    if (shown.isEmpty())
+        return 0.0;
+    long ink = 0;
+    for (int y = shown.top(); y <= shown.bottom(); ++y)
+        for (int x = shown.left(); x <= shown.right(); ++x)
+            ink += qGray(image.pixel(x, y)) < 230 ? 1 : 0;
+    return double(ink) / (double(shown.width()) * shown.height());
+}
+
+QAbstractScrollArea *pagesOf(TPrintPreview &preview)
+{
+    return preview.findChild<QAbstractScrollArea *>(QStringLiteral("PreviewPages"));
+}
+
+// The text the preview lays out on `page`, line by line.
+std::vector<std::string> textOf(
+    const TPrintPreview &preview, QPrinter &printer, const QFont &font, long page)
+{
+    const auto metrics = printMetrics(printer, font);
+    RecordingSurface shown(*metrics);
+    preview.renderPage(page, shown);
+    std::vector<std::string> text;
+    for (const std::string &drawn : shown.pages.front())
+        text.push_back(drawn.substr(drawn.find(' ') + 1));
+    return text;
+}
+
+std::shared_ptr<print::LinesInMemory> numberedLines(int count)
+{
+    std::vector<std::string> lines;
+    lines.reserve(std::size_t(count));
+    for (int i = 1; i <= count; ++i)
+        lines.push_back(" line " + std::to_string(i));
+    return std::make_shared<print::LinesInMemory>(std::move(lines));
 }
 
 std::vector<std::string> asaReport()
@@ -268,4 +323,357 @@ TEST_F(MainFormTest, PreviewFollowsTheMainWindowAndPrintsThePageShown)
     f.PrintBitBtnClick();
     ASSERT_EQ(dialogs.printCalls.size(), 2u);
     EXPECT_FALSE(dialogs.printCalls[1]);
+}
+
+// The whole page fits the window when the preview first opens, its source set before it shows
+// as the main window does, and after every resize: all of the page in view, touching the
+// view's top and bottom or its sides.
+TEST_F(MainFormTest, PreviewWholePageFitsTheWindowAtOpenAndAfterEveryResize)
+{
+    const QFont font(QStringLiteral("Courier New"), 8);
+    TPrintPreview preview(printer);
+    preview.setSource({ numberedLines(200), document::Encoding::Windows1252, {}, font, {}, {} });
+    preview.show();
+    QAbstractScrollArea *pages = pagesOf(preview);
+    ASSERT_NE(pages, nullptr);
+    const QRect paper = printer.pageLayout().fullRectPixels(printer.resolution());
+    const int bar = pages->verticalScrollBar()->sizeHint().width();
+    for (const QSize size :
+        { QSize(), QSize(1000, 500), QSize(500, 1000), QSize(1200, 1100), QSize(640, 480) }) {
+        SCOPED_TRACE(size.isValid()
+                ? std::to_string(size.width()) + "x" + std::to_string(size.height())
+                : std::string("at open"));
+        if (size.isValid()) {
+            preview.resize(size);
+            QCoreApplication::processEvents();
+        }
+        const QImage image = pages->viewport()->grab().toImage();
+        const QRect page = paperIn(image);
+        const QSize room = pages->viewport()->size();
+        ASSERT_FALSE(page.isEmpty());
+        EXPECT_TRUE(QRect(QPoint(), room).contains(page));
+        EXPECT_TRUE(page.height() >= room.height() - 2 * 12 - 2
+            || page.width() >= room.width() - 2 * 12 - bar - 2)
+            << "page " << page.width() << "x" << page.height() << " in " << room.width() << "x"
+            << room.height();
+        EXPECT_NEAR(
+            double(page.width()) / page.height(), double(paper.width()) / paper.height(), 0.02);
+    }
+}
+
+// Every page can be reached in every mode, however many there are: the last of 266 667 pages
+// (a page a line: each line starts with the "1" of a new page) shows, and is the page the
+// label names, by going to it and by scrolling to the end.
+TEST_F(MainFormTest, PreviewReachesTheLastOfAQuarterMillionPagesInEveryMode)
+{
+    constexpr long kPages = 266'667;
+    std::vector<std::string> lines;
+    lines.reserve(kPages + 40);
+    // The first two lines never start a page.
+    lines.emplace_back("1PAGE 1");
+    lines.emplace_back(" ");
+    for (long page = 2; page < kPages; ++page)
+        lines.push_back("1PAGE " + std::to_string(page));
+    // The last page is dark with text, the others hold one short line: which one shows is seen.
+    lines.push_back("1" + std::string(90, 'M'));
+    for (int row = 0; row < 40; ++row)
+        lines.push_back(" " + std::string(90, 'M'));
+    TPrintPreview preview(printer);
+    preview.resize(700, 800);
+    preview.show();
+    preview.setSource(
+        { std::make_shared<print::LinesInMemory>(std::move(lines)), document::Encoding::Windows1252,
+            { true, false }, QFont(QStringLiteral("Courier New"), 8), {}, {} });
+    preview.finishCounting();
+    ASSERT_EQ(preview.pageCount(), kPages);
+    QAbstractScrollArea *pages = pagesOf(preview);
+    ASSERT_NE(pages, nullptr);
+    const QString lastLabel = QStringLiteral("Page %1 of %1").arg(kPages);
+
+    const struct
+    {
+        const char *name;
+        TPrintPreview::Zoom zoom;
+        bool zoomedIn; // as far in as the zoom goes
+        bool continuous;
+    } modes[] = { { "whole page", TPrintPreview::WholePage, false, false },
+        { "continuous whole page", TPrintPreview::WholePage, false, true },
+        { "continuous page width", TPrintPreview::PageWidth, false, true },
+        { "continuous 100%", TPrintPreview::Actual, false, true },
+        { "continuous zoomed in", TPrintPreview::Actual, true, true } };
+    for (const auto &mode : modes) {
+        SCOPED_TRACE(mode.name);
+        preview.setContinuous(mode.continuous);
+        preview.setZoom(mode.zoom);
+        while (mode.zoomedIn && preview.ZoomInButton->isEnabled())
+            preview.zoomIn();
+        if (mode.zoomedIn) {
+            EXPECT_GE(preview.zoomFactor(), 4.9);
+        }
+
+        preview.showPage(kPages - 1);
+        const double before = inkIn(pages->grab().toImage(), preview.pageRect(kPages - 1));
+        preview.showPage(kPages);
+        EXPECT_EQ(preview.currentPage(), kPages);
+        EXPECT_EQ(preview.PageLabel->text(), lastLabel);
+        const QRect last = preview.pageRect(kPages);
+        ASSERT_FALSE(last.isEmpty());
+        const double ink = inkIn(pages->grab().toImage(), last);
+        EXPECT_GT(ink, 4 * before + 0.01)
+            << "the last page shows: " << ink << " against " << before;
+
+        if (mode.continuous) {
+            preview.showPage(1);
+            QScrollBar *bar = pages->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            EXPECT_EQ(preview.currentPage(), kPages);
+            EXPECT_EQ(preview.PageLabel->text(), lastLabel);
+            // The end of the last page is in view.
+            const QRect end = preview.pageRect(kPages);
+            ASSERT_FALSE(end.isEmpty());
+            EXPECT_LE(end.bottom(), pages->viewport()->geometry().bottom());
+        }
+    }
+}
+
+// A header with the page count ("&P") draws while the pages are counted and after the count
+// is stopped, with the pages counted so far, and the label says so.
+TEST_F(MainFormTest, PreviewDrawsAPageCountHeaderWhileCountingAndAfterAStop)
+{
+    const QFont font(QStringLiteral("Courier New"), 8);
+    print::HeadersFooters headers;
+    headers.header.right = "&p/&P";
+    TPrintPreview preview(printer);
+    preview.resize(600, 700);
+    preview.show();
+    preview.setSource(
+        { numberedLines(1'500'000), document::Encoding::Windows1252, {}, font, headers, {} });
+    QAbstractScrollArea *pages = pagesOf(preview);
+    ASSERT_NE(pages, nullptr);
+    const auto headerOfPageOne = [&] {
+        const std::vector<std::string> text = textOf(preview, printer, font, 1);
+        return text.empty() ? std::string() : text.front();
+    };
+    const auto check = [&](const char *when) {
+        SCOPED_TRACE(when);
+        const long counted = preview.pageCount();
+        EXPECT_EQ(headerOfPageOne(), "1/" + std::to_string(counted));
+        EXPECT_TRUE(preview.PageLabel->text().contains(
+            QStringLiteral("the page count in the header and footer is the %1 counted so far")
+                .arg(counted)))
+            << preview.PageLabel->text().toStdString();
+        const QImage image = pages->grab().toImage();
+        EXPECT_GT(inkIn(image, preview.pageRect(1)), 0.01) << "the page shows its text";
+    };
+    ASSERT_TRUE(preview.counting());
+    check("while counting");
+    preview.StopButton->click();
+    ASSERT_TRUE(preview.counting());
+    check("after a stop");
+
+    preview.finishCounting();
+    EXPECT_EQ(headerOfPageOne(), "1/" + std::to_string(preview.pageCount()));
+    EXPECT_EQ(preview.PageLabel->text(), QStringLiteral("Page 1 of %1").arg(preview.pageCount()));
+}
+
+// "Current page" from the preview prints the page that holds the first line of the page on
+// screen in the layout of the printer the print dialog chose, and the preview turns to it;
+// the dialog stands above the preview.
+TEST_F(MainFormTest, PreviewPrintsTheCurrentPageForThePrinterChosenInTheDialog)
+{
+    TMainForm &f = form();
+    QByteArray report;
+    for (int line = 1; line <= 2000; ++line)
+        report += " LINE " + QByteArray::number(line).rightJustified(5, '0') + "\r\n";
+    openFile(writeFile(QStringLiteral("numbered.txt"), report));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    f.PrintPreview1->trigger();
+    auto *preview = f.findChild<TPrintPreview *>();
+    ASSERT_NE(preview, nullptr);
+    preview->finishCounting();
+    const long a4Pages = preview->pageCount();
+    preview->showPage(7);
+    const QFont font = f.Memo1->font();
+    const std::string firstLine = textOf(*preview, printer, font, 7).front();
+
+    // Another printer, with another paper.
+    dialogs.printAnswers.push_back([](QPrinter &p) {
+        p.setPageSize(QPageSize(QPageSize::A6));
+        p.setPrintRange(QPrinter::CurrentPage);
+        return true;
+    });
+    preview->PrintButton->click();
+    ASSERT_EQ(dialogs.printParents.size(), 1u);
+    EXPECT_EQ(dialogs.printParents[0], preview);
+    EXPECT_TRUE(errors.messages.empty());
+    EXPECT_EQ(pdfPageCount(path(QStringLiteral("out.pdf"))), 1);
+    QProcess text;
+    text.start(
+        QStringLiteral("pdftotext"), { path(QStringLiteral("out.pdf")), QStringLiteral("-") });
+    text.waitForFinished(60000);
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(QString::fromStdString(firstLine).trimmed()))
+        << firstLine << " in\n"
+        << printed.toStdString();
+
+    // The preview shows the new layout, at the page printed.
+    preview->finishCounting();
+    EXPECT_GT(preview->pageCount(), a4Pages);
+    EXPECT_NE(preview->currentPage(), 7);
+    const std::vector<std::string> shown = textOf(*preview, printer, font, preview->currentPage());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), firstLine), shown.end());
+    EXPECT_EQ(preview->PageLabel->text(),
+        QStringLiteral("Page %1 of %2").arg(preview->currentPage()).arg(preview->pageCount()));
+}
+
+// Another file starts at its first page with a true label, whether the preview stays open or
+// opens again.
+TEST_F(MainFormTest, PreviewStartsAnotherFileAtItsFirstPage)
+{
+    TMainForm &f = form();
+    const auto report = [](int pages) {
+        QByteArray bytes;
+        for (int page = 1; page <= pages; ++page)
+            bytes += "1PAGE " + QByteArray::number(page) + "\r\n row\r\n";
+        return bytes;
+    };
+    openFile(writeFile(QStringLiteral("seven.txt"), report(7)));
+    f.PrintPreview1->trigger();
+    auto *preview = f.findChild<TPrintPreview *>();
+    ASSERT_NE(preview, nullptr);
+    preview->finishCounting();
+    preview->showPage(7);
+
+    openFile(writeFile(QStringLiteral("one.txt"), report(1)));
+    preview->finishCounting();
+    EXPECT_EQ(preview->currentPage(), 1);
+    EXPECT_EQ(preview->PageLabel->text(), QStringLiteral("Page 1 of 1"));
+
+    openFile(writeFile(QStringLiteral("five.txt"), report(5)));
+    preview->finishCounting();
+    preview->showPage(4);
+    preview->close();
+    openFile(writeFile(QStringLiteral("three.txt"), report(3)));
+    f.PrintPreview1->trigger();
+    preview->finishCounting();
+    EXPECT_EQ(preview->currentPage(), 1);
+    EXPECT_EQ(preview->PageLabel->text(), QStringLiteral("Page 1 of 3"));
+    EXPECT_EQ(textOf(*preview, printer, f.Memo1->font(), 1).front(), " PAGE 1");
+
+    // The same file laid out again (another option) keeps the spot shown.
+    preview->showPage(3);
+    f.PrintLineNumbers1->trigger();
+    preview->finishCounting();
+    EXPECT_EQ(preview->currentPage(), 3);
+}
+
+// The window keeps its size while the label's text grows with the count.
+TEST_F(MainFormTest, PreviewKeepsItsSizeWhileItsLabelChanges)
+{
+    print::HeadersFooters headers;
+    headers.footer.centre = "&p of &P";
+    TPrintPreview preview(printer);
+    preview.show();
+    preview.resize(preview.minimumSizeHint());
+    QCoreApplication::processEvents();
+    const QSize size = preview.size();
+    preview.setSource({ numberedLines(1'500'000), document::Encoding::Windows1252, {},
+        QFont(QStringLiteral("Courier New"), 8), headers, {} });
+    ASSERT_TRUE(preview.counting());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(preview.size(), size);
+    preview.StopButton->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(preview.size(), size);
+    preview.finishCounting();
+    preview.showPage(preview.pageCount());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(preview.size(), size);
+}
+
+// Zoom in and out step through the fixed zooms and the fits on the way, from Ctrl++ and
+// Ctrl+-; what is in the middle of the view stays there.
+TEST_F(MainFormTest, PreviewZoomStepsThroughTheFitsAndKeepsTheSpotInView)
+{
+    const QFont font(QStringLiteral("Courier New"), 8);
+    TPrintPreview preview(printer);
+    preview.resize(700, 800);
+    preview.show();
+    QApplication::setActiveWindow(&preview);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+    preview.setSource({ numberedLines(3000), document::Encoding::Windows1252, {}, font, {}, {} });
+    preview.finishCounting();
+    preview.setContinuous(true);
+    preview.showPage(10);
+    QAbstractScrollArea *pages = pagesOf(preview);
+    ASSERT_NE(pages, nullptr);
+
+    std::vector<TPrintPreview::Zoom> visited;
+    double factor = preview.zoomFactor();
+    for (int step = 0; step < 40 && preview.ZoomInButton->isEnabled(); ++step) {
+        QTest::keyClick(&preview, Qt::Key_Plus, Qt::ControlModifier);
+        EXPECT_GT(preview.zoomFactor(), factor);
+        factor = preview.zoomFactor();
+        visited.push_back(preview.zoom());
+        EXPECT_EQ(preview.currentPage(), 10);
+        const QRect page = preview.pageRect(10);
+        EXPECT_TRUE(page.contains(pages->viewport()->geometry().center())) << "step " << step;
+    }
+    EXPECT_GE(factor, 4.9);
+    for (const TPrintPreview::Zoom fit : { TPrintPreview::PageWidth, TPrintPreview::Actual })
+        EXPECT_NE(std::find(visited.begin(), visited.end(), fit), visited.end());
+    EXPECT_EQ(preview.ZoomBox->currentText(), QStringLiteral("500%"));
+
+    visited.clear();
+    for (int step = 0; step < 40 && preview.ZoomOutButton->isEnabled(); ++step) {
+        QTest::keyClick(&preview, Qt::Key_Minus, Qt::ControlModifier);
+        EXPECT_LT(preview.zoomFactor(), factor);
+        factor = preview.zoomFactor();
+        visited.push_back(preview.zoom());
+        const QRect page = preview.pageRect(10);
+        EXPECT_TRUE(page.contains(pages->viewport()->geometry().center())) << "step " << step;
+    }
+    for (const TPrintPreview::Zoom fit :
+        { TPrintPreview::WholePage, TPrintPreview::PageWidth, TPrintPreview::Actual })
+        EXPECT_NE(std::find(visited.begin(), visited.end(), fit), visited.end());
+}
+
+// In page mode PgDn scrolls down the page and, at its end, turns to the top of the next; PgUp
+// scrolls up and, at its top, turns to the end of the one before.
+TEST_F(MainFormTest, PreviewPageKeysTurnThePageAtItsEnd)
+{
+    TPrintPreview preview(printer);
+    preview.resize(700, 800);
+    preview.show();
+    preview.setSource({ numberedLines(3000), document::Encoding::Windows1252, {},
+        QFont(QStringLiteral("Courier New"), 8), {}, {} });
+    preview.finishCounting();
+    preview.setZoom(TPrintPreview::Actual);
+    preview.zoomIn();
+    QAbstractScrollArea *pages = pagesOf(preview);
+    ASSERT_NE(pages, nullptr);
+    QScrollBar *bar = pages->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the page is taller than the view";
+    preview.showPage(2);
+
+    int presses = 0;
+    while (preview.currentPage() == 2 && presses < 20) {
+        QTest::keyClick(pages, Qt::Key_PageDown);
+        ++presses;
+    }
+    EXPECT_GT(presses, 1) << "the page scrolls before it turns";
+    EXPECT_EQ(preview.currentPage(), 3);
+    EXPECT_EQ(bar->value(), 0) << "the next page shows from its top";
+
+    QTest::keyClick(pages, Qt::Key_PageUp);
+    EXPECT_EQ(preview.currentPage(), 2);
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the page before shows from its end";
+    QTest::keyClick(pages, Qt::Key_PageUp);
+    EXPECT_EQ(preview.currentPage(), 2);
+    EXPECT_LT(bar->value(), bar->maximum());
+
+    QTest::keyClick(pages, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(preview.currentPage(), preview.pageCount());
+    QTest::keyClick(pages, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(preview.currentPage(), 1);
 }
