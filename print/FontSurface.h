@@ -81,6 +81,11 @@ protected:
     }
     // The glyphs drawn so far, sorted, with the character each stands for.
     std::vector<std::pair<std::uint32_t, char32_t>> usedGlyphs() const;
+    // The character drawn for `c`. The soft hyphen prints as the font's hyphen, and reads as one
+    // in the document's text: a report that holds one means a hyphen on paper.
+    static char32_t printedCharacter(char32_t c) { return c == 0xAD ? U'-' : c; }
+    // The character the replacement mark stands for in the document's text (the mark's own).
+    char32_t substituteCharacter() const { return m_substituteCharacter; }
 
     // Appends `visible` as the body of a string literal in the documents' text encoding:
     // printable ASCII as one byte each (escaped where the literal needs it), every other glyph
