@@ -224,6 +224,18 @@ TEST_F(PrintToPdf, ReadErrorCancelsTheJobAndRemovesTheFile)
     EXPECT_FALSE(QFile::exists(m_pdf)) << "a half-written PDF was left behind";
 }
 
+// The title the job is given names the document, whatever its characters.
+TEST_F(PrintToPdf, TheDocumentIsNamedAsTheJob)
+{
+    ui::PageSetup setup;
+    setup.title = QString::fromUtf8("Monthly Report (\xC3\x9F \xE2\x82\xAC).TXT");
+    const Lines source(kReport);
+    ui::printDocument(m_printer, QFont("Courier New", 8), source, document::Encoding::Windows1252,
+        { true, false }, setup);
+    const QString info = run("pdfinfo", { m_pdf });
+    EXPECT_TRUE(info.contains("Title:           " + setup.title + "\n")) << info.toStdString();
+}
+
 TEST_F(PrintToPdf, EmbedsThePreviewFontAndOneTextOperatorPerLine)
 {
     print(kReport, { true, false });
