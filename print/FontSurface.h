@@ -87,12 +87,12 @@ protected:
     // The character the replacement mark stands for in the document's text (the mark's own).
     char32_t substituteCharacter() const { return m_substituteCharacter; }
 
-    // Appends `visible` as the body of a string literal in the documents' text encoding:
+    // Appends `visible` as the body of a string literal in the CID-keyed text encoding:
     // printable ASCII as one byte each (escaped where the literal needs it), every other glyph
     // as two bytes, the high bit set and the glyph's index. Returns its width in device units.
     int appendCodes(std::string &out, std::u32string_view visible);
     // The body of the CMap (begincmap to endcmap) that decodes appendCodes' bytes into glyph
-    // indexes, named `name`; the same text serves PDF and PostScript.
+    // indexes, named `name`.
     std::string textCMap(const std::string &name) const;
     // Glyph of each printable ASCII character, or 0 when the font has none.
     unsigned asciiGlyph(char32_t c) const { return c < 0x80 ? m_asciiGlyph[c] : 0; }

@@ -202,10 +202,11 @@ TEST_P(DocumentWriter, FontIsEmbedded)
     // name, type, encoding, emb, sub, uni: one font, embedded.
     const std::regex row("LiberationMono\\S*\\s+(CID )?TrueType.*\\s(yes)\\s+(yes|no)\\s+(yes|no)");
     EXPECT_TRUE(std::regex_search(fonts, row)) << fonts;
+    // A subset that maps its glyphs back to characters, whether written so or made so from the
+    // PostScript by Ghostscript.
+    EXPECT_TRUE(std::regex_search(fonts, std::regex("[A-Z]{6}\\+LiberationMono"))) << fonts;
+    EXPECT_TRUE(std::regex_search(fonts, std::regex("yes\\s+yes\\s+yes"))) << fonts;
     if (GetParam() == Format::Pdf) {
-        // A subset that maps its glyphs back to characters.
-        EXPECT_TRUE(std::regex_search(fonts, std::regex("[A-Z]{6}\\+LiberationMono"))) << fonts;
-        EXPECT_TRUE(std::regex_search(fonts, std::regex("yes\\s+yes\\s+yes"))) << fonts;
         EXPECT_LT(fs::file_size(printed.file), 40000u) << "the font is not a subset";
     }
 }
