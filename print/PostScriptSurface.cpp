@@ -106,6 +106,17 @@ void appendGlyphName(std::string &out, char32_t c)
     appendHexByte(out, static_cast<unsigned char>(c & 0xFF));
 }
 
+// A character beyond the Basic Multilingual Plane in UTF-16BE, as hexadecimal digits.
+void appendUtf16(std::string &out, char32_t c)
+{
+    const char32_t high = 0xD800 + ((c - 0x10000) >> 10);
+    const char32_t low = 0xDC00 + ((c - 0x10000) & 0x3FF);
+    for (const char32_t unit : { high, low }) {
+        appendHexByte(out, static_cast<unsigned char>(unit >> 8));
+        appendHexByte(out, static_cast<unsigned char>(unit & 0xFF));
+    }
+}
+
 void appendOctal(std::string &out, unsigned char byte)
 {
     out.push_back('\\');
@@ -290,6 +301,8 @@ void PostScriptSurface::writeFont(const std::string &title)
         }
         std::string charStrings = "/.notdef 0 def\n";
         int names = 1;
+        std::string toUnicode;
+        int beyondBmp = 0;
         f += "/Encoding [\n";
         for (unsigned code = 0; code < 256; ++code) {
             const Slot &slot = m_fonts[i][code];
@@ -303,12 +316,25 @@ void PostScriptSurface::writeFont(const std::string &title)
                 appendInteger(charStrings, slot.glyph);
                 charStrings += names % 6 == 5 ? " def\n" : " def ";
                 ++names;
+                if (slot.character >= 0x10000) {
+                    toUnicode.append(f, at);
+                    toUnicode += " <";
+                    appendUtf16(toUnicode, slot.character);
+                    toUnicode += "> def\n";
+                    ++beyondBmp;
+                }
             }
             f += code % 8 == 7 ? '\n' : ' ';
         }
         f += "] def\n/CharStrings ";
         appendInteger(f, names);
         f += " dict dup begin\n" + charStrings + "\nend def\n";
+        if (beyondBmp > 0) {
+            // Ghostscript reads uniXXXX names itself, but not the longer uXXXXX ones.
+            f += "/FontInfo 1 dict dup begin /GlyphNames2Unicode ";
+            appendInteger(f, beyondBmp);
+            f += " dict dup begin\n" + toUnicode + "end def end def\n";
+        }
         if (i == 0) {
             f += "/sfnts [\n";
             put(f);

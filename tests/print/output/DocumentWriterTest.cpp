@@ -388,8 +388,19 @@ TEST(PostScriptDocument, EveryCharacterOfTheFontsRendersAndReadsBack)
     };
     const fs::path dir = fs::temp_directory_path() / ("tarnelle-fonts-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    const std::string sample = "Ελληνικά Кириллица ─┼│ → ≤ ∑ ŁÓDŹ €";
-    for (const char *family : { "Liberation Mono", "DejaVu Sans Mono", "DejaVu Sans" }) {
+    struct Case
+    {
+        const char *family;
+        std::string sample; // a line of characters the font has, which must read back
+    };
+    const std::string common = "Ελληνικά Кириллица ─┼│ → ≤ ∑ ŁÓDŹ €";
+    const Case cases[] = {
+        { "Liberation Mono", common },
+        { "DejaVu Sans Mono", common },
+        // Characters beyond the Basic Multilingual Plane as well.
+        { "DejaVu Sans", common + " 𝔸𝔹 𐌀" },
+    };
+    for (const auto &[family, sample] : cases) {
         SCOPED_TRACE(family);
         const print::FontFile font(fontPath(family));
         std::vector<std::string> lines(1, " ");
