@@ -18,13 +18,6 @@ bool isInvisible(char32_t c)
     return c < 0x20 || (c >= 0x7F && c < 0xA0);
 }
 
-// The soft hyphen prints as the font's hyphen, and reads as one in the document's text: a report
-// that holds one means a hyphen on paper.
-constexpr char32_t printed(char32_t c)
-{
-    return c == 0xAD ? U'-' : c;
-}
-
 // Combining marks draw over the character before them and rightly have no advance.
 bool isCombining(char32_t c)
 {
@@ -92,7 +85,7 @@ const FontSurface::Glyph &FontSurface::glyphFor(char32_t c) const
 FontSurface::Glyph FontSurface::measure(char32_t c) const
 {
     if (c == 0xAD)
-        return measure(printed(c));
+        return measure(printedCharacter(c));
     if (isInvisible(c))
         return m_substitute;
     const unsigned glyph = m_font.glyphIndex(c);
@@ -139,7 +132,7 @@ int FontSurface::appendCodes(std::string &out, std::u32string_view visible)
 {
     int width = 0;
     for (const char32_t character : visible) {
-        const char32_t c = printed(character);
+        const char32_t c = printedCharacter(character);
         const Glyph &g = glyphFor(c);
         noteUse(g, c);
         width += g.advance;

@@ -81,13 +81,18 @@ protected:
     }
     // The glyphs drawn so far, sorted, with the character each stands for.
     std::vector<std::pair<std::uint32_t, char32_t>> usedGlyphs() const;
+    // The character drawn for `c`. The soft hyphen prints as the font's hyphen, and reads as one
+    // in the document's text: a report that holds one means a hyphen on paper.
+    static char32_t printedCharacter(char32_t c) { return c == 0xAD ? U'-' : c; }
+    // The character the replacement mark stands for in the document's text (the mark's own).
+    char32_t substituteCharacter() const { return m_substituteCharacter; }
 
-    // Appends `visible` as the body of a string literal in the documents' text encoding:
+    // Appends `visible` as the body of a string literal in the CID-keyed text encoding:
     // printable ASCII as one byte each (escaped where the literal needs it), every other glyph
     // as two bytes, the high bit set and the glyph's index. Returns its width in device units.
     int appendCodes(std::string &out, std::u32string_view visible);
     // The body of the CMap (begincmap to endcmap) that decodes appendCodes' bytes into glyph
-    // indexes, named `name`; the same text serves PDF and PostScript.
+    // indexes, named `name`.
     std::string textCMap(const std::string &name) const;
     // Glyph of each printable ASCII character, or 0 when the font has none.
     unsigned asciiGlyph(char32_t c) const { return c < 0x80 ? m_asciiGlyph[c] : 0; }

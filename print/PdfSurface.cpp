@@ -84,11 +84,12 @@ std::string subsetTag(const std::vector<std::pair<std::uint32_t, char32_t>> &gly
 
 } // namespace
 
-PdfSurface::PdfSurface(
-    ByteSink &sink, const FontFile &font, const PageGeometry &geometry, const TextStyle &style)
+PdfSurface::PdfSurface(ByteSink &sink, const FontFile &font, const PageGeometry &geometry,
+    const TextStyle &style, const std::string &title)
     : FontSurface(font, geometry, style)
     , m_sink(sink)
     , m_nextObject(kFirstPageObject)
+    , m_title(title)
 {
     if (!font.hasTrueTypeOutlines())
         throw std::runtime_error("The font " + font.path() + " cannot be embedded in a PDF.");
@@ -318,7 +319,14 @@ void PdfSurface::finish()
         "(Identity) /Supplement 0 >>");
 
     beginObject(kInfo);
-    put("<< /Producer (Tarnelle) >>\nendobj\n");
+    text = "<< /Producer (Tarnelle)";
+    if (!m_title.empty()) {
+        text += " /Title <";
+        writer::appendUtf16Hex(text, m_title);
+        text += '>';
+    }
+    text += " >>\nendobj\n";
+    put(text);
 
     beginObject(kPages);
     text = "<< /Type /Pages /Count ";

@@ -20,9 +20,10 @@ class ByteSink;
 class PdfSurface : public FontSurface
 {
 public:
-    // The font must have TrueType outlines and outlive the surface.
-    PdfSurface(
-        ByteSink &sink, const FontFile &font, const PageGeometry &geometry, const TextStyle &style);
+    // The font must have TrueType outlines and outlive the surface. `title` (UTF-8) names the
+    // document.
+    PdfSurface(ByteSink &sink, const FontFile &font, const PageGeometry &geometry,
+        const TextStyle &style, const std::string &title = {});
 
     void drawText(int x, int y, std::u32string_view text) override;
     void newPage() override;
@@ -51,6 +52,7 @@ private:
     std::string m_compressed;
     bool m_inText = false; // a text object is open on the page
     bool m_finished = false;
+    std::string m_title;
 };
 
 } // namespace tarnelle::print

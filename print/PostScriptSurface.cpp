@@ -4,6 +4,8 @@
 #include "print/FontFile.h"
 #include "print/WriterText.h"
 
+#include "document/Encoding.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -21,7 +23,7 @@ namespace {
 constexpr std::size_t kFlushSize = std::size_t(64) * 1024;
 // A string in a Type 42 font's sfnts array holds at most this much.
 constexpr std::size_t kMaxSfntsString = 65534;
-constexpr const char *kCMapName = "Tarnelle-Text";
+constexpr std::uint32_t kNoCode = 0xFFFFFFFF;
 
 std::uint32_t readU32(const std::vector<unsigned char> &b, std::size_t at)
 {
@@ -74,7 +76,53 @@ std::vector<std::size_t> sfntsBreaks(const std::vector<unsigned char> &font)
                 breaks.insert(glyf + at);
         }
     }
-    return { breaks.begin(), breaks.end() };
+    // A string holds an even number of the font's bytes (see writeSfnts): it ends at an even
+    // offset, which table starts always are and glyph starts nearly always.
+    std::vector<std::size_t> even;
+    for (const std::size_t at : breaks)
+        if (at % 2 == 0 || at == font.size())
+            even.push_back(at);
+    return even;
+}
+
+// The name the fonts' procedures find font `index` under.
+std::string fontKey(std::size_t index)
+{
+    return "F" + std::to_string(index);
+}
+
+// A glyph name that maps to the character it is drawn for, as the Adobe Glyph List's rules read
+// it: uniXXXX in the Basic Multilingual Plane, uXXXXX beyond.
+void appendGlyphName(std::string &out, char32_t c)
+{
+    out += c < 0x10000 ? "/uni" : "/u";
+    if (c >= 0x10000) {
+        if (c >= 0x100000)
+            appendHexByte(out, static_cast<unsigned char>(c >> 16));
+        else
+            out += "0123456789ABCDEF"[c >> 16];
+    }
+    appendHexByte(out, static_cast<unsigned char>((c >> 8) & 0xFF));
+    appendHexByte(out, static_cast<unsigned char>(c & 0xFF));
+}
+
+// A character beyond the Basic Multilingual Plane in UTF-16BE, as hexadecimal digits.
+void appendUtf16(std::string &out, char32_t c)
+{
+    const char32_t high = 0xD800 + ((c - 0x10000) >> 10);
+    const char32_t low = 0xDC00 + ((c - 0x10000) & 0x3FF);
+    for (const char32_t unit : { high, low }) {
+        appendHexByte(out, static_cast<unsigned char>(unit >> 8));
+        appendHexByte(out, static_cast<unsigned char>(unit & 0xFF));
+    }
+}
+
+void appendOctal(std::string &out, unsigned char byte)
+{
+    out.push_back('\\');
+    out.push_back(char('0' + (byte >> 6)));
+    out.push_back(char('0' + ((byte >> 3) & 7)));
+    out.push_back(char('0' + (byte & 7)));
 }
 
 } // namespace
@@ -90,9 +138,57 @@ PostScriptSurface::PostScriptSurface(ByteSink &sink, const FontFile &font,
     m_portraitWidth = std::min(geometry.paperWidth, geometry.paperHeight);
     m_portraitHeight = std::max(geometry.paperWidth, geometry.paperHeight);
     m_out.reserve(kFlushSize * 2);
+    assignCodes();
     writeHeader(title);
-    writeFont();
+    writeFont(title);
     beginPage();
+}
+
+void PostScriptSurface::assignCodes()
+{
+    m_narrowCodes.fill(kNoCode);
+    m_fonts.assign(1, {});
+    const auto place = [this](char32_t c, unsigned glyph, std::uint32_t code) {
+        m_fonts[code >> 8][code & 0xFF] = { c, glyph };
+        if (c < m_narrowCodes.size())
+            m_narrowCodes[c] = code;
+        else
+            m_wideCodes.emplace(c, code);
+    };
+    // The first font: Windows-1252 at its own codes, its controls left out.
+    std::unordered_map<char32_t, unsigned> windows1252;
+    for (unsigned byte = 0x80; byte < 0xA0; ++byte) {
+        const char32_t c = document::windows1252ToUnicode(static_cast<unsigned char>(byte));
+        if (c >= 0x100)
+            windows1252.emplace(c, byte);
+    }
+    const auto characters = m_font.characterMap();
+    for (const auto &[c, glyph] : characters) {
+        if ((c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c < 0x100))
+            place(c, glyph, c);
+        else if (const auto found = windows1252.find(c); found != windows1252.end())
+            place(c, glyph, found->second);
+    }
+    // The rest in the face's order, 256 to a font.
+    std::uint32_t next = 256;
+    for (const auto &[c, glyph] : characters) {
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || codeOf(c) != kNoCode)
+            continue;
+        if ((next >> 8) >= m_fonts.size())
+            m_fonts.emplace_back();
+        place(c, glyph, next++);
+    }
+    const std::uint32_t substitute = codeOf(substituteCharacter());
+    // Code 0 of the first font is never given a character: it draws the font's notdef glyph.
+    m_fallbackCode = substitute == kNoCode ? 0 : substitute;
+}
+
+std::uint32_t PostScriptSurface::codeOf(char32_t c) const
+{
+    if (c < m_narrowCodes.size())
+        return m_narrowCodes[c];
+    const auto found = m_wideCodes.find(c);
+    return found == m_wideCodes.end() ? kNoCode : found->second;
 }
 
 void PostScriptSurface::put(std::string_view bytes)
@@ -112,12 +208,16 @@ void PostScriptSurface::flush()
 
 void PostScriptSurface::writeHeader(const std::string &title)
 {
-    std::string safeTitle;
-    for (const char c : title)
-        safeTitle += (c >= 0x20 && c < 0x7F && c != '(' && c != ')' && c != '\\') ? c : '_';
+    // The comment is read as it stands (a converter to PDF takes parentheses for part of the
+    // title): plain ASCII, without them. The document's full title goes to PDF in the setup.
+    std::string dscTitle;
+    for (const char32_t c : document::decode(title, document::Encoding::Utf8))
+        dscTitle += c >= 0x20 && c < 0x7F ? char(c) : '?';
+    while (!dscTitle.empty() && dscTitle.front() == '(')
+        dscTitle.erase(0, 1);
     std::string h = "%!PS-Adobe-3.0\n%%Creator: Tarnelle\n";
-    if (!safeTitle.empty())
-        h += "%%Title: (" + safeTitle + ")\n";
+    if (!dscTitle.empty())
+        h += "%%Title: " + dscTitle + "\n";
     h += "%%LanguageLevel: 3\n%%BoundingBox: 0 0 ";
     appendInteger(h, std::lround(m_portraitWidth));
     h += ' ';
@@ -138,38 +238,33 @@ void PostScriptSurface::writeHeader(const std::string &title)
     appendNumber(h, m_portraitHeight);
     h += " 0 () ()\n%%Orientation: ";
     h += m_landscape ? "Landscape" : "Portrait";
-    h += "\n%%Pages: (atend)\n%%PageOrder: Ascend\n%%DocumentSuppliedResources: font ";
-    h += m_font.postScriptName();
+    h += "\n%%Pages: (atend)\n%%PageOrder: Ascend\n%%DocumentSuppliedResources:";
+    for (std::size_t i = 0; i < m_fonts.size(); ++i) {
+        h += i == 0 ? " font " : "\n%%+ font ";
+        h += fontKey(i);
+    }
     h += "\n%%EndComments\n%%BeginProlog\n"
          "/T { moveto show } bind def\n"
          "/R { rectfill } bind def\n"
+         "/Z { ";
+    appendNumber(h, m_style.pointSize);
+    h += " selectfont } bind def\n"
          "%%EndProlog\n";
     put(h);
 }
 
-void PostScriptSurface::writeFont()
+void PostScriptSurface::writeFont(const std::string &title)
 {
     // Every glyph the font maps a character to, under its own index.
     std::vector<unsigned> glyphs;
-    for (const auto &[c, g] : m_font.characterMap())
-        glyphs.push_back(g);
+    for (const auto &font : m_fonts)
+        for (const Slot &slot : font)
+            if (slot.character != 0)
+                glyphs.push_back(slot.glyph);
     std::sort(glyphs.begin(), glyphs.end());
     glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
-    const std::vector<unsigned char> font = subsetFont(m_font, glyphs);
-    const unsigned glyphCount = std::max<unsigned>(
-        readU16(font,
-            [&] {
-                const unsigned tables = readU16(font, 4);
-                for (unsigned i = 0; i < tables; ++i)
-                    if (readU32(font, 12 + 16 * std::size_t(i)) == 0x6D617870) // maxp
-                        return std::size_t(readU32(font, 12 + 16 * std::size_t(i) + 8)) + 4;
-                return std::size_t(0);
-            }()),
-        1);
+    const std::vector<unsigned char> subset = subsetFont(m_font, glyphs);
 
-    const double upem = m_font.unitsPerEm();
-    const std::int32_t *box = m_font.boundingBox();
-    const std::string fontName = m_font.postScriptName();
     std::string f = "%%BeginSetup\n";
     // The paper, in the form a print server recognises and replaces with the printer's own code.
     std::string media;
@@ -183,49 +278,84 @@ void PostScriptSurface::writeFont()
         appendNumber(f, m_portraitHeight);
         f += "] >> setpagedevice\n%%EndFeature\n";
     }
-    f += "%%BeginResource: font ";
-    f += fontName;
-    f += "\n/CIDInit /ProcSet findresource begin\n20 dict begin\n/CIDFontName /";
-    f += fontName;
-    f += " def\n/CIDFontType 2 def\n/FontType 42 def\n/PaintType 0 def\n"
-         "/CIDSystemInfo 3 dict dup begin /Registry (Adobe) def /Ordering (Identity) def "
-         "/Supplement 0 def end def\n/FontMatrix [1 0 0 1 0 0] def\n/FontBBox [";
-    for (int i = 0; i < 4; ++i) {
-        appendNumber(f, box[i] / upem);
-        f += i < 3 ? " " : "] def\n";
+    if (!title.empty()) {
+        // The title, for a converter to PDF; a printer has no pdfmark and skips it.
+        f += "/pdfmark where { pop [ /Title <";
+        writer::appendUtf16Hex(f, title);
+        f += "> /DOCINFO pdfmark } if\n";
     }
-    f += "/CIDCount ";
-    appendInteger(f, glyphCount);
-    f += " def\n/GDBytes 2 def\n/CIDMap 0 def\n"
-         "/CharStrings 1 dict dup begin /.notdef 0 def end def\n/Encoding [] def\n";
-    // The character of each glyph, for programs that turn the document back into text.
-    const auto characters = m_font.characterMap();
-    std::vector<std::pair<unsigned, char32_t>> byGlyph;
-    for (const auto &[c, g] : characters)
-        if (c < 0x10000 && g <= 0x7FFF)
-            byGlyph.emplace_back(g, c);
-    std::sort(byGlyph.begin(), byGlyph.end());
-    byGlyph.erase(std::unique(byGlyph.begin(), byGlyph.end(),
-                      [](const auto &a, const auto &b) { return a.first == b.first; }),
-        byGlyph.end());
-    std::string toUnicode = "/FontInfo 1 dict dup begin /GlyphNames2Unicode ";
-    appendInteger(toUnicode, static_cast<long long>(byGlyph.size()));
-    toUnicode += " dict dup begin\n";
-    int onLine = 0;
-    for (const auto &[g, c] : byGlyph) {
-        appendInteger(toUnicode, g);
-        toUnicode += " <";
-        appendHexByte(toUnicode, static_cast<unsigned char>(c >> 8));
-        appendHexByte(toUnicode, static_cast<unsigned char>(c & 0xFF));
-        toUnicode += "> def";
-        toUnicode += ++onLine % 8 == 0 ? '\n' : ' ';
+    const double upem = m_font.unitsPerEm();
+    const std::int32_t *box = m_font.boundingBox();
+    const std::string fontName = m_font.postScriptName();
+    for (std::size_t i = 0; i < m_fonts.size(); ++i) {
+        f += "%%BeginResource: font " + fontKey(i) + "\n12 dict begin\n/FontType 42 def\n"
+            + "/FontName /" + fontName;
+        if (i > 0) {
+            f += '-';
+            appendInteger(f, static_cast<long long>(i));
+        }
+        f += " def\n/PaintType 0 def\n/FontMatrix [1 0 0 1 0 0] def\n/FontBBox [";
+        for (int k = 0; k < 4; ++k) {
+            appendNumber(f, box[k] / upem);
+            f += k < 3 ? " " : "] def\n";
+        }
+        std::string charStrings = "/.notdef 0 def\n";
+        int names = 1;
+        std::string toUnicode;
+        int beyondBmp = 0;
+        f += "/Encoding [\n";
+        for (unsigned code = 0; code < 256; ++code) {
+            const Slot &slot = m_fonts[i][code];
+            if (slot.character == 0) {
+                f += "/.notdef";
+            } else {
+                const std::size_t at = f.size();
+                appendGlyphName(f, slot.character);
+                charStrings.append(f, at);
+                charStrings += ' ';
+                appendInteger(charStrings, slot.glyph);
+                charStrings += names % 6 == 5 ? " def\n" : " def ";
+                ++names;
+                if (slot.character >= 0x10000) {
+                    toUnicode.append(f, at);
+                    toUnicode += " <";
+                    appendUtf16(toUnicode, slot.character);
+                    toUnicode += "> def\n";
+                    ++beyondBmp;
+                }
+            }
+            f += code % 8 == 7 ? '\n' : ' ';
+        }
+        f += "] def\n/CharStrings ";
+        appendInteger(f, names);
+        f += " dict dup begin\n" + charStrings + "\nend def\n";
+        if (beyondBmp > 0) {
+            // Ghostscript reads uniXXXX names itself, but not the longer uXXXXX ones.
+            f += "/FontInfo 1 dict dup begin /GlyphNames2Unicode ";
+            appendInteger(f, beyondBmp);
+            f += " dict dup begin\n" + toUnicode + "end def end def\n";
+        }
+        if (i == 0) {
+            f += "/sfnts [\n";
+            put(f);
+            f.clear();
+            writeSfnts(subset);
+            f += "] def\n";
+        } else {
+            // The outlines are the first font's.
+            f += "/sfnts /" + fontKey(0) + " findfont /sfnts get def\n";
+        }
+        f += "currentdict end\n/" + fontKey(i) + " exch definefont pop\n%%EndResource\n";
+        put(f);
+        f.clear();
     }
-    toUnicode += "\nend def end def\n";
-    f += "/sfnts [\n";
-    put(f);
-    f.clear();
+    put("%%EndSetup\n");
+}
 
+void PostScriptSurface::writeSfnts(const std::vector<unsigned char> &font)
+{
     const std::vector<std::size_t> breaks = sfntsBreaks(font);
+    std::string f;
     std::size_t start = 0;
     while (start < font.size()) {
         // The furthest break that keeps the string short enough; a glyph longer than a whole
@@ -240,28 +370,12 @@ void PostScriptSurface::writeFont()
             if ((i - start) % 40 == 39)
                 f += '\n';
         }
-        // Each string ends in one byte that is not part of the font.
+        // The font's bytes in a string are even in number, and one byte that is not part of the
+        // font ends it: an interpreter drops the last byte of a string of odd length.
         f += "00>\n";
         put(f);
         start = end;
     }
-
-    f = "] def\nCIDFontName currentdict end /CIDFont defineresource pop\nend\n"
-        "%%EndResource\n"
-        "/CIDInit /ProcSet findresource begin\n12 dict begin\n";
-    f += textCMap(kCMapName);
-    // The composite font is built by hand rather than with composefont, so that it carries the
-    // map from glyphs back to characters where text extraction looks for it.
-    f += "CMapName currentdict /CMap defineresource pop\nend\nend\n"
-         "/F1 10 dict begin\n/FontType 0 def\n/FMapType 9 def\n/FontMatrix [1 0 0 1 0 0] def\n"
-         "/Encoding [0] def\n/FDepVector [/";
-    f += fontName;
-    f += " /CIDFont findresource] def\n/CMap /";
-    f += kCMapName;
-    f += " /CMap findresource def\n";
-    f += toUnicode;
-    f += "currentdict end definefont pop\n%%EndSetup\n";
-    put(f);
 }
 
 void PostScriptSurface::beginPage()
@@ -276,9 +390,8 @@ void PostScriptSurface::beginPage()
         appendNumber(p, m_portraitWidth);
         p += " 0 translate 90 rotate\n";
     }
-    p += "/F1 findfont ";
-    appendNumber(p, m_style.pointSize);
-    p += " scalefont setfont\n%%EndPageSetup\n";
+    p += "/" + fontKey(0) + " Z\n%%EndPageSetup\n";
+    m_currentFont = 0;
     put(p);
 }
 
@@ -296,13 +409,52 @@ void PostScriptSurface::drawText(int x, int y, std::u32string_view text)
     const double left = m_geometry.left + x * ppu;
     const double baseline = m_geometry.paperHeight - m_geometry.top - (y + ascent()) * ppu;
     std::string &out = m_out;
-    out += '(';
-    const int width = appendCodes(out, visible);
-    out += ')';
-    appendNumber(out, left);
-    out += ' ';
-    appendNumber(out, baseline);
-    out += " T\n";
+    // One string for each run of characters in one font; the first is placed, the others
+    // follow on from where it ends.
+    bool placed = false;
+    bool open = false;
+    const auto closeRun = [&] {
+        if (!open)
+            return;
+        if (placed) {
+            out += ")show\n";
+            return;
+        }
+        out += ") ";
+        appendNumber(out, left);
+        out += ' ';
+        appendNumber(out, baseline);
+        out += " T\n";
+        placed = true;
+    };
+    int width = 0;
+    for (const char32_t character : visible) {
+        const char32_t c = printedCharacter(character);
+        const Glyph &g = glyphFor(c);
+        width += g.advance;
+        std::uint32_t code = codeOf(g.substituted ? substituteCharacter() : c);
+        if (code == kNoCode)
+            code = m_fallbackCode;
+        const unsigned font = code >> 8;
+        if (!open || font != m_currentFont) {
+            closeRun();
+            if (font != m_currentFont) {
+                out += '/' + fontKey(font) + " Z";
+                m_currentFont = font;
+            }
+            out += '(';
+            open = true;
+        }
+        const auto byte = static_cast<unsigned char>(code & 0xFF);
+        if (byte >= 0x20 && byte < 0x7F) {
+            if (byte == '(' || byte == ')' || byte == '\\')
+                out += '\\';
+            out += char(byte);
+        } else {
+            appendOctal(out, byte);
+        }
+    }
+    closeRun();
     if (m_style.underline || m_style.strikeOut)
         appendDecorations(out, left, baseline, width, "R");
     if (m_out.size() >= kFlushSize)

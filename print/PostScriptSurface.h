@@ -2,7 +2,11 @@
 
 #include "print/FontSurface.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace tarnelle::print {
 
@@ -12,13 +16,18 @@ class ByteSink;
 // are laid out, so that a print server can count, select and reorder its pages. Each page is
 // independent of the others; one `show` per piece of text.
 //
-// The font is embedded whole in the document's setup (a CID-keyed TrueType font), since the
-// pages follow it and the characters to come are not known: printable ASCII goes as single
-// bytes, every other glyph as two.
+// The font is embedded whole in the document's setup, since the pages follow it and the
+// characters to come are not known. It goes as Type 42 fonts that share one copy of the outlines,
+// each encoding up to 256 of the face's characters with glyphs named after them (uniXXXX): a
+// program that turns the document into PDF (Ghostscript's pdfwrite) maps those names back to
+// text, where it drops the map of a CID-keyed font. The first font holds Windows-1252 at its
+// own codes, so a report's text goes as one byte a character; a character of another font
+// switches to that font for its run.
 class PostScriptSurface : public FontSurface
 {
 public:
-    // The font must have TrueType outlines and outlive the surface.
+    // The font must have TrueType outlines and outlive the surface. `title` (UTF-8) names the
+    // document.
     PostScriptSurface(ByteSink &sink, const FontFile &font, const PageGeometry &geometry,
         const TextStyle &style, const std::string &title = {});
 
@@ -31,8 +40,12 @@ public:
 private:
     void put(std::string_view bytes);
     void flush();
+    void assignCodes();
+    // The font (high bits) and code (low 8 bits) that print `c`.
+    std::uint32_t codeOf(char32_t c) const;
     void writeHeader(const std::string &title);
-    void writeFont();
+    void writeFont(const std::string &title);
+    void writeSfnts(const std::vector<unsigned char> &font);
     void beginPage();
     void endPage();
 
@@ -43,6 +56,18 @@ private:
     double m_portraitHeight = 0;
     int m_pages = 0;
     bool m_finished = false;
+
+    // Per font, the character of each code (0: none) and its glyph.
+    struct Slot
+    {
+        char32_t character = 0;
+        unsigned glyph = 0;
+    };
+    std::vector<std::array<Slot, 256>> m_fonts;
+    std::array<std::uint32_t, 256> m_narrowCodes {};
+    std::unordered_map<char32_t, std::uint32_t> m_wideCodes;
+    std::uint32_t m_fallbackCode = 0; // a character the font does not map
+    unsigned m_currentFont = 0; // the font the page has selected
 };
 
 } // namespace tarnelle::print

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "document/Encoding.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace tarnelle::print::writer {
 
@@ -39,6 +42,25 @@ inline void appendHexByte(std::string &out, unsigned byte)
     static const char digits[] = "0123456789ABCDEF";
     out.push_back(digits[(byte >> 4) & 0xF]);
     out.push_back(digits[byte & 0xF]);
+}
+
+// UTF-8 text as the hexadecimal body of a PDF text string: UTF-16BE with its byte order mark,
+// the form both PDF readers and Ghostscript's pdfmarks take for any character.
+inline void appendUtf16Hex(std::string &out, std::string_view utf8)
+{
+    out += "FEFF";
+    const auto unit = [&out](unsigned value) {
+        appendHexByte(out, value >> 8);
+        appendHexByte(out, value & 0xFF);
+    };
+    for (const char32_t c : document::decode(utf8, document::Encoding::Utf8)) {
+        if (c < 0x10000) {
+            unit(c);
+        } else {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+    }
 }
 
 } // namespace tarnelle::print::writer

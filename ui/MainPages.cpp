@@ -134,6 +134,7 @@ PageSetup TMainForm::pageSetupForPrint()
         setup.firstPage = m_printer.fromPage();
         setup.lastPage = std::max(m_printer.fromPage(), m_printer.toPage());
     }
+    setup.title = QFileInfo(m_openedFile).fileName();
     setup.lines = m_headersFooters;
     if (!setup.lines.empty())
         setup.facts = pageFacts();

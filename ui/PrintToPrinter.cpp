@@ -90,6 +90,11 @@ struct JobPages
 {
     const PageSetup &setup;
     const print::Pagination *pagination = nullptr; // when a range or the page count asked for it
+
+    std::string title() const
+    {
+        return (setup.title.isEmpty() ? QStringLiteral("Tarnelle") : setup.title).toStdString();
+    }
 };
 
 // Lays the document out `copies` times on `surface`, each copy from a new page and each holding
@@ -152,7 +157,8 @@ void printPdfFile(QPrinter &printer, const print::FontFile &face, const QFont &f
         throw std::runtime_error("Printer selected is not valid.");
     }
     try {
-        print::PdfSurface surface(*sink, face, pageGeometryOf(printer), textStyleOf(font));
+        print::PdfSurface surface(
+            *sink, face, pageGeometryOf(printer), textStyleOf(font), pages.title());
         layOut(surface, copies, lines, encoding, options, pages, progress);
         surface.finish();
         sink->commit();
@@ -202,17 +208,16 @@ void printToCups(QPrinter &printer, const print::FontFile &face, const QFont &fo
     if (printer.copyCount() <= 0)
         return;
     CupsJob job(printer.printerName().toStdString());
-    const QString title
-        = printer.docName().isEmpty() ? QStringLiteral("Tarnelle") : printer.docName();
-    job.begin(title.toStdString(), jobOptions(printer));
+    const std::string title = pages.title();
+    job.begin(title, jobOptions(printer));
     try {
         std::unique_ptr<print::FontSurface> surface;
         if (job.language() == PrinterLanguage::PostScript)
             surface = std::make_unique<print::PostScriptSurface>(
-                job, face, pageGeometryOf(printer), textStyleOf(font), title.toStdString());
+                job, face, pageGeometryOf(printer), textStyleOf(font), title);
         else
             surface = std::make_unique<print::PdfSurface>(
-                job, face, pageGeometryOf(printer), textStyleOf(font));
+                job, face, pageGeometryOf(printer), textStyleOf(font), title);
         // The queue makes the copies.
         layOut(*surface, 1, lines, encoding, options, pages, progress);
         surface->finish();
@@ -232,6 +237,7 @@ void printThroughQt(QPrinter &printer, const QFont &font, const print::LineSourc
     if (copies <= 0)
         return;
 
+    printer.setDocName(QString::fromStdString(pages.title()));
     QPainter painter;
     if (!printer.isValid() || !painter.begin(&printer))
         throw std::runtime_error("Printer selected is not valid.");

@@ -52,6 +52,9 @@ struct PageSetup
     print::PageFacts facts;
     // The font as printed (fit to width may have scaled it); empty: the font given.
     std::optional<QFont> printFont;
+    // The job's name on the print server and the document's title: the printed file's name,
+    // as lp gives it. Empty: the program's name.
+    QString title;
 };
 
 // The same, for the pages and with the lines `setup` asks for. A range or a page count in the

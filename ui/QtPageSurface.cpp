@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QString>
 
+#include <stdexcept>
+
 namespace tarnelle::ui {
 
 namespace {
@@ -156,8 +158,9 @@ void QtPageSurface::newPage()
 {
     if (!m_painter)
         return;
-    // A page the printing system could not start is not looked at: the job goes on.
-    m_device.newPage();
+    // Going on would end the job "completed" with pages missing.
+    if (!m_device.newPage())
+        throw std::runtime_error("The printer could not start a new page.");
 }
 
 } // namespace tarnelle::ui

@@ -64,6 +64,8 @@ pdffonts "$work/all.pdf" | grep -q 'DejaVuSansMono' || fail "not the saved font:
 text=$(pdftotext -layout "$work/all.pdf" -)
 grep -q '2: *first line' <<<"$text" || fail "no line numbers: $text"
 cmp -s "$work/bin/quendle.ini" "$work/settings-before" || fail "the settings file was written"
+# Named after the file, as lp names a job.
+pdfinfo "$work/all.pdf" | grep -q '^Title: *Report.TXT$' || fail "not titled: $(pdfinfo "$work/all.pdf")"
 
 # Pages 2 to 3 of each copy, two copies: a PDF file makes its copies itself.
 run --print "$report" --printer "pdf:$work/range.pdf" --pages 2-3 --copies 2
@@ -93,6 +95,10 @@ if [ -n "${TARNELLE_CUPS_QUEUE:-}" ]; then
     head -c 4 "$TARNELLE_CUPS_OUTPUT" | grep -q '%!PS' || fail "the queue wrote no PostScript"
     grep -q '^%%Pages: 3' "$TARNELLE_CUPS_OUTPUT" ||
         fail "the queue's output is not 3 pages: $(grep '%%Pages' "$TARNELLE_CUPS_OUTPUT")"
+    grep -q '^%%Title: Report.TXT' "$TARNELLE_CUPS_OUTPUT" ||
+        fail "the document is not titled: $(grep -a '%%Title' "$TARNELLE_CUPS_OUTPUT")"
+    grep -q "^$TARNELLE_CUPS_QUEUE .* Report.TXT " "$TARNELLE_CUPS_PAGE_LOG" ||
+        fail "the job is not named after the file: $(cat "$TARNELLE_CUPS_PAGE_LOG")"
 else
     fail "run through tests/print/cups-queue.sh, which starts the CUPS server"
 fi

@@ -53,6 +53,9 @@ TEST_F(MainFormTest, PrintWritesTheDocumentWithTheWindowsOptions)
     const QString info = runTool(QStringLiteral("pdfinfo"), { pdf });
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))))
         << info.toStdString();
+    // The document is named after the file, as lp names it.
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+report.txt\\n"))))
+        << info.toStdString();
     // Landscape: wider than high.
     const QRegularExpressionMatch size
         = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(info);

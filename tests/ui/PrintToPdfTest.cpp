@@ -224,6 +224,46 @@ TEST_F(PrintToPdf, ReadErrorCancelsTheJobAndRemovesTheFile)
     EXPECT_FALSE(QFile::exists(m_pdf)) << "a half-written PDF was left behind";
 }
 
+// A page the printer could not start ends the job as a failure, never as printed with pages
+// missing: Qt's printer, which draws where the program cannot write the document itself.
+TEST_F(PrintToPdf, APageThePrinterCannotStartFailsTheJob)
+{
+    class RefusingPrinter : public QPrinter
+    {
+    public:
+        RefusingPrinter()
+            : QPrinter(QPrinter::HighResolution)
+        { }
+        bool newPage() override { return false; }
+    } printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(m_pdf);
+    QPainter painter(&printer);
+    ui::QtPageSurface surface(painter, printer, QFont("Courier New", 8));
+    const Lines source(kReport);
+    print::PageLayout layout(surface, document::Encoding::Windows1252);
+    try {
+        print::runPrintJob(source, layout, { true, false });
+        layout.close();
+        FAIL() << "the job ended as printed";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "The printer could not start a new page.");
+    }
+    printer.abort();
+}
+
+// The title the job is given names the document, whatever its characters.
+TEST_F(PrintToPdf, TheDocumentIsNamedAsTheJob)
+{
+    ui::PageSetup setup;
+    setup.title = QString::fromUtf8("Monthly Report (\xC3\x9F \xE2\x82\xAC).TXT");
+    const Lines source(kReport);
+    ui::printDocument(m_printer, QFont("Courier New", 8), source, document::Encoding::Windows1252,
+        { true, false }, setup);
+    const QString info = run("pdfinfo", { m_pdf });
+    EXPECT_TRUE(info.contains("Title:           " + setup.title + "\n")) << info.toStdString();
+}
+
 TEST_F(PrintToPdf, EmbedsThePreviewFontAndOneTextOperatorPerLine)
 {
     print(kReport, { true, false });

@@ -78,13 +78,13 @@ protected:
         return printAndCollect(printer, lines, m_queue, m_output);
     }
     QByteArray printAndCollect(QPrinter &printer, const std::vector<std::string> &lines,
-        const QString &queue, const QString &output)
+        const QString &queue, const QString &output, const ui::PageSetup &setup = {})
     {
         const int before = completedJobs(queue);
         QFile::remove(output);
         const Lines source(lines);
         ui::printDocument(printer, QFont("Courier New", 8), source, document::Encoding::Windows1252,
-            { true, false });
+            { true, false }, setup);
         const QDeadlineTimer deadline(90000);
         while (completedJobs(queue) <= before) {
             if (deadline.hasExpired()) {
@@ -268,6 +268,46 @@ TEST_F(CupsQueue, EachQueueGetsItsOwnFormatWithCopiesAndPaper)
         EXPECT_TRUE(
             QRegularExpression(c.queue + " \\S+ \\d+ .* total 6 .*A4").match(log).hasMatch())
             << log.toStdString();
+    }
+}
+
+// The job and its document are named after the file, as lp names them; and the document keeps
+// its text where a PDF is made of it: by the PDF queue, or by a back end that converts
+// PostScript.
+TEST_F(CupsQueue, JobsAreNamedAfterTheFileAndKeepTheirText)
+{
+    ui::PageSetup setup;
+    setup.title = QString::fromUtf8("Monthly Report (\xC3\x9F).TXT");
+    for (const QString &queue : { m_queue, m_pdfQueue }) {
+        SCOPED_TRACE(queue.toStdString());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(queue);
+        const QByteArray document
+            = documentIn(printAndCollect(printer, { "1MONTHLY", " caf\xE9 \x80 5 \x84ok\x93" },
+                queue, queue == m_queue ? m_output : m_pdfOutput, setup));
+        QTemporaryFile file;
+        ASSERT_TRUE(file.open());
+        file.write(document);
+        file.flush();
+        QString pdf = file.fileName();
+        QTemporaryFile converted;
+        if (document.startsWith("%!PS")) {
+            EXPECT_TRUE(document.contains("\n%%Title: Monthly Report (?).TXT\n"));
+            ASSERT_TRUE(converted.open());
+            runTool("ps2pdf", { file.fileName(), converted.fileName() });
+            pdf = converted.fileName();
+        }
+        EXPECT_TRUE(runTool("pdfinfo", { pdf }).contains("Title:           " + setup.title + "\n"))
+            << runTool("pdfinfo", { pdf }).toStdString();
+        const QString text = runTool("pdftotext", { pdf, "-" });
+        EXPECT_TRUE(text.contains(
+            QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC 5 \xE2\x80\x9Eok\xE2\x80\x9C")))
+            << text.toStdString();
+        QFile log(qEnvironmentVariable("TARNELLE_CUPS_PAGE_LOG"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(log.readAll());
+        EXPECT_TRUE(logged.contains(queue + " ") && logged.contains(" " + setup.title + " "))
+            << logged.toStdString();
     }
 }
 

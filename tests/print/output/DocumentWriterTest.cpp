@@ -94,9 +94,11 @@ protected:
         print::FileSink sink(result.file);
         std::unique_ptr<print::FontSurface> surface;
         if (pdf)
-            surface = std::make_unique<print::PdfSurface>(sink, *m_font, geometry, m_style);
+            surface
+                = std::make_unique<print::PdfSurface>(sink, *m_font, geometry, m_style, m_title);
         else
-            surface = std::make_unique<print::PostScriptSurface>(sink, *m_font, geometry, m_style);
+            surface = std::make_unique<print::PostScriptSurface>(
+                sink, *m_font, geometry, m_style, m_title);
         const print::LinesInMemory source(lines);
         print::PageLayout layout(*surface, encoding);
         print::runPrintJob(source, layout, options);
@@ -116,24 +118,17 @@ protected:
     }
 
     // Each page's text, columns kept (8-point Liberation Mono: 4.8 points a character). A
-    // PostScript document is read page by page by Ghostscript's text device, which keeps the
-    // columns but not the blank lines.
+    // PostScript document is read as a PDF printer or archive sees it: turned into PDF by
+    // Ghostscript.
     std::vector<std::string> pageTexts(const Printed &printed)
     {
         std::vector<std::string> pages;
-        if (GetParam() == Format::PostScript) {
-            for (int page = 1; page <= printed.pages; ++page)
-                pages.push_back(run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -dFirstPage="
-                    + std::to_string(page) + " -dLastPage=" + std::to_string(page)
-                    + " -sOutputFile=- " + shellQuote(printed.file)));
-        } else {
-            const std::string text
-                = run("pdftotext -layout -fixed " + pitch() + " " + shellQuote(printed.pdf) + " -");
-            std::stringstream in(text);
-            std::string page;
-            while (std::getline(in, page, '\f'))
-                pages.push_back(page);
-        }
+        const std::string text
+            = run("pdftotext -layout -fixed " + pitch() + " " + shellQuote(printed.pdf) + " -");
+        std::stringstream in(text);
+        std::string page;
+        while (std::getline(in, page, '\f'))
+            pages.push_back(page);
         while (!pages.empty() && pages.back().find_first_not_of(" \r\n") == std::string::npos)
             pages.pop_back();
         return pages;
@@ -153,6 +148,7 @@ protected:
     fs::path m_dir;
     std::unique_ptr<print::FontFile> m_font;
     print::TextStyle m_style;
+    std::string m_title;
 };
 
 const std::vector<std::string> kReport = {
@@ -184,8 +180,6 @@ TEST_P(DocumentWriter, ControlCodesAndLineNumbers)
     EXPECT_FALSE(contains(pages[0], "SECOND"));
     EXPECT_TRUE(contains(pages[1], "5:  SECOND SECTION        PAGE 2")) << pages[1];
     EXPECT_TRUE(contains(pages[1], "6:   1003       7.25 (net) \\ end")) << pages[1];
-    if (GetParam() == Format::PostScript)
-        return; // the text device drops blank lines
     // "0" adds one blank line, "-" two.
     std::vector<std::string> rows;
     std::stringstream in(pages[0]);
@@ -208,24 +202,57 @@ TEST_P(DocumentWriter, FontIsEmbedded)
     // name, type, encoding, emb, sub, uni: one font, embedded.
     const std::regex row("LiberationMono\\S*\\s+(CID )?TrueType.*\\s(yes)\\s+(yes|no)\\s+(yes|no)");
     EXPECT_TRUE(std::regex_search(fonts, row)) << fonts;
+    // A subset that maps its glyphs back to characters, whether written so or made so from the
+    // PostScript by Ghostscript.
+    EXPECT_TRUE(std::regex_search(fonts, std::regex("[A-Z]{6}\\+LiberationMono"))) << fonts;
+    EXPECT_TRUE(std::regex_search(fonts, std::regex("yes\\s+yes\\s+yes"))) << fonts;
     if (GetParam() == Format::Pdf) {
-        // A subset that maps its glyphs back to characters.
-        EXPECT_TRUE(std::regex_search(fonts, std::regex("[A-Z]{6}\\+LiberationMono"))) << fonts;
-        EXPECT_TRUE(std::regex_search(fonts, std::regex("yes\\s+yes\\s+yes"))) << fonts;
         EXPECT_LT(fs::file_size(printed.file), 40000u) << "the font is not a subset";
     }
 }
 
-TEST_P(DocumentWriter, TextOutsideLatin1)
+// The document's text is the report's: what a viewer copies and searches, and what a PDF printer
+// keeps of a PostScript job.
+TEST_P(DocumentWriter, TextReadsBackInEachEncoding)
 {
-    const std::vector<std::string> lines = {
-        " Ελληνικά και Кириллица: ŁÓDŹ €",
-        " plain",
+    struct Case
+    {
+        document::Encoding encoding;
+        std::string line; // as the report holds it
+        std::string text; // as it reads back, in UTF-8
     };
-    const Printed printed = print(lines, { true, false }, document::Encoding::Utf8);
-    ASSERT_EQ(printed.pages, 1);
-    const std::string all = text(printed);
-    EXPECT_TRUE(contains(all, "Ελληνικά και Кириллица: ŁÓDŹ €")) << all;
+    const Case cases[] = {
+        { document::Encoding::Windows1252, " TARNELLE TEST", "TARNELLE TEST" },
+        { document::Encoding::Windows1252,
+            " caf\xE9 na\xEFve \x80 5 \x84quoted\x93 \x96 \x9C\xDF \x8A\x9F \xA7\xB5\xFE",
+            "café naïve € 5 „quoted“ – œß ŠŸ §µþ" },
+        { document::Encoding::Utf8, " Ελληνικά και Кириллица: ŁÓDŹ €",
+            "Ελληνικά και Кириллица: ŁÓDŹ €" },
+        { document::Encoding::Utf8, " ─┼│ ♥ → ≤ ∑ Ω", "─┼│ ♥ → ≤ ∑ Ω" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Printed printed = print({ c.line, " plain" }, { true, false }, c.encoding);
+        ASSERT_EQ(printed.pages, 1);
+        const std::string all = text(printed);
+        EXPECT_TRUE(contains(all, c.text)) << all;
+        EXPECT_TRUE(contains(all, "plain")) << all;
+    }
+}
+
+// The file's name is the document's title, whatever its characters.
+TEST_P(DocumentWriter, TitleIsTheDocumentsName)
+{
+    m_title = "Monthly (ß) € Report.TXT";
+    const Printed printed = print(kReport, { true, false });
+    const std::string info = run("pdfinfo " + shellQuote(printed.pdf));
+    EXPECT_TRUE(contains(info, "Title:           Monthly (ß) € Report.TXT\n")) << info;
+    if (GetParam() == Format::PostScript) {
+        std::ifstream in(printed.file);
+        const std::string ps(
+            (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(contains(ps, "\n%%Title: Monthly (?) ? Report.TXT\n")) << ps.substr(0, 300);
+    }
 }
 
 TEST_P(DocumentWriter, LongDocumentFillsPagesWithoutATrailingBlankOne)
@@ -332,6 +359,80 @@ TEST(PostScriptDocument, PagesAreMarkedForThePrintServer)
         + shellQuote(file));
     EXPECT_TRUE(contains(second, "two")) << second;
     EXPECT_FALSE(contains(second, "three")) << second;
+    fs::remove_all(dir);
+}
+
+// Every character of each font, in one document: all of the font goes into the PostScript, in
+// as many encodings as it takes. Ghostscript (what drives many printers) renders every page
+// without an error, and a PDF made of the job reads back.
+TEST(PostScriptDocument, EveryCharacterOfTheFontsRendersAndReadsBack)
+{
+    const auto utf8 = [](char32_t c) {
+        std::string out;
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+        return out;
+    };
+    const fs::path dir = fs::temp_directory_path() / ("tarnelle-fonts-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    struct Case
+    {
+        const char *family;
+        std::string sample; // a line of characters the font has, which must read back
+    };
+    const std::string common = "Ελληνικά Кириллица ─┼│ → ≤ ∑ ŁÓDŹ €";
+    const Case cases[] = {
+        { "Liberation Mono", common },
+        { "DejaVu Sans Mono", common },
+        // Characters beyond the Basic Multilingual Plane as well.
+        { "DejaVu Sans", common + " 𝔸𝔹 𐌀" },
+    };
+    for (const auto &[family, sample] : cases) {
+        SCOPED_TRACE(family);
+        const print::FontFile font(fontPath(family));
+        std::vector<std::string> lines(1, " ");
+        for (const auto &[c, glyph] : font.characterMap()) {
+            if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+                continue;
+            if (lines.back().size() > 120)
+                lines.emplace_back(" ");
+            lines.back() += utf8(c);
+        }
+        lines.push_back(" " + sample);
+        const std::string file = (dir / "all.ps").string();
+        {
+            print::FileSink sink(file);
+            print::PostScriptSurface surface(sink, font, {}, {});
+            print::PageLayout layout(surface, document::Encoding::Utf8);
+            print::runPrintJob(print::LinesInMemory(lines), layout, { false, false });
+            layout.close();
+            surface.finish();
+            sink.commit();
+        }
+        // Any error, or a warning, shows on the output; the status alone can hide one.
+        const std::string rendered = run("sh -c "
+            + shellQuote(
+                "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage " + shellQuote(file) + " 2>&1"));
+        EXPECT_EQ(rendered, "");
+        const std::string pdf = (dir / "all.pdf").string();
+        run("ps2pdf " + shellQuote(file) + " " + shellQuote(pdf));
+        const std::string text = run("pdftotext " + shellQuote(pdf) + " -");
+        EXPECT_TRUE(contains(text, sample))
+            << text.substr(text.size() - std::min<std::size_t>(text.size(), 400));
+    }
     fs::remove_all(dir);
 }
 
