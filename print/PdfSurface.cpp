@@ -2,9 +2,8 @@
 
 #include "print/ByteSink.h"
 #include "print/FontFile.h"
+#include "print/StreamCompressor.h"
 #include "print/WriterText.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <charconv>
@@ -35,9 +34,13 @@ enum : int {
 
 constexpr std::size_t kFlushSize = std::size_t(64) * 1024;
 
-// zlib's default level: it keeps a long report's PDF small (about 4 MB per 100 000 lines of
-// 132 columns) at a speed still well ahead of the page layout.
+// libdeflate's level 6 keeps a long report's PDF small (under 4 MB per 100 000 lines of 132
+// columns) and, on the second core, compresses a page in less time than it takes to lay it out.
 constexpr int kCompression = 6;
+
+// Pages laid out ahead of the one being written: enough to keep the compressing thread busy,
+// few enough that memory stays flat.
+constexpr std::size_t kPagesAhead = 8;
 
 void appendHex4(std::string &out, std::uint32_t value)
 {
@@ -55,17 +58,6 @@ void appendUtf16Hex(std::string &out, char32_t c)
     } else {
         appendHex4(out, c > 0xFFFF ? 0xFFFD : c);
     }
-}
-
-void deflate(const std::string &data, std::string &out, int level)
-{
-    uLongf size = compressBound(uLong(data.size()));
-    out.resize(size);
-    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size,
-            reinterpret_cast<const Bytef *>(data.data()), uLong(data.size()), level)
-        != Z_OK)
-        throw std::runtime_error("Cannot compress the document.");
-    out.resize(size);
 }
 
 // A tag that marks an embedded font as a subset, from the glyphs it holds.
@@ -89,6 +81,8 @@ PdfSurface::PdfSurface(
     : FontSurface(font, geometry, style)
     , m_sink(sink)
     , m_nextObject(kFirstPageObject)
+    , m_deflater(std::make_unique<Deflater>(kCompression))
+    , m_pageCompressor(std::make_unique<StreamCompressor>(kCompression, kPagesAhead))
 {
     if (!font.hasTrueTypeOutlines())
         throw std::runtime_error("The font " + font.path() + " cannot be embedded in a PDF.");
@@ -114,13 +108,6 @@ void PdfSurface::flush()
     m_out.clear();
 }
 
-void PdfSurface::putNumber(double value)
-{
-    std::string text;
-    appendNumber(text, value);
-    put(text);
-}
-
 void PdfSurface::beginObject(int number)
 {
     if (std::size_t(number) >= m_objectOffsets.size())
@@ -132,9 +119,16 @@ void PdfSurface::beginObject(int number)
     put(head);
 }
 
+PdfSurface::~PdfSurface() = default;
+
 void PdfSurface::writeStream(int number, const std::string &data, const std::string &extra)
 {
-    deflate(data, m_compressed, kCompression);
+    m_deflater->compress(data, m_compressed);
+    writeCompressedStream(number, extra);
+}
+
+void PdfSurface::writeCompressedStream(int number, const std::string &extra)
+{
     beginObject(number);
     std::string head = "<< /Length ";
     appendInteger(head, static_cast<long long>(m_compressed.size()));
@@ -178,13 +172,26 @@ void PdfSurface::drawText(int x, int y, std::u32string_view text)
 
 void PdfSurface::endPage()
 {
-    const int contents = newObject();
-    const int page = newObject();
     if (m_inText)
         m_page += "ET\n";
     m_inText = false;
-    writeStream(contents, m_page);
-    m_page.clear();
+    if (m_pageCompressor->full())
+        writeOldestPage();
+    m_pageCompressor->submit(std::move(m_page));
+    m_page = std::string();
+    m_pagesAhead.push_back(m_nextObject);
+    m_nextObject += 2; // the page's contents, then the page
+    while (m_pageCompressor->oldestReady())
+        writeOldestPage();
+}
+
+void PdfSurface::writeOldestPage()
+{
+    const int contents = m_pagesAhead.front();
+    const int page = contents + 1;
+    m_pagesAhead.pop_front();
+    m_compressed = m_pageCompressor->takeOldest();
+    writeCompressedStream(contents);
     beginObject(page);
     std::string dict = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
     appendNumber(dict, m_geometry.paperWidth);
@@ -258,6 +265,8 @@ void PdfSurface::finish()
         return;
     m_finished = true;
     endPage();
+    while (!m_pagesAhead.empty())
+        writeOldestPage();
 
     const auto glyphs = usedGlyphs();
     std::vector<unsigned> indexes;
