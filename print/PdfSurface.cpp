@@ -60,6 +60,14 @@ void appendUtf16Hex(std::string &out, char32_t c)
     }
 }
 
+// "N 0 R": a reference to object N.
+std::string ref(int object)
+{
+    std::string text;
+    appendInteger(text, object);
+    return text + " 0 R";
+}
+
 // A tag that marks an embedded font as a subset, from the glyphs it holds.
 std::string subsetTag(const std::vector<std::pair<std::uint32_t, char32_t>> &glyphs)
 {
@@ -193,13 +201,12 @@ void PdfSurface::writeOldestPage()
     m_compressed = m_pageCompressor->takeOldest();
     writeCompressedStream(contents);
     beginObject(page);
-    std::string dict = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
+    std::string dict = "<< /Type /Page /Parent " + ref(kPages) + " /MediaBox [0 0 ";
     appendNumber(dict, m_geometry.paperWidth);
     dict += ' ';
     appendNumber(dict, m_geometry.paperHeight);
-    dict += "] /Resources << /Font << /F1 3 0 R >> >> /Contents ";
-    appendInteger(dict, contents);
-    dict += " 0 R >>\nendobj\n";
+    dict += "] /Resources << /Font << /F1 " + ref(kFont) + " >> >> /Contents " + ref(contents)
+        + " >>\nendobj\n";
     put(dict);
     m_pageObjects.push_back(page);
 }
@@ -267,7 +274,14 @@ void PdfSurface::finish()
     endPage();
     while (!m_pagesAhead.empty())
         writeOldestPage();
+    writeFont();
+    writeDocumentObjects();
+    writeTrailer();
+    flush();
+}
 
+void PdfSurface::writeFont()
+{
     const auto glyphs = usedGlyphs();
     std::vector<unsigned> indexes;
     indexes.reserve(glyphs.size());
@@ -277,28 +291,45 @@ void PdfSurface::finish()
     const std::string name = subsetTag(glyphs) + m_font.postScriptName();
     const double scale = 1000.0 / m_font.unitsPerEm();
 
-    std::string text;
     beginObject(kFont);
-    text = "<< /Type /Font /Subtype /Type0 /BaseFont /" + name
-        + " /Encoding 9 0 R /DescendantFonts [4 0 R] /ToUnicode 7 0 R >>\nendobj\n";
-    put(text);
+    put("<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding " + ref(kEncoding)
+        + " /DescendantFonts [" + ref(kCidFont) + "] /ToUnicode " + ref(kToUnicode)
+        + " >>\nendobj\n");
 
     beginObject(kCidFont);
-    text = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
+    std::string text = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
         + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
-          " /FontDescriptor 5 0 R /CIDToGIDMap /Identity /DW ";
+          " /FontDescriptor "
+        + ref(kDescriptor) + " /CIDToGIDMap /Identity /DW ";
     appendNumber(text, m_font.averageWidth() * scale);
     text += " /W " + widths() + " >>\nendobj\n";
     put(text);
 
     beginObject(kDescriptor);
+    put(fontDescriptor(name) + " /FontFile2 " + ref(kFontFile) + " >>\nendobj\n");
+
+    std::string length1 = " /Length1 ";
+    appendInteger(length1, static_cast<long long>(subset.size()));
+    writeStream(kFontFile, std::string(subset.begin(), subset.end()), length1);
+    writeStream(kToUnicode, toUnicodeMap());
+    writeStream(kEncoding,
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\n" + textCMap("Tarnelle-Text")
+            + "CMapName currentdict /CMap defineresource pop\nend\nend\n",
+        " /Type /CMap /CMapName /Tarnelle-Text /CIDSystemInfo << /Registry (Adobe) /Ordering "
+        "(Identity) /Supplement 0 >>");
+}
+
+// The descriptor's dictionary up to the font file's entry.
+std::string PdfSurface::fontDescriptor(const std::string &name) const
+{
+    const double scale = 1000.0 / m_font.unitsPerEm();
     const std::int32_t *box = m_font.boundingBox();
     int flags = 32; // not symbolic
     if (m_font.isFixedPitch())
         flags |= 1;
     if (m_font.isItalic())
         flags |= 64;
-    text = "<< /Type /FontDescriptor /FontName /" + name + " /Flags ";
+    std::string text = "<< /Type /FontDescriptor /FontName /" + name + " /Flags ";
     appendInteger(text, flags);
     text += " /FontBBox [";
     for (int i = 0; i < 4; ++i) {
@@ -313,31 +344,21 @@ void PdfSurface::finish()
     appendNumber(text, -m_font.descender() * scale);
     text += " /CapHeight ";
     appendNumber(text, m_font.capHeight() * scale);
-    text += " /StemV 80 /FontFile2 6 0 R >>\nendobj\n";
-    put(text);
+    text += " /StemV 80";
+    return text;
+}
 
-    std::string length1 = " /Length1 ";
-    appendInteger(length1, static_cast<long long>(subset.size()));
-    writeStream(kFontFile, std::string(subset.begin(), subset.end()), length1);
-    writeStream(kToUnicode, toUnicodeMap());
-    writeStream(kEncoding,
-        "/CIDInit /ProcSet findresource begin\n12 dict begin\n" + textCMap("Tarnelle-Text")
-            + "CMapName currentdict /CMap defineresource pop\nend\nend\n",
-        " /Type /CMap /CMapName /Tarnelle-Text /CIDSystemInfo << /Registry (Adobe) /Ordering "
-        "(Identity) /Supplement 0 >>");
-
+void PdfSurface::writeDocumentObjects()
+{
     beginObject(kInfo);
     put("<< /Producer (Tarnelle) >>\nendobj\n");
 
     beginObject(kPages);
-    text = "<< /Type /Pages /Count ";
+    std::string text = "<< /Type /Pages /Count ";
     appendInteger(text, static_cast<long long>(m_pageObjects.size()));
     text += " /Kids [";
-    put(text);
-    text.clear();
     for (const int page : m_pageObjects) {
-        appendInteger(text, page);
-        text += " 0 R ";
+        text += ref(page) + ' ';
         if (text.size() > 4096) {
             put(text);
             text.clear();
@@ -347,10 +368,13 @@ void PdfSurface::finish()
     put(text);
 
     beginObject(kCatalog);
-    put("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    put("<< /Type /Catalog /Pages " + ref(kPages) + " >>\nendobj\n");
+}
 
+void PdfSurface::writeTrailer()
+{
     const std::uint64_t xref = m_offset;
-    text = "xref\n0 ";
+    std::string text = "xref\n0 ";
     appendInteger(text, static_cast<long long>(m_objectOffsets.size()));
     text += "\n0000000000 65535 f \n";
     put(text);
@@ -362,11 +386,10 @@ void PdfSurface::finish()
     }
     text = "trailer\n<< /Size ";
     appendInteger(text, static_cast<long long>(m_objectOffsets.size()));
-    text += " /Root 1 0 R /Info 8 0 R >>\nstartxref\n";
+    text += " /Root " + ref(kCatalog) + " /Info " + ref(kInfo) + " >>\nstartxref\n";
     appendInteger(text, static_cast<long long>(xref));
     text += "\n%%EOF\n";
     put(text);
-    flush();
 }
 
 } // namespace tarnelle::print

@@ -43,6 +43,10 @@ private:
     void writeOldestPage();
     void writeCompressedStream(int number, const std::string &extra = {});
     void writeStream(int number, const std::string &data, const std::string &extra = {});
+    void writeFont();
+    std::string fontDescriptor(const std::string &name) const;
+    void writeDocumentObjects();
+    void writeTrailer();
     std::string toUnicodeMap() const;
     std::string widths() const;
 
