@@ -10,6 +10,12 @@ namespace tarnelle::document {
 // Windows-1252 otherwise; the bytes themselves are never changed, only how they are shown.
 enum class Encoding { Utf8, Windows1252 };
 
+// One byte is one character, and every character lies in the Basic Multilingual Plane.
+constexpr bool isSingleByte(Encoding encoding)
+{
+    return encoding != Encoding::Utf8;
+}
+
 // The code point a Windows-1252 byte stands for. The five bytes the code page leaves undefined
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 control of the same value, as Windows does.
 char32_t windows1252ToUnicode(unsigned char byte);

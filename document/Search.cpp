@@ -200,7 +200,7 @@ std::size_t findBytes(std::string_view haystack, std::string_view needle)
 // Columns (UTF-16 code units) the bytes of a line's stretch take.
 std::int64_t unitsOf(std::string_view bytes, Encoding encoding)
 {
-    if (encoding == Encoding::Windows1252)
+    if (isSingleByte(encoding))
         return static_cast<std::int64_t>(bytes.size());
     std::int64_t units = 0;
     for (char c : bytes) {

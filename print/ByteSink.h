@@ -29,7 +29,6 @@ public:
 
     void write(std::string_view bytes) override;
     void commit();
-    const std::string &path() const { return m_path; }
 
 private:
     std::string m_path;

@@ -38,9 +38,10 @@ struct TextStyle
 };
 
 // A page surface that writes a document itself with one embedded font: measures every
-// character from the font file it prints with, at the geometry's resolution. A piece is drawn
-// as one run of glyphs at the font's own advances, rounded to device units the way the layout
-// adds them up.
+// character from the font file it prints with, at the geometry's resolution. A piece starts
+// where the layout puts it and is drawn as one run of glyphs at the font's own advances; the
+// layout adds up advances rounded to device units, so within a long piece a glyph may stand a
+// fraction of a unit per character away from where the layout counted it.
 //
 // The soft hyphen is drawn, and measured, as the font's hyphen. Characters the font draws with no
 // width (controls) and characters it has no glyph for are drawn as a replacement mark one

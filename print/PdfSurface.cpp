@@ -2,9 +2,8 @@
 
 #include "print/ByteSink.h"
 #include "print/FontFile.h"
+#include "print/StreamCompressor.h"
 #include "print/WriterText.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <charconv>
@@ -35,9 +34,13 @@ enum : int {
 
 constexpr std::size_t kFlushSize = std::size_t(64) * 1024;
 
-// zlib's default level: it keeps a long report's PDF small (about 4 MB per 100 000 lines of
-// 132 columns) at a speed still well ahead of the page layout.
+// libdeflate's level 6 keeps a long report's PDF small (under 4 MB per 100 000 lines of 132
+// columns) and, on the second core, compresses a page in less time than it takes to lay it out.
 constexpr int kCompression = 6;
+
+// Pages laid out ahead of the one being written: enough to keep the compressing thread busy,
+// few enough that memory stays flat.
+constexpr std::size_t kPagesAhead = 8;
 
 void appendHex4(std::string &out, std::uint32_t value)
 {
@@ -57,15 +60,12 @@ void appendUtf16Hex(std::string &out, char32_t c)
     }
 }
 
-void deflate(const std::string &data, std::string &out, int level)
+// "N 0 R": a reference to object N.
+std::string ref(int object)
 {
-    uLongf size = compressBound(uLong(data.size()));
-    out.resize(size);
-    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size,
-            reinterpret_cast<const Bytef *>(data.data()), uLong(data.size()), level)
-        != Z_OK)
-        throw std::runtime_error("Cannot compress the document.");
-    out.resize(size);
+    std::string text;
+    appendInteger(text, object);
+    return text + " 0 R";
 }
 
 // A tag that marks an embedded font as a subset, from the glyphs it holds.
@@ -89,6 +89,8 @@ PdfSurface::PdfSurface(ByteSink &sink, const FontFile &font, const PageGeometry 
     : FontSurface(font, geometry, style)
     , m_sink(sink)
     , m_nextObject(kFirstPageObject)
+    , m_deflater(std::make_unique<Deflater>(kCompression))
+    , m_pageCompressor(std::make_unique<StreamCompressor>(kCompression, kPagesAhead))
     , m_title(title)
 {
     if (!font.hasTrueTypeOutlines())
@@ -115,13 +117,6 @@ void PdfSurface::flush()
     m_out.clear();
 }
 
-void PdfSurface::putNumber(double value)
-{
-    std::string text;
-    appendNumber(text, value);
-    put(text);
-}
-
 void PdfSurface::beginObject(int number)
 {
     if (std::size_t(number) >= m_objectOffsets.size())
@@ -133,9 +128,16 @@ void PdfSurface::beginObject(int number)
     put(head);
 }
 
+PdfSurface::~PdfSurface() = default;
+
 void PdfSurface::writeStream(int number, const std::string &data, const std::string &extra)
 {
-    deflate(data, m_compressed, kCompression);
+    m_deflater->compress(data, m_compressed);
+    writeCompressedStream(number, extra);
+}
+
+void PdfSurface::writeCompressedStream(int number, const std::string &extra)
+{
     beginObject(number);
     std::string head = "<< /Length ";
     appendInteger(head, static_cast<long long>(m_compressed.size()));
@@ -179,21 +181,33 @@ void PdfSurface::drawText(int x, int y, std::u32string_view text)
 
 void PdfSurface::endPage()
 {
-    const int contents = newObject();
-    const int page = newObject();
     if (m_inText)
         m_page += "ET\n";
     m_inText = false;
-    writeStream(contents, m_page);
-    m_page.clear();
+    if (m_pageCompressor->full())
+        writeOldestPage();
+    m_pageCompressor->submit(std::move(m_page));
+    m_page = std::string();
+    m_pagesAhead.push_back(m_nextObject);
+    m_nextObject += 2; // the page's contents, then the page
+    while (m_pageCompressor->oldestReady())
+        writeOldestPage();
+}
+
+void PdfSurface::writeOldestPage()
+{
+    const int contents = m_pagesAhead.front();
+    const int page = contents + 1;
+    m_pagesAhead.pop_front();
+    m_compressed = m_pageCompressor->takeOldest();
+    writeCompressedStream(contents);
     beginObject(page);
-    std::string dict = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
+    std::string dict = "<< /Type /Page /Parent " + ref(kPages) + " /MediaBox [0 0 ";
     appendNumber(dict, m_geometry.paperWidth);
     dict += ' ';
     appendNumber(dict, m_geometry.paperHeight);
-    dict += "] /Resources << /Font << /F1 3 0 R >> >> /Contents ";
-    appendInteger(dict, contents);
-    dict += " 0 R >>\nendobj\n";
+    dict += "] /Resources << /Font << /F1 " + ref(kFont) + " >> >> /Contents " + ref(contents)
+        + " >>\nendobj\n";
     put(dict);
     m_pageObjects.push_back(page);
 }
@@ -259,7 +273,16 @@ void PdfSurface::finish()
         return;
     m_finished = true;
     endPage();
+    while (!m_pagesAhead.empty())
+        writeOldestPage();
+    writeFont();
+    writeDocumentObjects();
+    writeTrailer();
+    flush();
+}
 
+void PdfSurface::writeFont()
+{
     const auto glyphs = usedGlyphs();
     std::vector<unsigned> indexes;
     indexes.reserve(glyphs.size());
@@ -269,28 +292,45 @@ void PdfSurface::finish()
     const std::string name = subsetTag(glyphs) + m_font.postScriptName();
     const double scale = 1000.0 / m_font.unitsPerEm();
 
-    std::string text;
     beginObject(kFont);
-    text = "<< /Type /Font /Subtype /Type0 /BaseFont /" + name
-        + " /Encoding 9 0 R /DescendantFonts [4 0 R] /ToUnicode 7 0 R >>\nendobj\n";
-    put(text);
+    put("<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding " + ref(kEncoding)
+        + " /DescendantFonts [" + ref(kCidFont) + "] /ToUnicode " + ref(kToUnicode)
+        + " >>\nendobj\n");
 
     beginObject(kCidFont);
-    text = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
+    std::string text = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
         + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
-          " /FontDescriptor 5 0 R /CIDToGIDMap /Identity /DW ";
+          " /FontDescriptor "
+        + ref(kDescriptor) + " /CIDToGIDMap /Identity /DW ";
     appendNumber(text, m_font.averageWidth() * scale);
     text += " /W " + widths() + " >>\nendobj\n";
     put(text);
 
     beginObject(kDescriptor);
+    put(fontDescriptor(name) + " /FontFile2 " + ref(kFontFile) + " >>\nendobj\n");
+
+    std::string length1 = " /Length1 ";
+    appendInteger(length1, static_cast<long long>(subset.size()));
+    writeStream(kFontFile, std::string(subset.begin(), subset.end()), length1);
+    writeStream(kToUnicode, toUnicodeMap());
+    writeStream(kEncoding,
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\n" + textCMap("Tarnelle-Text")
+            + "CMapName currentdict /CMap defineresource pop\nend\nend\n",
+        " /Type /CMap /CMapName /Tarnelle-Text /CIDSystemInfo << /Registry (Adobe) /Ordering "
+        "(Identity) /Supplement 0 >>");
+}
+
+// The descriptor's dictionary up to the font file's entry.
+std::string PdfSurface::fontDescriptor(const std::string &name) const
+{
+    const double scale = 1000.0 / m_font.unitsPerEm();
     const std::int32_t *box = m_font.boundingBox();
     int flags = 32; // not symbolic
     if (m_font.isFixedPitch())
         flags |= 1;
     if (m_font.isItalic())
         flags |= 64;
-    text = "<< /Type /FontDescriptor /FontName /" + name + " /Flags ";
+    std::string text = "<< /Type /FontDescriptor /FontName /" + name + " /Flags ";
     appendInteger(text, flags);
     text += " /FontBBox [";
     for (int i = 0; i < 4; ++i) {
@@ -305,21 +345,14 @@ void PdfSurface::finish()
     appendNumber(text, -m_font.descender() * scale);
     text += " /CapHeight ";
     appendNumber(text, m_font.capHeight() * scale);
-    text += " /StemV 80 /FontFile2 6 0 R >>\nendobj\n";
-    put(text);
+    text += " /StemV 80";
+    return text;
+}
 
-    std::string length1 = " /Length1 ";
-    appendInteger(length1, static_cast<long long>(subset.size()));
-    writeStream(kFontFile, std::string(subset.begin(), subset.end()), length1);
-    writeStream(kToUnicode, toUnicodeMap());
-    writeStream(kEncoding,
-        "/CIDInit /ProcSet findresource begin\n12 dict begin\n" + textCMap("Tarnelle-Text")
-            + "CMapName currentdict /CMap defineresource pop\nend\nend\n",
-        " /Type /CMap /CMapName /Tarnelle-Text /CIDSystemInfo << /Registry (Adobe) /Ordering "
-        "(Identity) /Supplement 0 >>");
-
+void PdfSurface::writeDocumentObjects()
+{
     beginObject(kInfo);
-    text = "<< /Producer (Tarnelle)";
+    std::string text = "<< /Producer (Tarnelle)";
     if (!m_title.empty()) {
         text += " /Title <";
         writer::appendUtf16Hex(text, m_title);
@@ -332,11 +365,8 @@ void PdfSurface::finish()
     text = "<< /Type /Pages /Count ";
     appendInteger(text, static_cast<long long>(m_pageObjects.size()));
     text += " /Kids [";
-    put(text);
-    text.clear();
     for (const int page : m_pageObjects) {
-        appendInteger(text, page);
-        text += " 0 R ";
+        text += ref(page) + ' ';
         if (text.size() > 4096) {
             put(text);
             text.clear();
@@ -346,10 +376,13 @@ void PdfSurface::finish()
     put(text);
 
     beginObject(kCatalog);
-    put("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    put("<< /Type /Catalog /Pages " + ref(kPages) + " >>\nendobj\n");
+}
 
+void PdfSurface::writeTrailer()
+{
     const std::uint64_t xref = m_offset;
-    text = "xref\n0 ";
+    std::string text = "xref\n0 ";
     appendInteger(text, static_cast<long long>(m_objectOffsets.size()));
     text += "\n0000000000 65535 f \n";
     put(text);
@@ -361,11 +394,10 @@ void PdfSurface::finish()
     }
     text = "trailer\n<< /Size ";
     appendInteger(text, static_cast<long long>(m_objectOffsets.size()));
-    text += " /Root 1 0 R /Info 8 0 R >>\nstartxref\n";
+    text += " /Root " + ref(kCatalog) + " /Info " + ref(kInfo) + " >>\nstartxref\n";
     appendInteger(text, static_cast<long long>(xref));
     text += "\n%%EOF\n";
     put(text);
-    flush();
 }
 
 } // namespace tarnelle::print

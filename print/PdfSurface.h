@@ -3,20 +3,24 @@
 #include "print/FontSurface.h"
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace tarnelle::print {
 
 class ByteSink;
+class Deflater;
+class StreamCompressor;
 
 // Writes the pages as a PDF document into a sink as they are laid out: one compressed content
 // stream per page, one text operator per piece of text, the font embedded as a subset of the
 // glyphs used (a CID-keyed TrueType font, so any character the font has prints) with a map back
 // to the characters, so the document's text can be searched and copied.
 //
-// Only the page being drawn is held in memory; the font goes out at the end, once its glyphs
-// are known.
+// Only the last few pages are held in memory, while a second thread compresses them; the font
+// goes out at the end, once its glyphs are known.
 class PdfSurface : public FontSurface
 {
 public:
@@ -24,21 +28,26 @@ public:
     // document.
     PdfSurface(ByteSink &sink, const FontFile &font, const PageGeometry &geometry,
         const TextStyle &style, const std::string &title = {});
+    ~PdfSurface() override;
+    PdfSurface(const PdfSurface &) = delete;
+    PdfSurface &operator=(const PdfSurface &) = delete;
 
     void drawText(int x, int y, std::u32string_view text) override;
     void newPage() override;
     void finish() override;
 
-    int pageCount() const { return int(m_pageObjects.size()); }
-
 private:
     void put(std::string_view bytes);
-    void putNumber(double value);
     void flush();
     void beginObject(int number);
     void endPage();
+    void writeOldestPage();
+    void writeCompressedStream(int number, const std::string &extra = {});
     void writeStream(int number, const std::string &data, const std::string &extra = {});
-    int newObject() { return m_nextObject++; }
+    void writeFont();
+    std::string fontDescriptor(const std::string &name) const;
+    void writeDocumentObjects();
+    void writeTrailer();
     std::string toUnicodeMap() const;
     std::string widths() const;
 
@@ -47,9 +56,12 @@ private:
     std::uint64_t m_offset = 0;
     std::vector<std::uint64_t> m_objectOffsets; // by object number; 0: object 0
     std::vector<int> m_pageObjects;
+    std::deque<int> m_pagesAhead; // contents objects of pages being compressed, oldest first
     int m_nextObject = 0;
     std::string m_page; // the current page's content
     std::string m_compressed;
+    std::unique_ptr<Deflater> m_deflater; // this thread's, for the font and the maps
+    std::unique_ptr<StreamCompressor> m_pageCompressor;
     bool m_inText = false; // a text object is open on the page
     bool m_finished = false;
     std::string m_title;

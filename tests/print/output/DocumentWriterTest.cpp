@@ -258,14 +258,27 @@ TEST_P(DocumentWriter, TitleIsTheDocumentsName)
 TEST_P(DocumentWriter, LongDocumentFillsPagesWithoutATrailingBlankOne)
 {
     std::vector<std::string> lines;
-    for (int i = 1; i <= 500; ++i)
+    // More pages than the PDF writer compresses ahead of the one it writes.
+    for (int i = 1; i <= 1000; ++i)
         lines.push_back(" line " + std::to_string(i));
     const Printed printed = print(lines, { true, false });
-    EXPECT_GT(printed.pages, 1);
+    EXPECT_GT(printed.pages, 10);
     const auto texts = pageTexts(printed);
     ASSERT_EQ(int(texts.size()), printed.pages) << "every page holds text";
-    EXPECT_TRUE(contains(texts.back(), "line 500"));
+    EXPECT_TRUE(contains(texts.back(), "line 1000"));
     EXPECT_TRUE(std::regex_search(texts.front(), std::regex("line 1\\s*\n"))) << texts.front();
+    // Each page goes on where the one before it stopped.
+    const std::regex number("line (\\d+)");
+    int last = 0;
+    for (std::size_t page = 0; page < texts.size(); ++page) {
+        std::smatch first;
+        ASSERT_TRUE(std::regex_search(texts[page], first, number)) << "page " << page + 1;
+        EXPECT_EQ(std::stoi(first[1]), last + 1) << "page " << page + 1;
+        for (auto it = std::sregex_iterator(texts[page].begin(), texts[page].end(), number);
+             it != std::sregex_iterator(); ++it)
+            last = std::stoi((*it)[1]);
+    }
+    EXPECT_EQ(last, 1000);
 }
 
 TEST_P(DocumentWriter, InvisibleCharactersKeepTheColumns)
