@@ -167,7 +167,7 @@ TEST(Paper, TheWindowAndTheCommandLineWriteTheSamePdf)
 
         const PdfShape window = shapeOf(windowPdf);
         if (noPrinter || !c.settings.isEmpty()) {
-            EXPECT_EQ(window.pageSize, c.pageSize);
+            EXPECT_EQ(window.pageSize.toStdString(), c.pageSize.toStdString());
         }
         EXPECT_GT(window.pages, 1);
         EXPECT_EQ(shapeOf(commandLinePdf), window);

@@ -231,14 +231,14 @@ TEST_F(CupsQueue, ThePrintDialogStartsOnTheLastChoice)
         });
         ui::QtDialogs dialogs;
         ASSERT_TRUE(dialogs.print(nullptr, printer, false));
-        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(shown.toStdString(), c.shown.toStdString());
         if (c.queue.isEmpty()) {
-            EXPECT_EQ(shownFile, pdf);
+            EXPECT_EQ(shownFile.toStdString(), pdf.toStdString());
             EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
-            EXPECT_EQ(printer.outputFileName(), pdf);
+            EXPECT_EQ(printer.outputFileName().toStdString(), pdf.toStdString());
         } else {
             EXPECT_EQ(printer.outputFormat(), QPrinter::NativeFormat);
-            EXPECT_EQ(printer.printerName(), c.queue);
+            EXPECT_EQ(printer.printerName().toStdString(), c.queue.toStdString());
         }
         EXPECT_TRUE(printer.pageLayout().pageSize().isEquivalentTo(QPageSize(QPageSize::A4)))
             << printer.pageLayout().pageSize().name().toStdString();
