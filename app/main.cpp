@@ -6,6 +6,7 @@
 #include "ui/FilePaths.h"
 #include "ui/GlobalWindows.h"
 #include "ui/Icons.h"
+#include "ui/Paper.h"
 #include "ui/PrintToPrinter.h"
 #include "ui/helpscrn.h"
 
@@ -68,7 +69,7 @@ int main(int argc, char **argv)
     }
 
     QPrinter printer(QPrinter::HighResolution);
-    adoptPrinterDefaultPageSize(printer);
+    setStartingPaper(printer);
     QtDialogs dialogs;
     TMainForm mainForm(dialogs, printer, settingsPathFor(QCoreApplication::applicationFilePath()));
     MainForm = &mainForm;

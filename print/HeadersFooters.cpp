@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 namespace tarnelle::print {
 
@@ -107,35 +108,90 @@ void HeadersFootersSurface::decorate()
         drawLine(m_lines.footer, m_out.printableHeight() - m_lineHeight);
 }
 
+namespace {
+
+constexpr char32_t kEllipsis = U'\u2026';
+
+std::int64_t widthOf(const PageSurface &metrics, std::u32string_view text)
+{
+    std::int64_t w = 0;
+    for (char32_t c : text)
+        w += std::max(0, metrics.characterWidth(c));
+    return w;
+}
+
+// `text` as it fits `room`: whole, or its beginning followed by "…", or nothing when not even
+// the ellipsis fits.
+std::u32string shortened(const PageSurface &metrics, std::u32string text, std::int64_t room)
+{
+    if (widthOf(metrics, text) <= room)
+        return text;
+    const std::int64_t ellipsis = std::max(0, metrics.characterWidth(kEllipsis));
+    if (room < ellipsis)
+        return {};
+    std::int64_t w = ellipsis;
+    std::size_t fits = 0;
+    for (; fits < text.size(); ++fits) {
+        const int cw = std::max(0, metrics.characterWidth(text[fits]));
+        if (w + cw > room)
+            break;
+        w += cw;
+    }
+    text.resize(fits);
+    text.push_back(kEllipsis);
+    return text;
+}
+
+} // namespace
+
+// The centre part keeps the middle of the line; the left and right parts get what is left on
+// either side of it, a space apart, so no part ever prints over another. Without a centre part
+// the two share the line, the shorter one whole when it takes no more than half.
 void HeadersFootersSurface::drawLine(const PageLine &line, int y)
 {
-    const int width = m_out.printableWidth();
-    const auto place = [&](const std::string &part, int align) {
-        if (part.empty())
-            return;
+    const std::int64_t width = std::max(0, m_out.printableWidth());
+    const std::int64_t gap = std::max(0, m_out.characterWidth(U' '));
+    const auto expand = [&](const std::string &part) {
         std::u32string text = document::decode(
             expandCodes(part, m_facts, m_page, m_pageCount), document::Encoding::Utf8);
-        // Steering characters have no place in a one-line header; a part wider than the page
-        // is cut at its edge.
+        // Steering characters have no place in a one-line header.
         std::replace_if(
             text.begin(), text.end(), [](char32_t c) { return c < 0x20; }, U' ');
-        std::int64_t w = 0;
-        std::size_t fits = 0;
-        for (; fits < text.size(); ++fits) {
-            const int cw = std::max(0, m_out.characterWidth(text[fits]));
-            if (w + cw > width)
-                break;
-            w += cw;
-        }
-        text.resize(fits);
-        if (text.empty())
-            return;
-        const std::int64_t x = align == 0 ? 0 : align == 1 ? (width - w) / 2 : width - w;
-        m_out.drawText(static_cast<int>(x), std::max(0, y), text);
+        return text;
     };
-    place(line.left, 0);
-    place(line.centre, 1);
-    place(line.right, 2);
+    std::u32string left = expand(line.left);
+    const std::u32string centre = shortened(m_out, expand(line.centre), width);
+    std::u32string right = expand(line.right);
+
+    std::int64_t leftRoom = width;
+    std::int64_t rightRoom = width;
+    if (!centre.empty()) {
+        const std::int64_t side = (width - widthOf(m_out, centre)) / 2 - gap;
+        leftRoom = side;
+        rightRoom = side;
+    } else if (!left.empty() && !right.empty()) {
+        const std::int64_t shared = width - gap;
+        const std::int64_t leftWidth = widthOf(m_out, left);
+        const std::int64_t rightWidth = widthOf(m_out, right);
+        if (leftWidth + rightWidth > shared) {
+            leftRoom = shared / 2;
+            rightRoom = shared - leftRoom;
+            if (leftWidth <= leftRoom)
+                rightRoom = shared - leftWidth;
+            else if (rightWidth <= rightRoom)
+                leftRoom = shared - rightWidth;
+        }
+    }
+    left = shortened(m_out, std::move(left), leftRoom);
+    right = shortened(m_out, std::move(right), rightRoom);
+
+    const int top = std::max(0, y);
+    if (!left.empty())
+        m_out.drawText(0, top, left);
+    if (!centre.empty())
+        m_out.drawText(static_cast<int>((width - widthOf(m_out, centre)) / 2), top, centre);
+    if (!right.empty())
+        m_out.drawText(static_cast<int>(width - widthOf(m_out, right)), top, right);
 }
 
 } // namespace tarnelle::print

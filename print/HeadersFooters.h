@@ -9,6 +9,8 @@ namespace tarnelle::print {
 
 // One header or footer line: three parts, placed at the left edge, in the middle and at the
 // right edge of the printable width. Texts are UTF-8 and may hold the codes of expandCodes().
+// Parts never print over each other: the centre keeps the middle, the sides get what is left,
+// and a part too long for its room ends in "…".
 struct PageLine
 {
     std::string left;

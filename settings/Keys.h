@@ -68,10 +68,18 @@ inline constexpr TextKey HeaderRight { "Page Setup", "Header Right", "" };
 inline constexpr TextKey FooterLeft { "Page Setup", "Footer Left", "" };
 inline constexpr TextKey FooterCentre { "Page Setup", "Footer Centre", "" };
 inline constexpr TextKey FooterRight { "Page Setup", "Footer Right", "" };
+// The paper chosen in Print Setup: a standard size by its name ("A4", "Letter") or
+// "WIDTHxHEIGHTmm"; empty when none was chosen, and then the margins below are not used either.
+// The margins are in hundredths of a millimetre, on the page as it stands upright.
+inline constexpr TextKey PaperSize { "Page Setup", "Paper Size", "" };
+inline constexpr IntegerKey LeftMargin { "Page Setup", "Left Margin", 0 };
+inline constexpr IntegerKey TopMargin { "Page Setup", "Top Margin", 0 };
+inline constexpr IntegerKey RightMargin { "Page Setup", "Right Margin", 0 };
+inline constexpr IntegerKey BottomMargin { "Page Setup", "Bottom Margin", 0 };
 
 // Every key, in the order the file is written: a file written from nothing by writing these in
 // turn has its sections and keys in this order.
-inline constexpr std::array<AnyKey, 19> all {
+inline constexpr std::array<AnyKey, 24> all {
     ShowFixedPitchOnly,
     UseMainframeControlCodes,
     PrintLineNumbers,
@@ -91,6 +99,11 @@ inline constexpr std::array<AnyKey, 19> all {
     FooterLeft,
     FooterCentre,
     FooterRight,
+    PaperSize,
+    LeftMargin,
+    TopMargin,
+    RightMargin,
+    BottomMargin,
 };
 
 } // namespace keys

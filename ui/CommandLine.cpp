@@ -3,6 +3,7 @@
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/Main.h"
+#include "ui/Paper.h"
 #include "ui/PrintToPrinter.h"
 
 #include <QCommandLineParser>
@@ -198,6 +199,7 @@ int printFromCommandLine(const CommandLine &commandLine, const QString &settings
 {
     FailureRecorder failures;
     QPrinter printer(QPrinter::HighResolution);
+    setStartingPaper(printer);
     Application::runHandler([&] {
         // The window reads the settings file into its controls, as at a start; it is never
         // shown nor closed, so nothing is written back.
@@ -206,11 +208,15 @@ int printFromCommandLine(const CommandLine &commandLine, const QString &settings
         if (failures.failed)
             return;
         form.openFile(commandLine.file);
-        // The orientation the settings gave stays with the printer chosen now.
-        const QPageLayout::Orientation orientation = printer.pageLayout().orientation();
+        // The page the settings gave stays with the printer chosen now, as the window's print
+        // dialog keeps it; only another queue, with no paper chosen in Print Setup, prints on
+        // its own default paper.
+        const QPageLayout page = printer.pageLayout();
         choosePrinter(printer, commandLine.printer);
-        adoptPrinterDefaultPageSize(printer);
-        printer.setPageOrientation(orientation);
+        printer.setPageLayout(page);
+        if (!form.paperChosen())
+            adoptPrinterDefaultPageSize(printer);
+        printer.setPageOrientation(page.orientation());
         printer.setCopyCount(commandLine.copies);
         if (commandLine.firstPage > 1
             || commandLine.lastPage < std::numeric_limits<std::size_t>::max()) {

@@ -30,7 +30,9 @@ public:
 
     // The print dialog on the shared printer: true when the user confirms. It offers all pages
     // or a range of them, and the page shown when `offerCurrentPage` (started from the print
-    // preview); the choice is left in the printer's print range.
+    // preview); the choice is left in the printer's print range. The dialog starts on the
+    // printer or PDF file chosen last, and leaves the printer's paper as it was unless the user
+    // chose another in the dialog.
     virtual bool print(QWidget *parent, QPrinter &printer, bool offerCurrentPage) = 0;
 
     // The printer and page set-up dialog on the shared printer; its result does not matter.

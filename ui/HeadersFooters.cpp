@@ -52,9 +52,9 @@ THeadersFootersDialog::THeadersFootersDialog(const print::HeadersFooters &lines,
     grid->addWidget(FooterCentreEdit, 2, 2);
     grid->addWidget(FooterRightEdit, 2, 3);
 
-    auto *codes = new QLabel(tr("Codes: &&f file name, &&p page number, &&P page count, &&d date, "
-                                "&&t time, &&&& an ampersand. Leave both lines empty to print "
-                                "none."),
+    // A label takes no mnemonic unless it has a buddy: its ampersands are shown as written.
+    auto *codes = new QLabel(tr("Codes: &f file name, &p page number, &P page count, &d date, "
+                                "&t time, && an ampersand. Leave both lines empty to print none."),
         this);
     codes->setObjectName(QStringLiteral("CodesLabel"));
     codes->setTextFormat(Qt::PlainText);

@@ -8,6 +8,7 @@
 #include "ui/Version.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
@@ -209,6 +210,11 @@ void TMainForm::buildMenu()
     LandscapeOrientation1 = menuItem(Options1, "LandscapeOrientation1",
         tr("&Landscape Print Orientation"), tr("Select landscape printing"));
     LandscapeOrientation1->setCheckable(true);
+    OrientationGroup = new QActionGroup(this);
+    OrientationGroup->setObjectName(QStringLiteral("OrientationGroup"));
+    OrientationGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    OrientationGroup->addAction(PortraitOrientation1);
+    OrientationGroup->addAction(LandscapeOrientation1);
     FitWidth1 = menuItem(Options1, "FitWidth1", tr("Fit &Width"),
         tr("Scale the print font down so the longest line fits the page"));
     FitWidth1->setCheckable(true);

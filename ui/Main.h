@@ -1,6 +1,7 @@
 #pragma once
 
 #include "print/HeadersFooters.h"
+#include "ui/Paper.h"
 
 #include <QFont>
 #include <QMainWindow>
@@ -16,6 +17,7 @@
 #include <string_view>
 
 class QAction;
+class QActionGroup;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -75,6 +77,8 @@ public:
     QString settingsPath() const;
     // The print orientation the window holds; the orientation button's caption shows it.
     QPageLayout::Orientation orientation() const;
+    // Whether a paper was chosen in Print Setup, in this run or an earlier one.
+    bool paperChosen() const { return m_chosenPaper.has_value(); }
 
     // Opens a file named on the command line or dropped on the window, as the Open command
     // opens the file chosen in its dialog. Errors travel to the caller.
@@ -115,6 +119,7 @@ public:
     QAction *N4 = nullptr;
     QAction *PortraitOrientation1 = nullptr;
     QAction *LandscapeOrientation1 = nullptr;
+    QActionGroup *OrientationGroup = nullptr; // the two orientation items: one is checked
     QAction *FitWidth1 = nullptr;
     QAction *N5 = nullptr;
     QAction *HeadersFooters1 = nullptr;
@@ -188,6 +193,8 @@ private:
     void SetPrinterOrientation(QPageLayout::Orientation orientation);
     void applySavedFrame();
     void setOrientation(QPageLayout::Orientation orientation);
+    // A dialog may have turned the page: the window takes the printer's orientation as its own.
+    void followPrinterOrientation();
 
     // One function per state change; each sets every control that shows the state, so a tool
     // button and its menu item never disagree.
@@ -215,6 +222,7 @@ private:
     QString printedSizeNote() const;
     print::HeadersFooters m_headersFooters;
     std::optional<double> m_printedSize; // points, when fit to width scaled the font
+    std::optional<ChosenPaper> m_chosenPaper; // Print Setup's paper, once one was chosen
 
     Dialogs &m_dialogs;
     QPrinter &m_printer;

@@ -96,8 +96,15 @@ void TMainForm::showReloaded()
 void TMainForm::SetupBitBtnClick()
 {
     const PrinterChoice before = printerChoice(m_printer);
+    const ChosenPaper paperBefore = chosenPaperOf(m_printer);
     m_dialogs.printerSetup(this, m_printer);
     followPrinterChange(m_printer, before);
+    // A paper or margins the user set here are kept for the next runs; a dialog left as it was
+    // keeps the choice made before, if any.
+    const ChosenPaper paper = chosenPaperOf(m_printer);
+    if (!(paper == paperBefore))
+        m_chosenPaper = paper;
+    followPrinterOrientation();
     // The paper or its margins may have changed.
     printLayoutChanged();
 }
@@ -108,10 +115,13 @@ void TMainForm::PrintBitBtnClick()
     // Every print starts from all pages; a range is for the one print it was chosen for.
     m_printer.setPrintRange(QPrinter::AllPages);
     m_printer.setFromTo(0, 0);
+    // So does the number of copies: the printer and its destination stay as chosen last.
+    m_printer.setCopyCount(1);
     // From the preview, the dialog stands above the preview.
     QWidget *owner = m_previewPage && m_preview ? static_cast<QWidget *>(m_preview) : this;
     const bool confirmed = m_dialogs.print(owner, m_printer, m_previewPage.has_value());
     followPrinterChange(m_printer, before);
+    followPrinterOrientation();
     // The preview shows the layout the next print uses.
     updatePreview();
     if (!confirmed)

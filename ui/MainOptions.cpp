@@ -89,6 +89,13 @@ void TMainForm::setOrientation(QPageLayout::Orientation orientation)
     SetPrinterOrientation(orientation);
 }
 
+void TMainForm::followPrinterOrientation()
+{
+    const QPageLayout::Orientation chosen = m_printer.pageLayout().orientation();
+    if (chosen != m_orientation)
+        setOrientation(chosen);
+}
+
 QPageLayout::Orientation TMainForm::orientation() const
 {
     return m_orientation;

@@ -19,6 +19,9 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tarnelle::ui {
 
 namespace {
@@ -112,6 +115,18 @@ void TMainForm::LoadSettings()
                              ini.readString(keys::HeaderRight) },
         { ini.readString(keys::FooterLeft), ini.readString(keys::FooterCentre),
             ini.readString(keys::FooterRight) } };
+
+    if (const auto size = paperFromName(ini.readString(keys::PaperSize))) {
+        const auto millimetres = [&](const settings::IntegerKey &key) {
+            return std::max(0, ini.readInteger(key)) / 100.0;
+        };
+        m_chosenPaper = ChosenPaper { *size,
+            QMarginsF(millimetres(keys::LeftMargin), millimetres(keys::TopMargin),
+                millimetres(keys::RightMargin), millimetres(keys::BottomMargin)) };
+        applyChosenPaper(m_printer, *m_chosenPaper);
+        // The paper may not take such margins: what it took is what is kept.
+        m_chosenPaper = chosenPaperOf(m_printer);
+    }
 }
 
 void TMainForm::SaveSettings()
@@ -146,6 +161,13 @@ void TMainForm::SaveSettings()
     ini.writeString(keys::FooterLeft, m_headersFooters.footer.left);
     ini.writeString(keys::FooterCentre, m_headersFooters.footer.centre);
     ini.writeString(keys::FooterRight, m_headersFooters.footer.right);
+    const ChosenPaper paper = m_chosenPaper.value_or(ChosenPaper {});
+    ini.writeString(keys::PaperSize, m_chosenPaper ? paperName(paper.size) : std::string());
+    const auto hundredths = [](qreal millimetres) { return int(std::lround(millimetres * 100)); };
+    ini.writeInteger(keys::LeftMargin, hundredths(paper.margins.left()));
+    ini.writeInteger(keys::TopMargin, hundredths(paper.margins.top()));
+    ini.writeInteger(keys::RightMargin, hundredths(paper.margins.right()));
+    ini.writeInteger(keys::BottomMargin, hundredths(paper.margins.bottom()));
 }
 
 void TMainForm::showEvent(QShowEvent *event)

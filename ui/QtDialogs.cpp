@@ -12,6 +12,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 
 #include <climits>
 
@@ -36,7 +37,31 @@ std::optional<QString> QtDialogs::openFile(
 
 bool QtDialogs::print(QWidget *parent, QPrinter &printer, bool offerCurrentPage)
 {
+    // Qt's dialog puts the printer on the default queue as it is built, which loses a PDF file
+    // chosen last, and on OK gives the printer the paper its queue (or the PDF writer) starts
+    // with unless the user accepted its Properties. The destination and the page chosen last
+    // stay for the next print, as a print dialog of the desktop keeps them.
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
+    const QString fileName = printer.outputFileName();
+    const QPageLayout page = printer.pageLayout();
     QPrintDialog dialog(&printer, parent);
+    if (toFile) {
+        // The dialog selects its "Print to File (PDF)" entry when it is shown on such a printer.
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(fileName);
+        printer.setPageLayout(page);
+    }
+    bool pageChosen = false;
+    if (auto *properties = dialog.findChild<QPushButton *>(QStringLiteral("properties"))) {
+        // Runs after the dialog's own handler, which has run Properties by then and kept it
+        // only when it was accepted.
+        QObject::connect(properties, &QPushButton::clicked, &dialog, [&dialog, &pageChosen] {
+            for (const QDialog *child : dialog.findChildren<QDialog *>()) {
+                if (child->result() == QDialog::Accepted)
+                    pageChosen = true;
+            }
+        });
+    }
     // Printer, copies and a range of pages; no selection. Printing to a PDF file stays offered:
     // it is how a user without a printer prints.
     QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile
@@ -47,7 +72,11 @@ bool QtDialogs::print(QWidget *parent, QPrinter &printer, bool offerCurrentPage)
     dialog.setOptions(options);
     // The page count is known only once the pages are laid out.
     dialog.setMinMax(1, INT_MAX);
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (!pageChosen)
+        printer.setPageLayout(page);
+    return true;
 }
 
 void QtDialogs::printerSetup(QWidget *parent, QPrinter &printer)

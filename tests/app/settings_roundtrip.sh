@@ -80,15 +80,16 @@ run_and_exit() {
     app_pid=
 }
 
-# First run: no settings file; closing writes the twelve keys and the page set-up's seven.
+# First run: no settings file; closing writes the twelve keys and the page set-up's twelve.
 run_and_exit
 ini=$work/quendle.ini
 [ -f "$ini" ] || fail "no quendle.ini after closing"
 keys=$(grep -c '=' "$ini")
-[ "$keys" -eq 19 ] || fail "expected 19 keys, found $keys"
+[ "$keys" -eq 24 ] || fail "expected 24 keys, found $keys"
 for key in "Show Fixed Pitch Only=1" "Use Mainframe Control Codes=1" "Print Line Numbers=0" \
     "Default Orientation=Portrait" "Font Name=Courier New" "Font Size=8" "Font Style=Regular" \
-    "Path Name=" "Fit Width=0" "Header Left=" "Footer Right="; do
+    "Path Name=" "Fit Width=0" "Header Left=" "Footer Right=" "Paper Size=" "Left Margin=0" \
+    "Bottom Margin=0"; do
     grep -qx "$key" "$ini" || fail "missing '$key' in: $(cat "$ini")"
 done
 
@@ -110,6 +111,12 @@ Font Size=12
 Font Style=Bold
 [Path]
 Path Name=/srv/reports/
+[Page Setup]
+Paper Size=Legal
+Left Margin=1500
+Top Margin=2000
+Right Margin=1000
+Bottom Margin=2500
 [Mine]
 Keep=this
 INI
@@ -118,7 +125,9 @@ grep -q 'Position: 60,40' "$work/geometry" || fail "window not placed: $(cat "$w
 grep -q 'Geometry: 700x450' "$work/geometry" || fail "window not sized: $(cat "$work/geometry")"
 for key in "Show Fixed Pitch Only=0" "Use Mainframe Control Codes=0" "Print Line Numbers=1" \
     "Default Orientation=Landscape" "Left=60" "Top=40" "Height=450" "Width=700" \
-    "Font Name=DejaVu Sans Mono" "Font Size=12" "Font Style=Bold" "Path Name=" "Keep=this"; do
+    "Font Name=DejaVu Sans Mono" "Font Size=12" "Font Style=Bold" "Path Name=" "Keep=this" \
+    "Paper Size=Legal" "Left Margin=1500" "Top Margin=2000" "Right Margin=1000" \
+    "Bottom Margin=2500"; do
     grep -qx "$key" "$ini" || fail "missing '$key' in: $(cat "$ini")"
 done
 

@@ -38,8 +38,12 @@ public:
         EXPECT_GE(y, 0);
         EXPECT_LE(y, m_height);
         std::string piece = std::to_string(x) + "," + std::to_string(y) + " ";
-        for (char32_t c : text)
-            piece.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+        for (char32_t c : text) {
+            if (c == U'\u2026')
+                piece += "\u2026";
+            else
+                piece.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+        }
         pages.back().push_back(piece);
     }
     void newPage() override { pages.emplace_back(); }
@@ -279,6 +283,40 @@ TEST(HeadersFooters, PageNumbersAcrossBrokenPages)
     // Page 3 alone carries the same lines.
     EXPECT_EQ(
         printRange(lines, options, 200, 130, &pagination, 3, 3, hf, facts), Pages { expected[2] });
+}
+
+// On a line 20 characters wide the parts never overlap: the centre keeps the middle, the sides
+// share what is left a space apart, and a part too long for its room ends in "…".
+TEST(HeadersFooters, LongPartsAreShortenedNotOverprinted)
+{
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const struct
+    {
+        const char *name;
+        PageLine header;
+        std::vector<std::string> drawn;
+    } cases[] = {
+        { "all fit", { "&f", "- &p -", "Page &p" }, { "0,0 r.txt", "75,0 - 1 -", "140,0 Page 1" } },
+        { "left alone, too long", { alphabet, "", "" }, { "0,0 ABCDEFGHIJKLMNOPQRS\u2026" } },
+        { "right alone, too long", { "", "", alphabet }, { "0,0 ABCDEFGHIJKLMNOPQRS\u2026" } },
+        { "sides beside a centre", { "LEFTLEFTLEFT", "CENTRE", "RIGHTRIGHT" },
+            { "0,0 LEFTL\u2026", "70,0 CENTRE", "140,0 RIGHT\u2026" } },
+        { "a short right side leaves the rest to the left", { alphabet.substr(0, 18), "", "abc" },
+            { "0,0 ABCDEFGHIJKLMNO\u2026", "170,0 abc" } },
+        { "two long sides share the line", { alphabet, "", alphabet },
+            { "0,0 ABCDEFGH\u2026", "110,0 ABCDEFGH\u2026" } },
+        { "a centre as wide as the line leaves no room for the sides", { "L", alphabet, "R" },
+            { "0,0 ABCDEFGHIJKLMNOPQRS\u2026" } },
+    };
+    const PageFacts facts { "r.txt", "", "" };
+    for (const auto &c : cases) {
+        PagesSurface page(200, 130);
+        const HeadersFooters lines { c.header, {} };
+        HeadersFootersSurface decorated(page, lines, facts, 1, 1);
+        decorated.finish();
+        ASSERT_EQ(page.pages.size(), 1u) << c.name;
+        EXPECT_EQ(page.pages[0], c.drawn) << c.name;
+    }
 }
 
 TEST(HeadersFooters, TheyTakeTheirLinesFromThePage)

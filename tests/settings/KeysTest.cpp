@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include <iterator>
 #include <set>
 #include <string>
 #include <variant>
@@ -78,8 +79,24 @@ TEST(KeysTest, everyKeyIsListedOnceAndItsSectionIsContiguous)
             current = sectionOf(key);
         }
     }
-    EXPECT_EQ(seen.size(), 19u);
+    EXPECT_EQ(seen.size(), 24u);
     EXPECT_EQ(keys::DefaultOrientation.defaultValue, keys::Portrait);
+}
+
+// Files written by earlier versions read the same: the first twelve keys keep their place and
+// order, and the page set-up's later keys follow its first seven.
+TEST(KeysTest, laterKeysComeAfterTheEarlierOnes)
+{
+    const std::string_view earlier[] = { "Show Fixed Pitch Only", "Use Mainframe Control Codes",
+        "Print Line Numbers", "Default Orientation", "Left", "Top", "Height", "Width", "Font Name",
+        "Font Size", "Font Style", "Path Name", "Fit Width", "Header Left", "Header Centre",
+        "Header Right", "Footer Left", "Footer Centre", "Footer Right", "Paper Size", "Left Margin",
+        "Top Margin", "Right Margin", "Bottom Margin" };
+    ASSERT_EQ(std::size(earlier), keys::all.size());
+    for (std::size_t i = 0; i < keys::all.size(); ++i)
+        EXPECT_EQ(nameOf(keys::all[i]), earlier[i]) << i;
+    for (std::size_t i = 12; i < keys::all.size(); ++i)
+        EXPECT_EQ(sectionOf(keys::all[i]), "Page Setup") << nameOf(keys::all[i]);
 }
 
 TEST(KeysTest, aMissingFileGivesEveryDefault)

@@ -2,6 +2,7 @@
 #include "ui/PreviewView.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QFontDatabase>
 #include <QProcess>
 #include <QPushButton>
@@ -198,4 +199,60 @@ TEST_F(MainFormTest, AProportionalFontIsPrintedAsChosen)
     const QString listing = QString::fromUtf8(fonts.readAllStandardOutput());
     EXPECT_TRUE(listing.contains(QLatin1String("DejaVuSans"))) << listing.toStdString();
     EXPECT_FALSE(listing.contains(QLatin1String("Mono"))) << listing.toStdString();
+}
+
+// One orientation: a page turned in Print Setup or in the print dialog is the window's, in the
+// caption, the menu's checks and the saved value; the menu's two items are one exclusive group.
+TEST_F(MainFormTest, TheDialogsTurnTheWindowsOrientation)
+{
+    TMainForm &f = form();
+    ASSERT_NE(f.OrientationGroup, nullptr);
+    EXPECT_TRUE(f.OrientationGroup->isExclusive());
+    EXPECT_EQ(f.OrientationGroup->actions(),
+        QList<QAction *>({ f.PortraitOrientation1, f.LandscapeOrientation1 }));
+    // Choosing the checked item again leaves it checked.
+    f.PortraitOrientation1->trigger();
+    EXPECT_TRUE(f.PortraitOrientation1->isChecked());
+    EXPECT_FALSE(f.LandscapeOrientation1->isChecked());
+
+    openFile(writeFile(QStringLiteral("report.txt"), "x\r\n"));
+    struct Step
+    {
+        const char *dialog;
+        QPageLayout::Orientation chosen;
+        bool confirmed;
+        const char *caption;
+    };
+    const Step steps[] = {
+        { "setup", QPageLayout::Landscape, true, "Landscape" },
+        { "print", QPageLayout::Portrait, true, "Portrait" },
+        { "print", QPageLayout::Landscape, false, "Portrait" }, // Cancel: the page stays
+        { "print", QPageLayout::Landscape, true, "Landscape" },
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(std::string(step.dialog) + " " + step.caption);
+        const std::string dialog = step.dialog;
+        if (dialog == "setup") {
+            dialogs.setupAnswers.push_back(
+                [&step](QPrinter &p) { p.setPageOrientation(step.chosen); });
+            f.SetupBitBtnClick();
+        } else {
+            dialogs.printAnswers.push_back([&step](QPrinter &p) {
+                if (!step.confirmed)
+                    return false;
+                p.setPageOrientation(step.chosen);
+                return true;
+            });
+            f.PrintBitBtnClick();
+        }
+        EXPECT_EQ(f.OrienBitBtn->text(), QLatin1String(step.caption));
+        const bool landscape = QLatin1String(step.caption) == QLatin1String("Landscape");
+        EXPECT_EQ(f.LandscapeOrientation1->isChecked(), landscape);
+        EXPECT_EQ(f.PortraitOrientation1->isChecked(), !landscape);
+        EXPECT_EQ(f.orientation(), landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    }
+    closeForm();
+    EXPECT_TRUE(
+        readFile(QStringLiteral("quendle.ini")).contains("\nDefault Orientation=Landscape\n"));
+    EXPECT_TRUE(dialogs.allAnswered()) << dialogs.unansweredDescription();
 }

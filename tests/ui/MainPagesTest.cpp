@@ -127,11 +127,14 @@ TEST(HeadersFootersDialog, ShowsAndReturnsTheSixParts)
     EXPECT_EQ(dialog.HeaderLeftEdit->text(), QLatin1String("&f"));
     EXPECT_EQ(dialog.HeaderRightEdit->text(), QLatin1String("Page &p of &P"));
     EXPECT_EQ(dialog.FooterCentreEdit->text(), QLatin1String("-&p-"));
-    // The note lists every code as typed, ampersands shown, not taken as mnemonics.
+    // The note lists every code as it is typed: one ampersand for a code, two for an ampersand.
     const QLabel *codes = dialog.findChild<QLabel *>(QStringLiteral("CodesLabel"));
     ASSERT_NE(codes, nullptr);
-    for (const char *code : { "&f", "&p", "&P", "&d", "&t", "&&" })
-        EXPECT_TRUE(codes->text().contains(QLatin1String(code))) << code;
+    EXPECT_EQ(codes->textFormat(), Qt::PlainText);
+    for (const char *code : { ": &f file name", ", &p page number", ", &P page count", ", &d date",
+             ", &t time", ", && an ampersand" })
+        EXPECT_TRUE(codes->text().contains(QLatin1String(code)))
+            << code << " in " << codes->text().toStdString();
     dialog.FooterRightEdit->setText(QStringLiteral("&d &t"));
     lines.footer.right = "&d &t";
     EXPECT_EQ(dialog.lines(), lines);

@@ -170,6 +170,24 @@ TEST_F(PageRangePdf, HeadersAndFootersCarryPageNOfM)
     EXPECT_EQ(five[0], pages[4]);
 }
 
+// Parts longer than their room come out whole where they fit and shortened with "…" where they
+// do not, each readable on its own: nothing prints over anything else.
+TEST_F(PageRangePdf, LongHeaderPartsDoNotOverlap)
+{
+    ui::PageSetup setup;
+    setup.lines.header = { QString("left-").repeated(40).toStdString(), "CENTRE PART",
+        QString("right-").repeated(40).toStdString() };
+    const QStringList pages = print("long-headers.pdf", setup);
+    ASSERT_FALSE(pages.isEmpty());
+    // Each part whole or cut with "…", a space apart: no letter of one lands in another.
+    const QString header = pages[0].split('\n').value(0).trimmed();
+    EXPECT_TRUE(QRegularExpression(QString::fromUtf8("^(left-){8,}[left-]*\u2026 CENTRE PART "
+                                                     "(right-){8,}[right-]*\u2026$"))
+                    .match(header)
+                    .hasMatch())
+        << header.toStdString();
+}
+
 TEST_F(PageRangePdf, EmptyHeadersLeaveThePagesAsToday)
 {
     const QStringList today = print("today.pdf", {});

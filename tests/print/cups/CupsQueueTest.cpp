@@ -5,19 +5,25 @@
 #include "document/DocumentError.h"
 #include "print/JobCancelled.h"
 #include "print/LineSource.h"
+#include "ui/Dialogs.h"
 #include "ui/PrintToPrinter.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
-#include <QGuiApplication>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +183,64 @@ TEST_F(CupsQueue, FollowsAPrinterChangeUnlessThePaperWasChosen)
             printer.setPageSize(QPageSize(QPageSize::Executive));
         ui::followPrinterChange(printer, before);
         EXPECT_TRUE(printer.pageLayout().pageSize().isEquivalentTo(c.expected))
+            << printer.pageLayout().pageSize().name().toStdString();
+    }
+}
+
+// The print dialog starts on the queue or the PDF file printed on last, with the paper chosen
+// then: Qt's dialog on its own starts on the first queue and puts its paper on the printer.
+TEST_F(CupsQueue, ThePrintDialogStartsOnTheLastChoice)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A file that is not there yet: the dialog asks before it writes over one.
+    const QString pdf = dir.filePath("last-choice.pdf");
+    struct Case
+    {
+        const char *name;
+        QString queue; // empty: the PDF file
+        QString shown; // the printer the dialog shows
+    };
+    const Case cases[] = {
+        { "a queue", m_queue, m_queue },
+        { "a PDF file", QString(), QStringLiteral("Print to File (PDF)") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPrinter printer(QPrinter::HighResolution);
+        if (c.queue.isEmpty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+        } else {
+            printer.setPrinterName(c.queue);
+        }
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        QString shown;
+        QString shownFile;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                ADD_FAILURE() << "no print dialog";
+                return;
+            }
+            if (const auto *printers = dialog->findChild<QComboBox *>("printers"))
+                shown = printers->currentText();
+            if (const auto *file = dialog->findChild<QLineEdit *>("filename"))
+                shownFile = file->text();
+            dialog->accept();
+        });
+        ui::QtDialogs dialogs;
+        ASSERT_TRUE(dialogs.print(nullptr, printer, false));
+        EXPECT_EQ(shown.toStdString(), c.shown.toStdString());
+        if (c.queue.isEmpty()) {
+            EXPECT_EQ(shownFile.toStdString(), pdf.toStdString());
+            EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+            EXPECT_EQ(printer.outputFileName().toStdString(), pdf.toStdString());
+        } else {
+            EXPECT_EQ(printer.outputFormat(), QPrinter::NativeFormat);
+            EXPECT_EQ(printer.printerName().toStdString(), c.queue.toStdString());
+        }
+        EXPECT_TRUE(printer.pageLayout().pageSize().isEquivalentTo(QPageSize(QPageSize::A4)))
             << printer.pageLayout().pageSize().name().toStdString();
     }
 }
@@ -355,6 +419,7 @@ TEST_F(CupsQueue, AFileChangedMidJobCancelsTheJob)
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    QGuiApplication app(argc, argv);
+    // The print dialog is a widget.
+    QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
