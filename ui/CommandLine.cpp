@@ -134,9 +134,18 @@ void choosePrinter(QPrinter &printer, const QString &name)
             failPrint(QCoreApplication::translate(
                 "CommandLine", "Cannot write \"%1\": it is a folder. Name a PDF file in it.")
                           .arg(info.absoluteFilePath()));
-        if (!info.absoluteDir().exists())
+        const QFileInfo folder(info.absolutePath());
+        if (!folder.exists())
             failPrint(QCoreApplication::translate(
                 "CommandLine", "Cannot write \"%1\": its folder does not exist.")
+                          .arg(info.absoluteFilePath()));
+        if (!folder.isDir())
+            failPrint(QCoreApplication::translate(
+                "CommandLine", "Cannot write \"%1\": \"%2\" is a file, not a folder.")
+                          .arg(info.absoluteFilePath(), folder.absoluteFilePath()));
+        if (!folder.isWritable())
+            failPrint(QCoreApplication::translate(
+                "CommandLine", "Cannot write \"%1\": the folder may not be written to.")
                           .arg(info.absoluteFilePath()));
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(info.absoluteFilePath());

@@ -146,7 +146,7 @@ check_error 1 'tarnelle: There is no printer "no-such-queue"' --print "$report" 
 check_error 1 "tarnelle: Cannot write \"$work\": it is a folder." --print "$report" --printer "pdf:$work"
 check_error 1 "tarnelle: Cannot write \"$work/none/x.pdf\": its folder does not exist." \
     --print "$report" --printer "pdf:$work/none/x.pdf"
-check_error 1 "tarnelle: Cannot create $report/x.pdf: Not a directory." \
+check_error 1 "tarnelle: Cannot write \"$report/x.pdf\": \"$report\" is a file, not a folder." \
     --print "$report" --printer "pdf:$report/x.pdf"
 for range in 3-1 0-2 0 x 1-2-3 1,,3; do
     check_error 2 "Invalid page range \"$range\"" --print "$report" --pages="$range" \
