@@ -10,29 +10,69 @@
 #include "ui/PrintToPrinter.h"
 #include "ui/helpscrn.h"
 
+#include <QDebug>
 #include <QPrinter>
 
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 using namespace tarnelle::ui;
 
 namespace {
 
-// Printing from a script or a cron job, --help, --version and a wrong command line need no
-// screen: where there is none, Qt's platform without one is taken instead of failing to start.
-void needNoScreenFor(int argc, char **argv)
+constexpr char kNoDisplay[] = "tarnelle: no display; use --print FILE to print without one\n";
+
+// What the command line asks for, read before the application exists (parseCommandLine needs
+// no application object); a line that cannot be followed reads as a run without a window.
+bool wantsWindow(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY")
-        || qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
-        return;
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    bool windowed = false;
     try {
-        windowed = parseCommandLine(arguments).action == CommandLine::Action::Run;
-    } catch (const CommandLineError &) { }
-    if (!windowed)
+        return parseCommandLine(arguments).action == CommandLine::Action::Run;
+    } catch (const CommandLineError &) {
+        return false;
+    }
+}
+
+bool hasDisplay()
+{
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+// Qt's own diagnostics ("XDG_RUNTIME_DIR not set" under cron, "OpenType support missing" for
+// each script of a many-script file) are for whoever builds the program. A run without a window
+// is a tool in a script, whose standard error stream carries the program's own messages and
+// nothing else; the window's runs keep Qt's warnings for a terminal.
+bool g_quiet = false;
+// While the window's application starts: a display that cannot be reached is the user's
+// problem, said in the program's words rather than as Qt's abort.
+bool g_startingWindow = false;
+QStringList g_heldMessages;
+QtMessageHandler g_qtHandler = nullptr;
+
+void filterQtMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (g_startingWindow) {
+        if (type == QtFatalMsg) {
+            std::fputs(kNoDisplay, stderr);
+            std::_Exit(1);
+        }
+        g_heldMessages << message;
+        return;
+    }
+    if (g_quiet && type != QtCriticalMsg && type != QtFatalMsg)
+        return;
+    g_qtHandler(type, context, message);
+}
+
+// Printing from a script or a cron job, --help, --version and a wrong command line need no
+// screen: where there is none, Qt's platform without one is taken instead of failing to start.
+void needNoScreen()
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !hasDisplay())
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
@@ -40,8 +80,25 @@ void needNoScreenFor(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    needNoScreenFor(argc, argv);
+    const bool windowed = wantsWindow(argc, argv);
+    g_qtHandler = qInstallMessageHandler(filterQtMessages);
+    if (windowed) {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !hasDisplay()) {
+            std::fputs(kNoDisplay, stderr);
+            return 1;
+        }
+        g_startingWindow = true;
+    } else {
+        g_quiet = true;
+        needNoScreen();
+    }
     Application app(argc, argv);
+    if (g_startingWindow) {
+        g_startingWindow = false;
+        for (const QString &message : std::as_const(g_heldMessages))
+            qWarning().noquote() << message;
+        g_heldMessages.clear();
+    }
     app.setApplicationName(QStringLiteral("Tarnelle"));
     app.setApplicationVersion(QStringLiteral(TARNELLE_VERSION));
     app.setWindowIcon(programIcon());

@@ -136,11 +136,13 @@ void TAboutBox::showEvent(QShowEvent *event)
 
 void TAboutBox::keyPressEvent(QKeyEvent *event)
 {
-    // The box has no Cancel button and the note takes Enter like any text field, so neither Esc
-    // nor an Enter from the note may close it. On the OK button the button itself handles
-    // Enter and never gets here.
+    // The note takes Enter like any text field, so an Enter from it must not close the box. On
+    // the OK button the button itself handles Enter and never gets here. Esc closes it, as it
+    // closes every box with nothing to cancel.
     switch (event->key()) {
     case Qt::Key_Escape:
+        reject();
+        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         event->accept();

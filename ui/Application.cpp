@@ -1,9 +1,9 @@
 #include "ui/Application.h"
 
-#include <QDebug>
 #include <QGuiApplication>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <exception>
 
 namespace tarnelle::ui {
@@ -54,8 +54,10 @@ void Application::showCurrentError() noexcept
 
 void Application::showError(const QString &message)
 {
-    // Also on the standard error stream, for whoever started the program from a terminal.
-    qWarning().noquote() << message;
+    // Also on the standard error stream, for whoever started the program from a terminal or a
+    // script, named as the command-line errors are.
+    std::fprintf(stderr, "tarnelle: %s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
     // An error box may come up while a wait pointer is on; the user must see an arrow on it.
     const bool waiting = QGuiApplication::overrideCursor() != nullptr;
     if (waiting)

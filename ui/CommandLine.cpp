@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <limits>
 
 namespace tarnelle::ui {
 
@@ -40,9 +39,10 @@ struct Options
             .arg(kMostCopies),
         QStringLiteral("N"), QStringLiteral("1") };
     QCommandLineOption pages { QStringLiteral("pages"),
-        QCoreApplication::translate(
-            "CommandLine", "With --print: print only pages FROM to TO (or page N) of each copy."),
-        QStringLiteral("FROM-TO") };
+        QCoreApplication::translate("CommandLine",
+            "With --print: print only these pages of each copy, in page order: a page (3), a "
+            "range (2-5), to the end (2-), from the first (-3), or a list (1,3,5-7)."),
+        QStringLiteral("PAGES") };
 };
 
 void setUp(QCommandLineParser &parser, const Options &options)
@@ -64,16 +64,44 @@ void setUp(QCommandLineParser &parser, const Options &options)
     throw CommandLineError(message.toStdString());
 }
 
-std::size_t pageNumber(const QString &text, const QString &range)
+// The pages of --pages, as lp -P takes them: a comma-separated list of N, N-M, N- (to the
+// end) and -M (from the first page).
+QPageRanges pageList(const QString &text)
 {
-    bool ok = false;
-    const qulonglong page = text.toULongLong(&ok);
-    if (!ok || page < 1)
+    const auto malformed = [&text] {
         refuse(QCoreApplication::translate("CommandLine",
-            "Invalid page range \"%1\": use FROM-TO with pages counted from 1, "
-            "for example 2-5, or one page number.")
-                   .arg(range));
-    return static_cast<std::size_t>(page);
+            "Invalid page range \"%1\": use pages counted from 1, as in 3, 2-5, 2- (to the end), "
+            "-3 (from the first) or a list such as 1,3,5-7.")
+                   .arg(text));
+    };
+    const auto page = [&malformed](const QString &number, int open) {
+        if (number.isEmpty())
+            return open;
+        bool ok = false;
+        const int value = number.toInt(&ok);
+        // toInt takes a sign and spaces; a page is digits only.
+        if (!ok || value < 1 || !std::all_of(number.begin(), number.end(), [](QChar c) {
+                return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            }))
+            malformed();
+        return value;
+    };
+    QPageRanges pages;
+    for (const QString &item : text.split(QLatin1Char(','))) {
+        const QStringList ends = item.split(QLatin1Char('-'));
+        if (item.isEmpty() || item == QLatin1String("-") || ends.size() > 2)
+            malformed();
+        const int first = page(ends.first(), 1);
+        const int last = ends.size() == 1 ? first : page(ends.last(), INT_MAX);
+        if (first > last)
+            refuse(QCoreApplication::translate(
+                "CommandLine", "Invalid page range \"%1\": %2 comes after %3.")
+                       .arg(text)
+                       .arg(first)
+                       .arg(last));
+        pages.addRange(first, last);
+    }
+    return pages;
 }
 
 // An error display for a run without a window: the message is on the standard error stream
@@ -103,9 +131,22 @@ void choosePrinter(QPrinter &printer, const QString &name)
             failPrint(QCoreApplication::translate(
                 "CommandLine", "No PDF file named: use --printer pdf:FILE.pdf."));
         const QFileInfo info(file);
-        if (!info.absoluteDir().exists())
+        if (info.isDir())
+            failPrint(QCoreApplication::translate(
+                "CommandLine", "Cannot write \"%1\": it is a folder. Name a PDF file in it.")
+                          .arg(info.absoluteFilePath()));
+        const QFileInfo folder(info.absolutePath());
+        if (!folder.exists())
             failPrint(QCoreApplication::translate(
                 "CommandLine", "Cannot write \"%1\": its folder does not exist.")
+                          .arg(info.absoluteFilePath()));
+        if (!folder.isDir())
+            failPrint(QCoreApplication::translate(
+                "CommandLine", "Cannot write \"%1\": \"%2\" is a file, not a folder.")
+                          .arg(info.absoluteFilePath(), folder.absoluteFilePath()));
+        if (!folder.isWritable())
+            failPrint(QCoreApplication::translate(
+                "CommandLine", "Cannot write \"%1\": the folder may not be written to.")
                           .arg(info.absoluteFilePath()));
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(info.absoluteFilePath());
@@ -170,20 +211,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
                    .arg(copies)
                    .arg(kMostCopies));
 
-    if (parser.isSet(options.pages)) {
-        const QString range = parser.value(options.pages);
-        const qsizetype dash = range.indexOf(QLatin1Char('-'));
-        if (dash < 0) {
-            result.firstPage = result.lastPage = pageNumber(range, range);
-        } else {
-            result.firstPage = pageNumber(range.left(dash), range);
-            result.lastPage = pageNumber(range.mid(dash + 1), range);
-        }
-        if (result.firstPage > result.lastPage)
-            refuse(QCoreApplication::translate(
-                "CommandLine", "Invalid page range \"%1\": the first page comes after the last.")
-                       .arg(range));
-    }
+    if (parser.isSet(options.pages))
+        result.pages = pageList(parser.value(options.pages));
     return result;
 }
 
@@ -218,12 +247,9 @@ int printFromCommandLine(const CommandLine &commandLine, const QString &settings
             adoptPrinterDefaultPageSize(printer);
         printer.setPageOrientation(page.orientation());
         printer.setCopyCount(commandLine.copies);
-        if (commandLine.firstPage > 1
-            || commandLine.lastPage < std::numeric_limits<std::size_t>::max()) {
+        if (!commandLine.pages.isEmpty()) {
             printer.setPrintRange(QPrinter::PageRange);
-            printer.setFromTo(
-                static_cast<int>(std::min<std::size_t>(commandLine.firstPage, INT_MAX)),
-                static_cast<int>(std::min<std::size_t>(commandLine.lastPage, INT_MAX)));
+            printer.setPageRanges(commandLine.pages);
         }
         form.printOpenedDocument();
     });

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QPageRanges>
 #include <QString>
 #include <QStringList>
 
-#include <cstddef>
-#include <limits>
 #include <stdexcept>
 
 namespace tarnelle::ui {
@@ -19,8 +18,8 @@ struct CommandLine
     // default printer.
     QString printer;
     int copies = 1;
-    std::size_t firstPage = 1;
-    std::size_t lastPage = std::numeric_limits<std::size_t>::max();
+    // --pages, sorted and merged; empty for all pages. A range to the end runs to INT_MAX.
+    QPageRanges pages;
 };
 
 // A command line that cannot be followed; the text says why, for the standard error stream.

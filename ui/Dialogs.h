@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace tarnelle::print {
@@ -46,9 +47,14 @@ public:
     // typed and true is returned.
     virtual bool headersFooters(QWidget *parent, print::HeadersFooters &lines) = 0;
 
-    // A one-line question: the text entered, or nothing when cancelled.
-    virtual std::optional<QString> askText(
-        QWidget *parent, const QString &title, const QString &label, const QString &initialText)
+    // What is wrong with an answer, in a sentence; empty when it will do.
+    using AnswerCheck = std::function<QString(const QString &answer)>;
+
+    // A one-line question: the text entered, or nothing when cancelled. An answer `check`
+    // finds wrong does not close the dialog: it says what is wrong and selects the text for
+    // retyping, and only an answer that passes is returned.
+    virtual std::optional<QString> askText(QWidget *parent, const QString &title,
+        const QString &label, const QString &initialText, const AnswerCheck &check)
         = 0;
 };
 
@@ -63,7 +69,7 @@ public:
     bool chooseFont(QWidget *parent, QFont &font, bool fixedPitchOnly) override;
     bool headersFooters(QWidget *parent, print::HeadersFooters &lines) override;
     std::optional<QString> askText(QWidget *parent, const QString &title, const QString &label,
-        const QString &initialText) override;
+        const QString &initialText, const AnswerCheck &check) override;
 };
 
 } // namespace tarnelle::ui

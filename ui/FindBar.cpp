@@ -135,6 +135,12 @@ void FindBar::findPrevious()
     find(SearchDirection::Backward);
 }
 
+void FindBar::fileOpened()
+{
+    // What the bar said was about the file before.
+    setMessage({});
+}
+
 QString FindBar::message() const
 {
     return m_message->text();
@@ -175,7 +181,8 @@ void FindBar::find(SearchDirection direction)
         break;
     }
     const document::SearchMatch &match = result.match;
-    m_preview.selectRange(match.from.line, match.from.column, match.to.line, match.to.column);
+    m_preview.selectRange(match.from.line, match.from.column, match.to.line, match.to.column,
+        PreviewView::Placement::Centre);
     if (!match.wrapped)
         setMessage({});
     else if (direction == SearchDirection::Forward)
@@ -196,6 +203,14 @@ void FindBar::keyPressEvent(QKeyEvent *event)
 
 bool FindBar::eventFilter(QObject *watched, QEvent *event)
 {
+    // With nothing selected in the text, the copy key copies what the search selected in the
+    // preview, not nothing.
+    if (watched == m_text && event->type() == QEvent::ShortcutOverride
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)
+        && !m_text->hasSelectedText()) {
+        event->ignore();
+        return true;
+    }
     if (watched == m_text && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

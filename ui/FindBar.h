@@ -37,6 +37,9 @@ public:
     void findNext();
     void findPrevious();
 
+    // Another file is open: what was said of the last one goes.
+    void fileOpened();
+
     // What the last search said: empty after a plain match.
     QString message() const;
 

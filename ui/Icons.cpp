@@ -200,6 +200,19 @@ void drawLetters(QPainter &p)
     p.drawArc(QRectF(10.2, 7.2, 5.3, 8.0), 45 * 16, 270 * 16);
 }
 
+// A page under a magnifying glass.
+void drawPreview(QPainter &p)
+{
+    drawSheet(p, QRectF(0.5, 0.5, 10, 13), 8);
+    QPen handle(QColor(90, 60, 30), 2.4);
+    handle.setCapStyle(Qt::RoundCap);
+    p.setPen(handle);
+    p.drawLine(QPointF(11.5, 11.5), QPointF(14.8, 14.8));
+    p.setPen(outlinePen(1.2));
+    p.setBrush(QColor(200, 225, 255, 200));
+    p.drawEllipse(QPointF(8.5, 8.5), 4.0, 4.0);
+}
+
 void drawCross(QPainter &p)
 {
     QPen pen(Qt::black, 2.6);
@@ -280,6 +293,11 @@ QIcon printerSetupIcon()
 QIcon printIcon()
 {
     return makeIcon(drawPrint, { 16, 32 });
+}
+
+QIcon printPreviewIcon()
+{
+    return makeIcon(drawPreview, { 16, 32 });
 }
 
 QIcon fontIcon()

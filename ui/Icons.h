@@ -21,6 +21,7 @@ void paintProgramEmblem(QPainter &painter, qreal size);
 QIcon openFolderIcon(); // an open folder
 QIcon printerSetupIcon(); // a printer with a wrench, with its own disabled picture
 QIcon printIcon(); // a printer with a sheet of paper
+QIcon printPreviewIcon(); // a page under a magnifying glass
 QIcon fontIcon(); // the letters A, B and C
 QIcon closeIcon(); // a black cross
 

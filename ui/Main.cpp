@@ -140,21 +140,23 @@ void TMainForm::buildPanel()
     OpenBitBtn = pictureButton(Panel1, "OpenBitBtn", 2, openFolderIcon(), tr("Open file"));
     SetupBitBtn = pictureButton(Panel1, "SetupBitBtn", 32, printerSetupIcon(), tr("Printer Setup"));
     PrintBitBtn = pictureButton(Panel1, "PrintBitBtn", 57, printIcon(), tr("Print"));
-    FontBitBtn = pictureButton(Panel1, "FontBitBtn", 87, fontIcon(), tr("Select a font"));
-    MainframeControlCodesSB = speedButton(Panel1, "MainframeControlCodesSB", 117,
+    PrintPreviewBitBtn = pictureButton(Panel1, "PrintPreviewBitBtn", 82, printPreviewIcon(),
+        tr("See the pages as they will be printed"));
+    FontBitBtn = pictureButton(Panel1, "FontBitBtn", 112, fontIcon(), tr("Select a font"));
+    MainframeControlCodesSB = speedButton(Panel1, "MainframeControlCodesSB", 142,
         QStringLiteral("M"), tr("Use Mainframe Control Codes"));
     PrintLineNumbersSB = speedButton(
-        Panel1, "PrintLineNumbersSB", 147, QStringLiteral("#"), tr("Print Line Numbers"));
+        Panel1, "PrintLineNumbersSB", 172, QStringLiteral("#"), tr("Print Line Numbers"));
 
     const std::string_view portrait = orientationName(QPageLayout::Portrait);
     OrienBitBtn
         = new QPushButton(QString::fromLatin1(portrait.data(), qsizetype(portrait.size())), Panel1);
     OrienBitBtn->setObjectName(QStringLiteral("OrienBitBtn"));
-    OrienBitBtn->setGeometry(179, 2, 82, 25);
+    OrienBitBtn->setGeometry(204, 2, 82, 25);
     OrienBitBtn->setToolTip(tr("Click to change printer orientation"));
     OrienBitBtn->setAutoDefault(false);
 
-    CloseBitBtn = pictureButton(Panel1, "CloseBitBtn", 287, closeIcon(), tr("Exit application"));
+    CloseBitBtn = pictureButton(Panel1, "CloseBitBtn", 312, closeIcon(), tr("Exit application"));
 
     Memo1 = new PreviewView(central);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -167,14 +169,16 @@ void TMainForm::buildPanel()
     auto *enter = new EnterPressesButton(this);
     for (QAbstractButton *button :
         { static_cast<QAbstractButton *>(OpenBitBtn), static_cast<QAbstractButton *>(SetupBitBtn),
-            static_cast<QAbstractButton *>(PrintBitBtn), static_cast<QAbstractButton *>(FontBitBtn),
-            static_cast<QAbstractButton *>(OrienBitBtn),
+            static_cast<QAbstractButton *>(PrintBitBtn),
+            static_cast<QAbstractButton *>(PrintPreviewBitBtn),
+            static_cast<QAbstractButton *>(FontBitBtn), static_cast<QAbstractButton *>(OrienBitBtn),
             static_cast<QAbstractButton *>(CloseBitBtn) })
         button->installEventFilter(enter);
 
     setTabOrder(OpenBitBtn, SetupBitBtn);
     setTabOrder(SetupBitBtn, PrintBitBtn);
-    setTabOrder(PrintBitBtn, FontBitBtn);
+    setTabOrder(PrintBitBtn, PrintPreviewBitBtn);
+    setTabOrder(PrintPreviewBitBtn, FontBitBtn);
     setTabOrder(FontBitBtn, OrienBitBtn);
     setTabOrder(OrienBitBtn, CloseBitBtn);
 }
@@ -187,19 +191,22 @@ void TMainForm::buildMenu()
     File1 = MainMenu1->addMenu(tr("&File"));
     File1->setObjectName(QStringLiteral("File1"));
     Open1 = menuItem(File1, "Open1", tr("&Open..."), tr("Open a file for printing"));
+    Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     N1 = separator(File1, "N1");
     PrintSetup1 = menuItem(File1, "PrintSetup1", tr("Print &Setup..."), tr("Setup the printer"));
     PrintPreview1 = menuItem(File1, "PrintPreview1", tr("Print Pre&view..."),
         tr("See the pages as they will be printed"));
     Print1 = menuItem(File1, "Print1", tr("&Print"), tr("Print the current document"));
+    Print1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     N2 = separator(File1, "N2");
     Exit1 = menuItem(File1, "Exit1", tr("E&xit"), tr("Exit this application"));
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     Options1 = MainMenu1->addMenu(tr("&Options"));
     Options1->setObjectName(QStringLiteral("Options1"));
     Font1 = menuItem(Options1, "Font1", tr("&Font..."), tr("Select a font"));
     ShowFixedPitchFontsOnly = menuItem(Options1, "ShowFixedPitchFontsOnly",
-        tr("Show &Fixed Pitch Fonts Only"), tr("Display only fixed pitch fonts in font dialog"));
+        tr("&Show Fixed Pitch Fonts Only"), tr("Display only fixed pitch fonts in font dialog"));
     ShowFixedPitchFontsOnly->setCheckable(true);
     ShowFixedPitchFontsOnly->setChecked(true);
     N4 = separator(Options1, "N4");
@@ -220,7 +227,7 @@ void TMainForm::buildMenu()
     FitWidth1->setCheckable(true);
     N5 = separator(Options1, "N5");
     HeadersFooters1 = menuItem(
-        Options1, "HeadersFooters1", tr("&Headers / Footers"), tr("Define headers and footers"));
+        Options1, "HeadersFooters1", tr("&Headers / Footers..."), tr("Define headers and footers"));
     MainframeControlCodes1 = menuItem(Options1, "MainframeControlCodes1",
         tr("Use &Mainframe Control Codes"), tr("Enable mainframe control breaks when printing"));
     MainframeControlCodes1->setCheckable(true);
@@ -231,6 +238,7 @@ void TMainForm::buildMenu()
     Help1 = MainMenu1->addMenu(tr("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
     Contents1 = menuItem(Help1, "Contents1", tr("&Help"), tr("Display Help"));
+    Contents1->setShortcut(QKeySequence(QKeySequence::HelpContents));
     N3 = separator(Help1, "N3");
     About1 = menuItem(Help1, "About1", tr("&About..."), tr("About this application"));
 }
@@ -241,7 +249,7 @@ void TMainForm::buildStatusBar()
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(true);
     StatusBar1->setFixedHeight(19);
-    for (int i = 0; i < 3; ++i) {
+    for (int i : { 0, 1, 2, kLinePanel }) {
         m_panels[i] = new QLabel(StatusBar1);
         m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
         m_panels[i]->setFrameShape(QFrame::Panel);
@@ -251,6 +259,10 @@ void TMainForm::buildStatusBar()
     }
     m_panels[0]->setFixedWidth(50);
     m_panels[1]->setFixedWidth(50);
+    // Room for a line number of the largest files.
+    m_panels[kLinePanel]->setFixedWidth(
+        m_panels[kLinePanel]->fontMetrics().horizontalAdvance(QStringLiteral("Line 999 999 999"))
+        + 12);
     StatusBar1->installEventFilter(this);
 }
 
@@ -270,6 +282,8 @@ void TMainForm::connectCommands()
     connect(PrintBitBtn, &QToolButton::clicked, this, guarded(&TMainForm::PrintBitBtnClick));
     connect(Print1, &QAction::triggered, this, guarded(&TMainForm::PrintBitBtnClick));
     connect(PrintPreview1, &QAction::triggered, this, guarded(&TMainForm::PrintPreview1Click));
+    connect(
+        PrintPreviewBitBtn, &QToolButton::clicked, this, guarded(&TMainForm::PrintPreview1Click));
     connect(CloseBitBtn, &QToolButton::clicked, this, guarded(&TMainForm::CloseBitBtnClick));
     connect(Exit1, &QAction::triggered, this, guarded(&TMainForm::CloseBitBtnClick));
     connect(FontBitBtn, &QToolButton::clicked, this, guarded(&TMainForm::FontBitBtnClick));
@@ -294,17 +308,35 @@ void TMainForm::connectCommands()
     connect(Contents1, &QAction::triggered, this, guarded(&TMainForm::Contents1Click));
     connect(About1, &QAction::triggered, this, guarded(&TMainForm::About1Click));
     connect(Memo1, &PreviewView::documentGrown, this, &TMainForm::showLineCount);
+    connect(Memo1, &PreviewView::placeChanged, this, &TMainForm::showPlace);
     connect(Memo1, &PreviewView::documentReloaded, this, &TMainForm::showReloaded);
 }
 
 QString TMainForm::panelText(int panel) const
 {
-    return m_panels[panel]->text();
+    return m_panels[panel] ? m_panels[panel]->text() : QString();
 }
 
 int TMainForm::panelWidth(int panel) const
 {
-    return m_panels[panel]->minimumWidth();
+    return m_panels[panel] ? m_panels[panel]->minimumWidth() : 0;
+}
+
+// Where the user is in the file, as pagers show it: the cursor's line while there is a
+// selection (the end being extended), else the line at the top of the view.
+void TMainForm::showPlace()
+{
+    if (!Memo1->document()) {
+        setPanelText(kLinePanel, {});
+        return;
+    }
+    const std::size_t line
+        = (Memo1->hasSelection() ? Memo1->cursorLine() : Memo1->firstVisibleLine()) + 1;
+    // Digits in groups of three, apart, as a long count reads best.
+    QString digits = QString::number(qulonglong(line));
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(' '));
+    setPanelText(kLinePanel, tr("Line %1").arg(digits));
 }
 
 void TMainForm::setPanelText(int panel, const QString &text)
@@ -360,12 +392,18 @@ void TMainForm::FormResize()
 
 QString captionForFile(const QString &fileName)
 {
-    QString lowered = fileName;
-    for (QChar &c : lowered) {
+#if defined(Q_OS_WIN)
+    // Windows names files without regard to case, and its programs show them lowered.
+    QString shown = fileName;
+    for (QChar &c : shown) {
         if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
             c = QChar(c.unicode() + ('a' - 'A'));
     }
-    return QStringLiteral("Tarnelle (%1) - [%2]").arg(programVersion(), lowered);
+#else
+    // Elsewhere case tells files apart: a lowered name may name another file, or none.
+    const QString &shown = fileName;
+#endif
+    return QStringLiteral("Tarnelle (%1) - [%2]").arg(programVersion(), shown);
 }
 
 } // namespace tarnelle::ui

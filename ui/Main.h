@@ -70,8 +70,8 @@ public:
         QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    // The text of a status bar panel (0 activity, 1 line count, 2 font description) and the
-    // width FormResize gave it.
+    // The text of a status bar panel (0 activity, 1 line count, 2 font description, 4 the line
+    // the user is at) and the width FormResize gave it. Panel 3 is not there yet: empty.
     QString panelText(int panel) const;
     int panelWidth(int panel) const;
     QString settingsPath() const;
@@ -93,6 +93,7 @@ public:
     QToolButton *OpenBitBtn = nullptr;
     QToolButton *SetupBitBtn = nullptr;
     QToolButton *PrintBitBtn = nullptr;
+    QToolButton *PrintPreviewBitBtn = nullptr;
     QToolButton *FontBitBtn = nullptr;
     QToolButton *MainframeControlCodesSB = nullptr;
     QToolButton *PrintLineNumbersSB = nullptr;
@@ -198,8 +199,9 @@ private:
 
     // One function per state change; each sets every control that shows the state, so a tool
     // button and its menu item never disagree.
-    // The commands that need a document (the Print button, Print, Print Preview, Find, Find
-    // Next, Find Previous, Go to Line), on once one is open.
+    // The commands that need a document (the Print and Print Preview buttons, Print, Print
+    // Preview, Copy, Select All, Find, Find Next, Find Previous, Go to Line), on once one is
+    // open.
     void setDocumentOpen(bool open);
     // The mainframe control codes option: the M button and its menu item's check mark.
     void setControlCodes(bool on);
@@ -208,6 +210,7 @@ private:
 
     void setPanelText(int panel, const QString &text);
     void showLineCount();
+    void showPlace();
     void showReloaded();
 
     // Page set-up: the header and footer lines, and the print font fit to width makes.
@@ -228,7 +231,8 @@ private:
     QPrinter &m_printer;
     std::unique_ptr<settings::IniFile> SettingsFile;
     QString m_settingsPath;
-    QLabel *m_panels[3] = {};
+    static constexpr int kLinePanel = 4;
+    QLabel *m_panels[5] = {};
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
     bool m_activated = false;
     QString m_openedFile; // the file the preview shows, once one is open
@@ -241,7 +245,8 @@ private:
 // The orientation's name: the button's caption and the settings file's value.
 std::string_view orientationName(QPageLayout::Orientation orientation);
 
-// The main window's caption for an opened file: only the letters A to Z are lowered.
+// The main window's caption for an opened file: the name as on disk; on Windows, where case does
+// not tell files apart, with the letters A to Z lowered.
 QString captionForFile(const QString &fileName);
 
 } // namespace tarnelle::ui

@@ -8,6 +8,7 @@
 #include "ui/Dialogs.h"
 #include "ui/DocumentLines.h"
 #include "ui/FilePaths.h"
+#include "ui/FindBar.h"
 #include "ui/GlobalWindows.h"
 #include "ui/PreviewView.h"
 #include "ui/PrintPreview.h"
@@ -67,9 +68,13 @@ void TMainForm::openFile(const QString &fileName)
     setWindowTitle(captionForFile(*chosen));
     m_openedFile = *chosen;
     setDocumentOpen(true);
+    showPlace();
+    FindBar1->fileOpened();
     setPanelText(0, tr("Ready to print."));
     showLineCount();
     printLayoutChanged();
+    // The keys go to the file, not to the button or the dialog that opened it.
+    Memo1->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainForm::showLineCount()
@@ -81,9 +86,11 @@ void TMainForm::showLineCount()
 
 void TMainForm::setDocumentOpen(bool open)
 {
-    for (QAction *action : { Print1, PrintPreview1, Find1, FindNext1, FindPrevious1, GoToLine1 })
+    for (QAction *action :
+        { Print1, PrintPreview1, Copy1, SelectAll1, Find1, FindNext1, FindPrevious1, GoToLine1 })
         action->setEnabled(open);
     PrintBitBtn->setEnabled(open);
+    PrintPreviewBitBtn->setEnabled(open);
 }
 
 // The file changed on disk in another way than growing, and the preview opened it again.
@@ -181,6 +188,10 @@ void TMainForm::printOpenedDocument()
     } catch (const print::JobCancelledError &) {
         // The error box gives the reason; the status bar keeps saying what became of the job.
         failed.message = tr("Printing cancelled.");
+        throw;
+    } catch (const NothingInRangeError &error) {
+        // Nothing failed: there was nothing to print, and the panel says why.
+        failed.message = QString::fromUtf8(error.what());
         throw;
     }
     setPanelText(0, tr("Printing completed."));

@@ -107,23 +107,32 @@ void TMainForm::GoToLine1Click()
     const std::size_t count = document ? document->lineCount() : 0;
     if (count == 0)
         refuse(tr("The file has no lines to go to."));
+    const auto lineOf = [count](const QString &answer) -> std::optional<std::size_t> {
+        bool isNumber = false;
+        const qulonglong line = answer.trimmed().toULongLong(&isNumber);
+        if (!isNumber || line < 1 || line > count)
+            return std::nullopt;
+        return std::size_t(line - 1);
+    };
     const std::optional<QString> answer = m_dialogs.askText(this, tr("Go to Line"),
         tr("Line number (1 to %1):").arg(qulonglong(count)),
-        QString::number(qulonglong(Memo1->selectionEnd().first) + 1));
+        QString::number(qulonglong(Memo1->selectionEnd().first) + 1),
+        [&lineOf, count](const QString &text) {
+            return lineOf(text) ? QString()
+                                : tr("\"%1\" is not a line of this file. Enter a line number "
+                                     "from 1 to %2.")
+                                      .arg(text.trimmed())
+                                      .arg(qulonglong(count));
+        });
     if (!answer)
         return;
-    bool isNumber = false;
-    const qulonglong line = answer->trimmed().toULongLong(&isNumber);
-    if (!isNumber || line < 1 || line > count)
-        refuse(tr("\"%1\" is not a line of this file. Enter a line number from 1 to %2.")
-                   .arg(answer->trimmed())
-                   .arg(qulonglong(count)));
-    const std::size_t index = line - 1;
-    // The line goes a third of the way down the view, with some of what comes before it.
-    const std::size_t rows = Memo1->lastVisibleLine() - Memo1->firstVisibleLine() + 1;
-    if (index < Memo1->firstVisibleLine() || index > Memo1->lastVisibleLine())
-        Memo1->scrollToLine(index > rows / 3 ? index - rows / 3 : 0);
-    Memo1->selectRange(index, 0, index, 0);
+    const std::optional<std::size_t> index = lineOf(*answer);
+    if (!index)
+        return;
+    // The whole line, with the cursor at its start so that a long line shows its beginning;
+    // off screen it comes to the middle of the view, with what surrounds it.
+    Memo1->selectRange(
+        *index, Memo1->lineLength(*index), *index, 0, PreviewView::Placement::Centre);
     Memo1->setFocus();
 }
 

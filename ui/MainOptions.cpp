@@ -8,6 +8,7 @@
 #include "ui/QFontStyle.h"
 
 #include <QAction>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
@@ -130,9 +131,14 @@ void TMainForm::FontBitBtnClick()
 void TMainForm::ShowFontDescription()
 {
     const QFont font = Memo1->font();
+    // A family the system does not have prints in the one it stands in with: say which.
+    QString family = font.family();
+    const QString printed = QFontInfo(font).family();
+    if (printed != family)
+        family += QStringLiteral(" \u2192 ") + printed;
     setPanelText(2,
         QStringLiteral("%1 (%2 Point) %3")
-                .arg(font.family())
+                .arg(family)
                 .arg(font.pointSize())
                 .arg(QString::fromStdString(settings::describeStyle(styleOf(font))))
             + printedSizeNote());

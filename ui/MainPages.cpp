@@ -16,7 +16,10 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPageRanges>
 #include <QPrinter>
+
+#include <climits>
 
 namespace tarnelle::ui {
 
@@ -131,8 +134,14 @@ PageSetup TMainForm::pageSetupForPrint()
 {
     PageSetup setup;
     if (m_printer.printRange() == QPrinter::PageRange && m_printer.fromPage() > 0) {
+        // The ranges come sorted and merged; one that runs to INT_MAX runs to the end.
+        const QList<QPageRanges::Range> ranges = m_printer.pageRanges().toRangeList();
+        const auto lastOf = [](int last) { return last == INT_MAX ? LONG_MAX : long(last); };
         setup.firstPage = m_printer.fromPage();
-        setup.lastPage = std::max(m_printer.fromPage(), m_printer.toPage());
+        setup.lastPage = ranges.isEmpty() ? std::max(m_printer.fromPage(), m_printer.toPage())
+                                          : lastOf(ranges.first().to);
+        for (qsizetype i = 1; i < ranges.size(); ++i)
+            setup.laterRanges.push_back({ ranges[i].from, lastOf(ranges[i].to) });
     }
     setup.title = QFileInfo(m_openedFile).fileName();
     setup.lines = m_headersFooters;

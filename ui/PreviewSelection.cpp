@@ -71,6 +71,7 @@ void PreviewView::moveCursorTo(Position position, bool extend)
         m_anchor = position;
     ensureVisible(position);
     viewport()->update();
+    noteMove();
 }
 
 bool PreviewView::hasSelection() const
@@ -86,16 +87,21 @@ void PreviewView::selectAll()
         m_anchor = {};
         m_cursor = { last, lineLength(last) };
         viewport()->update();
+        noteMove();
     });
 }
 
-void PreviewView::selectRange(
-    std::size_t fromLine, qint64 fromColumn, std::size_t toLine, qint64 toColumn)
+void PreviewView::selectRange(std::size_t fromLine, qint64 fromColumn, std::size_t toLine,
+    qint64 toColumn, Placement placement)
 {
     guarded([&] {
         m_anchor = clamped({ fromLine, fromColumn });
         const Position cursor = clamped({ toLine, toColumn });
         m_goalColumn = cursor.column;
+        const auto rows = static_cast<std::size_t>(fullRows());
+        const bool offScreen = cursor.line < m_firstLine || cursor.line >= m_firstLine + rows;
+        if (placement == Placement::Centre && offScreen)
+            setFirstLine(cursor.line > rows / 2 ? cursor.line - rows / 2 : 0);
         moveCursorTo(cursor, true);
     });
 }
@@ -260,6 +266,7 @@ void PreviewView::mouseDoubleClickEvent(QMouseEvent *event)
         m_goalColumn = m_cursor.column;
         m_dragging = false;
         viewport()->update();
+        noteMove();
     });
 }
 

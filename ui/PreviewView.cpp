@@ -86,6 +86,7 @@ void PreviewView::setDocument(std::shared_ptr<document::Document> document)
     updateScrollBars();
     setXOffset(0);
     viewport()->update();
+    noteMove();
 }
 
 std::size_t PreviewView::lineCount() const
@@ -256,6 +257,7 @@ void PreviewView::updateScrollBars()
     bar->setSingleStep(1);
     m_firstLine = std::min(m_firstLine, maxFirst);
     bar->setValue(barValueFor(m_firstLine));
+    noteMove();
 
     // A line of a gigabyte is billions of pixels wide: past the bar's range, a step of the bar
     // is several pixels.
@@ -296,6 +298,16 @@ void PreviewView::setFirstLine(std::size_t line)
         verticalScrollBar()->setValue(barValueFor(line));
     }
     viewport()->update();
+    noteMove();
+}
+
+void PreviewView::noteMove()
+{
+    const Place place { m_firstLine, m_cursor.line, hasSelection() };
+    if (place == m_notedPlace)
+        return;
+    m_notedPlace = place;
+    emit placeChanged();
 }
 
 void PreviewView::scrollToLine(std::size_t line)
@@ -318,6 +330,7 @@ void PreviewView::scrollContentsBy(int, int)
     if (!m_syncingBar) {
         m_firstLine = lineForBarValue(verticalScrollBar()->value());
         m_xOffset = static_cast<qint64>(horizontalScrollBar()->value()) * m_xScale;
+        noteMove();
     }
     viewport()->update();
 }

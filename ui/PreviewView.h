@@ -71,14 +71,21 @@ public:
     QString selectedText() const;
     void copy();
     void selectAll();
+    // Where a selection that goes off screen comes into view: at the nearest edge, as the keys
+    // bring the cursor, or in the middle, as a search or a jump brings its target, with what
+    // surrounds it.
+    enum class Placement { Nearest, Centre };
     // Selects from one position to another (in either order) and scrolls the second, where the
     // cursor goes, into view. Positions past the end of a line or of the document are moved
     // back to it.
-    void selectRange(std::size_t fromLine, qint64 fromColumn, std::size_t toLine, qint64 toColumn);
+    void selectRange(std::size_t fromLine, qint64 fromColumn, std::size_t toLine, qint64 toColumn,
+        Placement placement = Placement::Nearest);
     // The selection's ends in document order (line index, column in the line's decoded text);
     // with nothing selected both are the cursor.
     std::pair<std::size_t, qint64> selectionStart() const;
     std::pair<std::size_t, qint64> selectionEnd() const;
+    // The line the cursor is on (the end of a selection where it was extended to).
+    std::size_t cursorLine() const { return m_cursor.line; }
 
     void scrollToLine(std::size_t line);
     std::size_t firstVisibleLine() const { return m_firstLine; }
@@ -93,6 +100,8 @@ public:
     bool followFile();
 
 signals:
+    // The top line, the cursor's line or whether there is a selection changed.
+    void placeChanged();
     void documentGrown();
     void documentReloaded();
 
@@ -170,6 +179,8 @@ private:
     int barValueFor(std::size_t line) const;
     std::size_t lineForBarValue(int value) const;
     void setFirstLine(std::size_t line);
+    // Emits placeChanged() when the place differs from the one last told.
+    void noteMove();
     void setXOffset(qint64 offset);
 
     // Layout and painting (PreviewPaint.cpp).
@@ -217,6 +228,15 @@ private:
     QPoint m_dragPoint;
     QTimer m_autoScroll;
     std::uint64_t m_copyLimit = kCopyLimitBytes;
+
+    struct Place
+    {
+        std::size_t firstLine = 0;
+        std::size_t cursorLine = 0;
+        bool selection = false;
+        bool operator==(const Place &) const = default;
+    };
+    Place m_notedPlace;
 
     QFileSystemWatcher m_watcher;
     QTimer m_follow; // gathers a writer's many changes into one look at the file

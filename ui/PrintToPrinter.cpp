@@ -104,7 +104,14 @@ void layOut(print::PageSurface &surface, int copies, const print::LineSource &li
     const print::PrintProgress &progress)
 {
     const PageSetup &setup = pages.setup;
-    const bool plain = setup.firstPage <= 1 && setup.lastPage == LONG_MAX && setup.lines.empty();
+    const bool plain = setup.firstPage <= 1 && setup.lastPage == LONG_MAX
+        && setup.laterRanges.empty() && setup.lines.empty();
+    // A range past the last page is left out, so that it leaves no blank sheet behind.
+    std::vector<PageSetup::Range> ranges { { setup.firstPage, setup.lastPage } };
+    for (const PageSetup::Range &range : setup.laterRanges) {
+        if (!pages.pagination || range.first <= pages.pagination->pageCount())
+            ranges.push_back(range);
+    }
     const std::size_t count = lines.lineCount();
     for (int copy = 0; copy < copies; ++copy) {
         if (copy > 0)
@@ -121,8 +128,12 @@ void layOut(print::PageSurface &surface, int copies, const print::LineSource &li
             print::runPrintJob(lines, layout, options, copyProgress);
             layout.close();
         } else {
-            print::layOutPages(lines, surface, encoding, options, setup.lines, setup.facts,
-                pages.pagination, setup.firstPage, setup.lastPage, copyProgress);
+            for (std::size_t i = 0; i < ranges.size(); ++i) {
+                if (i > 0)
+                    surface.newPage();
+                print::layOutPages(lines, surface, encoding, options, setup.lines, setup.facts,
+                    pages.pagination, ranges[i].first, ranges[i].last, copyProgress);
+            }
         }
     }
     lines.checkUnchanged();
@@ -149,13 +160,9 @@ void printPdfFile(QPrinter &printer, const print::FontFile &face, const QFont &f
         return;
     if (!printer.isValid() || printer.outputFileName().isEmpty())
         throw std::runtime_error("Printer selected is not valid.");
-    std::unique_ptr<print::FileSink> sink;
-    try {
-        sink = std::make_unique<print::FileSink>(
-            QFile::encodeName(printer.outputFileName()).toStdString());
-    } catch (const std::runtime_error &) {
-        throw std::runtime_error("Printer selected is not valid.");
-    }
+    // A file that cannot be created (a folder, no such folder, no permission) says so itself.
+    auto sink = std::make_unique<print::FileSink>(
+        QFile::encodeName(printer.outputFileName()).toStdString());
     try {
         print::PdfSurface surface(
             *sink, face, pageGeometryOf(printer), textStyleOf(font), pages.title());
@@ -261,9 +268,9 @@ void printDocument(QPrinter &printer, const QFont &font, const print::LineSource
 
 QString nothingInRangeMessage(long firstPage, long lastPage, long pageCount)
 {
-    const QString pages = firstPage == lastPage
-        ? QStringLiteral("Page %1 is").arg(firstPage)
-        : QStringLiteral("Pages %1 to %2 are").arg(firstPage).arg(lastPage);
+    const QString pages = firstPage == lastPage ? QStringLiteral("Page %1 is").arg(firstPage)
+        : lastPage == LONG_MAX ? QStringLiteral("Pages from %1 on are").arg(firstPage)
+                               : QStringLiteral("Pages %1 to %2 are").arg(firstPage).arg(lastPage);
     return QStringLiteral("%1 past the end of the document, which has %2 page(s). Nothing was "
                           "printed.")
         .arg(pages)
@@ -275,7 +282,8 @@ void printDocument(QPrinter &printer, const QFont &chosenFont, const print::Line
     const print::PrintProgress &progress)
 {
     const QFont font = setup.printFont.value_or(chosenFont);
-    const bool ranged = setup.firstPage > 1 || setup.lastPage < LONG_MAX;
+    const bool ranged
+        = setup.firstPage > 1 || setup.lastPage < LONG_MAX || !setup.laterRanges.empty();
     if (printer.copyCount() <= 0)
         return;
 
@@ -293,8 +301,10 @@ void printDocument(QPrinter &printer, const QFont &chosenFont, const print::Line
                 return true;
             });
         if (setup.firstPage > pagination->pageCount()) {
-            throw std::runtime_error(
-                nothingInRangeMessage(setup.firstPage, setup.lastPage, pagination->pageCount())
+            const long lastPage
+                = setup.laterRanges.empty() ? setup.lastPage : setup.laterRanges.back().last;
+            throw NothingInRangeError(
+                nothingInRangeMessage(setup.firstPage, lastPage, pagination->pageCount())
                     .toStdString());
         }
     }

@@ -10,6 +10,8 @@
 
 #include <climits>
 #include <optional>
+#include <stdexcept>
+#include <vector>
 
 class QFont;
 class QPrinter;
@@ -48,6 +50,14 @@ struct PageSetup
     // layout produces, empty ones included. The others are laid out but never drawn or sent.
     long firstPage = 1;
     long lastPage = LONG_MAX;
+    // A list of ranges ("1,3,5-7") goes on here after the first: in page order, apart from each
+    // other and from the first. Each copy holds them all, in that order.
+    struct Range
+    {
+        long first;
+        long last;
+    };
+    std::vector<Range> laterRanges;
     print::HeadersFooters lines;
     print::PageFacts facts;
     // The font as printed (fit to width may have scaled it); empty: the font given.
@@ -59,12 +69,20 @@ struct PageSetup
 
 // The same, for the pages and with the lines `setup` asks for. A range or a page count in the
 // lines makes the measuring pass run before the job starts; a range that starts past the last
-// page throws std::runtime_error saying so, and nothing is printed. Each copy holds the range.
+// page throws NothingInRangeError saying so, and nothing is printed. Each copy holds the range.
 void printDocument(QPrinter &printer, const QFont &font, const print::LineSource &lines,
     document::Encoding encoding, print::PrintOptions options, const PageSetup &setup,
     const print::PrintProgress &progress = {});
 
-// The message for a range that starts after the last of `pageCount` pages.
+// A range that holds no page of the document: nothing was printed, and the text says why.
+class NothingInRangeError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The message for a range that starts after the last of `pageCount` pages; `lastPage` LONG_MAX
+// stands for a range to the end.
 QString nothingInRangeMessage(long firstPage, long lastPage, long pageCount);
 
 // Paper size. Qt keeps a QPrinter's page size when its printer changes as long as the new

@@ -9,6 +9,7 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -100,10 +101,15 @@ bool QtDialogs::chooseFont(QWidget *parent, QFont &font, bool fixedPitchOnly)
     // Setting the font builds the family list, filtered by the options: they come first.
     dialog.setOptions(options);
     dialog.setCurrentFont(shown);
-    // Underline, strikeout and colour are not ours to offer: hide the effects group.
+    // Underline, strikeout and colour are not ours to offer: hide the effects group. It keeps
+    // its room: the Sample box beside it shares its row, and would have none left.
     for (QGroupBox *box : dialog.findChildren<QGroupBox *>()) {
-        if (!box->findChildren<QCheckBox *>().isEmpty())
+        if (!box->findChildren<QCheckBox *>().isEmpty()) {
+            QSizePolicy policy = box->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            box->setSizePolicy(policy);
             box->hide();
+        }
     }
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -119,15 +125,54 @@ bool QtDialogs::chooseFont(QWidget *parent, QFont &font, bool fixedPitchOnly)
     return true;
 }
 
-std::optional<QString> QtDialogs::askText(
-    QWidget *parent, const QString &title, const QString &label, const QString &initialText)
+namespace {
+
+// An input dialog that stays open on an answer its check refuses: the complaint goes above the
+// question and the text is selected, so that typing replaces it.
+class CheckedInputDialog : public QInputDialog
 {
-    bool accepted = false;
-    const QString text
-        = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initialText, &accepted);
-    if (!accepted)
+public:
+    CheckedInputDialog(QWidget *parent, const QString &label, Dialogs::AnswerCheck check)
+        : QInputDialog(parent)
+        , m_label(label)
+        , m_check(std::move(check))
+    {
+        setLabelText(label);
+    }
+
+    void done(int result) override
+    {
+        if (result == QDialog::Accepted && m_check) {
+            const QString complaint = m_check(textValue());
+            if (!complaint.isEmpty()) {
+                setLabelText(complaint + QLatin1Char('\n') + m_label);
+                if (auto *edit = findChild<QLineEdit *>()) {
+                    edit->setFocus();
+                    edit->selectAll();
+                }
+                return;
+            }
+        }
+        QInputDialog::done(result);
+    }
+
+private:
+    QString m_label;
+    Dialogs::AnswerCheck m_check;
+};
+
+} // namespace
+
+std::optional<QString> QtDialogs::askText(QWidget *parent, const QString &title,
+    const QString &label, const QString &initialText, const AnswerCheck &check)
+{
+    CheckedInputDialog dialog(parent, label, check);
+    dialog.setWindowTitle(title);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(initialText);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 } // namespace tarnelle::ui

@@ -19,24 +19,30 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 mkdir "$work/bin"
 cp "$exe" "$work/bin/tarnelle"
 t=$work/bin/tarnelle
-# Printing needs no display.
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+# Printing needs no display, nor a session (as under cron).
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_RUNTIME_DIR
 
 # Runs tarnelle with the arguments; sets status, out and err.
 run() {
     status=0
     "$t" "$@" >"$work/out" 2>"$work/err" || status=$?
     out=$(cat "$work/out")
-    err=$(grep -v '^QStandardPaths:' "$work/err" || true)
+    err=$(cat "$work/err")
+}
+# A success says nothing on the standard error stream.
+quiet() {
+    [ "$status" -eq 0 ] || fail "$1: status $status: $err"
+    [ -z "$err" ] || fail "$1 wrote to the standard error stream: $err"
 }
 
 run --help
-[ "$status" -eq 0 ] || fail "--help: status $status"
+quiet --help
 for word in --print --printer --copies --pages FILE; do
     grep -q -- "$word" <<<"$out" || fail "--help does not mention $word: $out"
 done
 run --version
 [ "$status" -eq 0 ] && [ "$out" = "Tarnelle 1.3" ] || fail "--version: $status '$out'"
+quiet --version
 
 # Three pages: "1" in column 1 starts a new page.
 report=$work/Report.TXT
@@ -54,7 +60,7 @@ INI
 cp "$work/bin/quendle.ini" "$work/settings-before"
 
 run --print "$report" --printer "pdf:$work/all.pdf"
-[ "$status" -eq 0 ] || fail "print to PDF: status $status: $err"
+quiet "print to PDF"
 pages=$(pdfinfo "$work/all.pdf" | awk '/^Pages:/ {print $2}')
 [ "$pages" = 3 ] || fail "expected 3 pages, got $pages"
 size=$(pdfinfo "$work/all.pdf" | awk '/^Page size:/ {print $3, $5}')
@@ -79,6 +85,33 @@ run --print "$report" --printer "pdf:$work/one.pdf" --pages 3
 pages=$(pdfinfo "$work/one.pdf" | awk '/^Pages:/ {print $2}')
 [ "$status" -eq 0 ] && [ "$pages" = 1 ] || fail "page 3 alone: status $status, $pages pages"
 pdftotext "$work/one.pdf" - | grep -q 'PAGE THREE' || fail "page 3 is not the one printed"
+
+# A file in many scripts prints without a word from the text shaping.
+scripts=$work/scripts.txt
+printf ' Latin \xc3\xa9t\xc3\xa9 Greek \xce\xb1\xce\xb2\xce\xb3 Cyrillic \xd0\xb6\xd0\xb8\xd0\xb7\n' >"$scripts"
+printf ' Hebrew \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d Arabic \xd8\xb3\xd9\x84\xd8\xa7\xd9\x85\n' >>"$scripts"
+printf ' Devanagari \xe0\xa4\xa8\xe0\xa4\xae\xe0\xa4\xb8\xe0\xa5\x8d\xe0\xa4\xa4\xe0\xa5\x87 Thai \xe0\xb8\xaa\xe0\xb8\xa7\xe0\xb8\xb1\xe0\xb8\xaa\xe0\xb8\x94\xe0\xb8\xb5\n' >>"$scripts"
+printf ' Han \xe4\xb8\xad\xe6\x96\x87 Hangul \xed\x95\x9c\xea\xb8\x80 Box \xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90\n' >>"$scripts"
+run --print "$scripts" --printer "pdf:$work/scripts.pdf"
+quiet "print a file in many scripts"
+
+# Page lists as lp -P takes them: to the end, from the first, a list in any order; each page once,
+# in page order.
+for case in "2-:TWO THREE" "-2:ONE TWO" "3,1,1-1:ONE THREE" "1,3-:ONE THREE"; do
+    run --print "$report" --printer "pdf:$work/list.pdf" --pages "${case%%:*}"
+    [ "$status" -eq 0 ] || fail "--pages ${case%%:*}: status $status: $err"
+    got=$(pdftotext "$work/list.pdf" - | sed -n 's/^PAGE //p' | tr '\n' ' ')
+    [ "$got" = "${case#*:} " ] || fail "--pages ${case%%:*}: pages '$got', not '${case#*:}'"
+done
+# A range wholly past the end is a failure that says why; one partly past it prints what there is.
+run --print "$report" --printer "pdf:$work/past.pdf" --pages 4-
+[ "$status" -eq 1 ] || fail "--pages 4-: status $status"
+[ "$err" = "tarnelle: Pages from 4 on are past the end of the document, which has 3 page(s). Nothing was printed." ] ||
+    fail "--pages 4-: '$err'"
+[ -e "$work/past.pdf" ] && fail "a PDF was written for pages past the end"
+run --print "$report" --printer "pdf:$work/part.pdf" --pages 3,7-9
+[ "$status" -eq 0 ] && [ "$(pdfinfo "$work/part.pdf" | awk '/^Pages:/ {print $2}')" = 1 ] ||
+    fail "--pages 3,7-9: status $status: $err"
 
 # The private CUPS queue, by name.
 if [ -n "${TARNELLE_CUPS_QUEUE:-}" ]; then
@@ -111,11 +144,17 @@ check_error() {
     [ "$status" -eq "$want_status" ] || fail "$*: status $status, not $want_status ($err)"
     grep -qF -- "$want_text" <<<"$err" || fail "$*: message '$err' lacks '$want_text'"
 }
-check_error 1 "Cannot open \"$work/missing.txt\": No such file or directory" \
+check_error 1 "tarnelle: Cannot open \"$work/missing.txt\": No such file or directory" \
     --print "$work/missing.txt" --printer "pdf:$work/x.pdf"
 [ -e "$work/x.pdf" ] && fail "a PDF was written for a missing file"
-check_error 1 'There is no printer "no-such-queue"' --print "$report" --printer no-such-queue
-for range in 3-1 0-2 x 2- -3 1-2-3; do
+check_error 1 'tarnelle: There is no printer "no-such-queue"' --print "$report" --printer no-such-queue
+# A PDF file that cannot be written says why.
+check_error 1 "tarnelle: Cannot write \"$work\": it is a folder." --print "$report" --printer "pdf:$work"
+check_error 1 "tarnelle: Cannot write \"$work/none/x.pdf\": its folder does not exist." \
+    --print "$report" --printer "pdf:$work/none/x.pdf"
+check_error 1 "tarnelle: Cannot write \"$report/x.pdf\": \"$report\" is a file, not a folder." \
+    --print "$report" --printer "pdf:$report/x.pdf"
+for range in 3-1 0-2 0 x 1-2-3 1,,3; do
     check_error 2 "Invalid page range \"$range\"" --print "$report" --pages="$range" \
         --printer "pdf:$work/x.pdf"
 done
@@ -123,6 +162,12 @@ check_error 2 'Invalid number of copies "0"' --print "$report" --copies 0
 check_error 2 '--print needs the FILE to print' --print
 check_error 2 '--printer, --copies and --pages go with --print' "$report" --pages 1-2
 check_error 2 'Unknown option' --frobnicate
+
+# The window needs a display: without one it says so, in its own words.
+check_error 1 "tarnelle: no display; use --print FILE to print without one" "$report"
+[ "$(cat "$work/err")" = "tarnelle: no display; use --print FILE to print without one" ] ||
+    fail "no display: $(cat "$work/err")"
+DISPLAY=:9876 check_error 1 "tarnelle: no display; use --print FILE to print without one" "$report"
 
 # Opening a file named at start: the window shows it, as Open does.
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
@@ -132,8 +177,8 @@ for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
 "$t" "$report" 2>"$work/err" &
 app_pid=$!
-lower=$(tr 'A-Z' 'a-z' <<<"$report")
-window=$(timeout 20 xdotool search --sync --onlyvisible --name "\\[$lower\\]" | head -n 1) ||
+# The caption names the file as it is on disk.
+window=$(timeout 20 xdotool search --sync --onlyvisible --name "\\[$report\\]" | head -n 1) ||
     fail "no window with the file in its caption: $(cat "$work/err")"
 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers alt+f

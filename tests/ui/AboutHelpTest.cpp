@@ -210,7 +210,7 @@ TEST(AboutBox, ShowsTheSameVersionOnTwoShowings)
     EXPECT_EQ(shown[1], kVersionText);
 }
 
-TEST(AboutBox, EnterAndEscInTheNoteDoNotClose)
+TEST(AboutBox, EnterInTheNoteDoesNotClose)
 {
     TAboutBox box;
     const int result = runModal(box, [&] {
@@ -219,10 +219,23 @@ TEST(AboutBox, EnterAndEscInTheNoteDoNotClose)
         EXPECT_TRUE(box.isVisible());
         pressKey(Qt::Key_Enter, Qt::KeypadModifier);
         EXPECT_TRUE(box.isVisible());
-        pressKey(Qt::Key_Escape);
-        EXPECT_TRUE(box.isVisible());
     });
     EXPECT_EQ(result, kLeftOpen);
+}
+
+TEST(AboutBox, EscClosesFromTheNoteAndFromOk)
+{
+    for (const bool fromOk : { false, true }) {
+        SCOPED_TRACE(fromOk ? "OK" : "note");
+        TAboutBox box;
+        const int result = runModal(box, [&] {
+            if (fromOk)
+                box.BitBtn1->setFocus();
+            pressKey(Qt::Key_Escape);
+        });
+        EXPECT_EQ(result, QDialog::Rejected);
+        EXPECT_FALSE(box.isVisible());
+    }
 }
 
 TEST(AboutBox, OkButtonClickCloses)
@@ -386,11 +399,11 @@ TEST(HelpText, HasEveryQuotedLineInOrder)
     const char *const expected[] = {
         R"(The following is a brief explanation of the menu options:)",
         R"(FILE)",
-        R"(\[Open\]\t{1,2}- Open a file to print\.)",
+        R"(\[Open\]\t{1,2}- Open a file to print \(Ctrl\+O\)\.)",
         R"(\[Print Setup\]\t{1,2}- Adjust printer settings\.)",
         R"(\[Print Preview\]\t{1,2}- See the pages as they will be printed.*)",
-        R"(\[Print\]\t{1,2}- Print the current file\.)",
-        R"(\[Exit\]\t{1,2}- Exit the application\.)",
+        R"(\[Print\]\t{1,2}- Print the current file \(Ctrl\+P\)\.)",
+        R"(\[Exit\]\t{1,2}- Exit the application \(Ctrl\+Q\)\.)",
         R"(EDIT)",
         R"(\[Copy\]\t{1,2}- .*\(Ctrl\+C\)\.)",
         R"(\[Select All\]\t{1,2}- .*\(Ctrl\+A\)\.)",
@@ -423,7 +436,7 @@ TEST(HelpText, HasEveryQuotedLineInOrder)
         R"(\[Print Line Numbers\])",
         R"(   - .*line number at the beginning of every printed line\.)",
         R"(HELP)",
-        R"(\[Help\]\t{1,2}- \S.*)",
+        R"(\[Help\]\t{1,2}- \S.* \(F1\)\.)",
         R"(\[About\]\t{1,2}- \S.*version number and developer information\.)",
         R"(.*button bar.*)",
         R"(Tips:)",
@@ -434,7 +447,8 @@ TEST(HelpText, HasEveryQuotedLineInOrder)
         R"(Other features:)",
         R"(.*~/\.config/tarnelle/quendle\.ini.*)",
         R"(Command line:)",
-        R"( tarnelle --print FILE \[--printer NAME\] \[--copies N\] \[--pages FROM-TO\])",
+        R"( tarnelle --print FILE \[--printer NAME\] \[--copies N\] \[--pages PAGES\])",
+        R"(.*as lp takes it: 3, 2-5, 2- \(to the end\), -3, or a)",
         R"(Trouble shooting:)",
     };
     const QStringList lines = helpText().split(QLatin1Char('\n'));

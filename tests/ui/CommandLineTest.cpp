@@ -4,14 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace tarnelle::ui;
 
 namespace {
 
 using Action = CommandLine::Action;
-constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
 
-QStringList args(std::initializer_list<const char *> list)
+QStringList args(const std::vector<const char *> &list)
 {
     QStringList result { QStringLiteral("tarnelle") };
     for (const char *a : list)
@@ -23,27 +25,36 @@ TEST(CommandLine, ReadsWhatToDo)
 {
     struct Case
     {
-        std::initializer_list<const char *> arguments;
+        std::vector<const char *> arguments;
         Action action;
         const char *file;
         const char *printer;
         int copies;
-        std::size_t first;
-        std::size_t last;
+        const char *pages; // as QPageRanges writes them: sorted and merged
     };
     const Case cases[] = {
-        { {}, Action::Run, "", "", 1, 1, kAll },
-        { { "/r/a.txt" }, Action::Run, "/r/a.txt", "", 1, 1, kAll },
-        { { "--help" }, Action::Help, "", "", 1, 1, kAll },
-        { { "-h" }, Action::Help, "", "", 1, 1, kAll },
-        { { "--version" }, Action::Version, "", "", 1, 1, kAll },
-        { { "--print", "/r/a.txt" }, Action::Print, "/r/a.txt", "", 1, 1, kAll },
+        { {}, Action::Run, "", "", 1, "" },
+        { { "/r/a.txt" }, Action::Run, "/r/a.txt", "", 1, "" },
+        { { "--help" }, Action::Help, "", "", 1, "" },
+        { { "-h" }, Action::Help, "", "", 1, "" },
+        { { "--version" }, Action::Version, "", "", 1, "" },
+        { { "--print", "/r/a.txt" }, Action::Print, "/r/a.txt", "", 1, "" },
         { { "--print", "/r/a.txt", "--printer", "lab", "--copies", "3", "--pages", "2-5" },
-            Action::Print, "/r/a.txt", "lab", 3, 2, 5 },
+            Action::Print, "/r/a.txt", "lab", 3, "2-5" },
         { { "/r/a.txt", "--print", "--printer=pdf:/o/x.pdf", "--pages=4" }, Action::Print,
-            "/r/a.txt", "pdf:/o/x.pdf", 1, 4, 4 },
+            "/r/a.txt", "pdf:/o/x.pdf", 1, "4" },
         { { "--print", "/r/a.txt", "--pages", "7-7", "--copies", "999" }, Action::Print, "/r/a.txt",
-            "", 999, 7, 7 },
+            "", 999, "7" },
+        // As lp -P takes them: to the end, from the first, lists in any order, overlapping.
+        { { "--print", "/r/a.txt", "--pages", "2-" }, Action::Print, "/r/a.txt", "", 1,
+            "2-2147483647" },
+        { { "--print", "/r/a.txt", "--pages", "-3" }, Action::Print, "/r/a.txt", "", 1, "1-3" },
+        { { "--print", "/r/a.txt", "--pages", "1,3,5-7" }, Action::Print, "/r/a.txt", "", 1,
+            "1,3,5-7" },
+        { { "--print", "/r/a.txt", "--pages", "9-,5-7,1,6,3" }, Action::Print, "/r/a.txt", "", 1,
+            "1,3,5-7,9-2147483647" },
+        { { "--print", "/r/a.txt", "--pages", "4-6,2-5,7" }, Action::Print, "/r/a.txt", "", 1,
+            "2-7" },
     };
     for (const Case &c : cases) {
         const QStringList arguments = args(c.arguments);
@@ -53,8 +64,7 @@ TEST(CommandLine, ReadsWhatToDo)
         EXPECT_EQ(line.file, QString::fromUtf8(c.file));
         EXPECT_EQ(line.printer, QString::fromUtf8(c.printer));
         EXPECT_EQ(line.copies, c.copies);
-        EXPECT_EQ(line.firstPage, c.first);
-        EXPECT_EQ(line.lastPage, c.last);
+        EXPECT_EQ(line.pages.toString(), QString::fromUtf8(c.pages));
     }
     // A relative name is taken from the current folder.
     EXPECT_EQ(parseCommandLine(args({ "a.txt" })).file, QDir::current().absoluteFilePath("a.txt"));
@@ -64,10 +74,10 @@ TEST(CommandLine, RefusesWhatItCannotFollow)
 {
     struct Case
     {
-        std::initializer_list<const char *> arguments;
-        const char *message;
+        std::vector<const char *> arguments;
+        std::string message;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         { { "--print" }, "--print needs the FILE to print." },
         { { "a", "b" }, "Name one file, not 2." },
         { { "a", "--copies", "2" }, "--printer, --copies and --pages go with --print." },
@@ -77,20 +87,21 @@ TEST(CommandLine, RefusesWhatItCannotFollow)
             "Invalid number of copies \"1000\": use a number from 1 to 999." },
         { { "--print", "a", "--copies", "two" },
             "Invalid number of copies \"two\": use a number from 1 to 999." },
-        { { "--print", "a", "--pages", "5-2" },
-            "Invalid page range \"5-2\": the first page comes after the last." },
-        { { "--print", "a", "--pages", "0-2" },
-            "Invalid page range \"0-2\": use FROM-TO with pages counted from 1, for example 2-5, "
-            "or one page number." },
-        { { "--print", "a", "--pages", "2-" },
-            "Invalid page range \"2-\": use FROM-TO with pages counted from 1, for example 2-5, "
-            "or one page number." },
-        { { "--print", "a", "--pages", "1-2-3" },
-            "Invalid page range \"1-2-3\": use FROM-TO with pages counted from 1, for example "
-            "2-5, or one page number." },
+        { { "--print", "a", "--pages", "5-2" }, "Invalid page range \"5-2\": 5 comes after 2." },
+        { { "--print", "a", "--pages", "1,7-3" },
+            "Invalid page range \"1,7-3\": 7 comes after 3." },
         { { "--print", "a", "--printer" }, "Missing value after '--printer'." },
         { { "--frobnicate" }, "Unknown option 'frobnicate'." },
     };
+    // Page 0 and whatever is not a list of pages and ranges.
+    for (const char *pages : { "0", "0-2", "2,0", "-", "1-2-3", "1,,2", "1,", ",1", "x", "+2", " 2",
+             "2-x", "99999999999" }) {
+        cases.push_back({ { "--print", "a", "--pages", pages },
+            "Invalid page range \"" + std::string(pages)
+                + "\": use pages counted from 1, as in 3, 2-5, 2- (to the end), -3 (from the "
+                  "first) "
+                  "or a list such as 1,3,5-7." });
+    }
     for (const Case &c : cases) {
         const QStringList arguments = args(c.arguments);
         SCOPED_TRACE(arguments.join(' ').toStdString());
@@ -98,7 +109,7 @@ TEST(CommandLine, RefusesWhatItCannotFollow)
             parseCommandLine(arguments);
             ADD_FAILURE() << "accepted";
         } catch (const CommandLineError &error) {
-            EXPECT_STREQ(error.what(), c.message);
+            EXPECT_EQ(error.what(), c.message);
         }
     }
 }

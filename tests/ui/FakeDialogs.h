@@ -45,6 +45,7 @@ public:
     std::vector<QWidget *> printParents; // the window each print dialog stood above
     std::vector<print::HeadersFooters> headersFootersCalls;
     std::vector<QString> textQuestions; // the labels asked
+    std::vector<QString> textComplaints; // what the checks said of refused answers
 
     std::optional<QString> openFile(
         QWidget *, const QString &initialDir, const QStringList &filters) override
@@ -89,11 +90,19 @@ public:
         return true;
     }
 
-    std::optional<QString> askText(
-        QWidget *, const QString &, const QString &label, const QString &) override
+    // Answers in turn, as the user retypes: one the check refuses leaves its complaint in
+    // textComplaints and the next answer is taken.
+    std::optional<QString> askText(QWidget *, const QString &, const QString &label,
+        const QString &, const AnswerCheck &check) override
     {
         textQuestions.push_back(label);
-        return next(textAnswers, "text");
+        for (;;) {
+            std::optional<QString> answer = next(textAnswers, "text");
+            const QString complaint = answer && check ? check(*answer) : QString();
+            if (complaint.isEmpty())
+                return answer;
+            textComplaints.push_back(complaint);
+        }
     }
 
     bool allAnswered() const

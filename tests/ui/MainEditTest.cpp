@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 
 using namespace tarnelle::ui;
@@ -64,8 +66,9 @@ TEST_F(MainEditTest, EditMenuSitsBetweenFileAndOptionsWithItsShortcuts)
         bool enabledBeforeOpen;
     };
     const Row rows[] = {
-        { "Copy1", "&Copy", "Ctrl+C", true },
-        { "SelectAll1", "Select &All", "Ctrl+A", true },
+        // Until a file is open there is nothing to copy: not even the placeholder line.
+        { "Copy1", "&Copy", "Ctrl+C", false },
+        { "SelectAll1", "Select &All", "Ctrl+A", false },
         { "N6", "", "", true },
         { "Find1", "&Find...", "Ctrl+F", false },
         { "FindNext1", "Find &Next", "F3", false },
@@ -183,23 +186,27 @@ TEST_F(MainEditTest, GoToLineTakesOneToTheLineCountAndRefusesTheRest)
 
     dialogs.textAnswers.push_back(QStringLiteral(" 400 "));
     f.GoToLine1->trigger();
-    EXPECT_EQ(memo().selectionStart(), (Place { 399, 0 }));
-    EXPECT_LE(memo().firstVisibleLine(), 399u);
-    EXPECT_GE(memo().lastVisibleLine(), 399u);
+    // The whole line, in the middle of the view.
+    EXPECT_EQ(selection(), (std::pair<Place, Place> { { 399, 0 }, { 399, 8 } }));
+    EXPECT_EQ(memo().selectedText(), QStringLiteral("line 400"));
+    EXPECT_NEAR(double(memo().firstVisibleLine() + memo().lastVisibleLine()) / 2, 399, 1);
     ASSERT_EQ(dialogs.textQuestions.size(), 1u);
     EXPECT_EQ(dialogs.textQuestions[0], QStringLiteral("Line number (1 to 500):"));
     EXPECT_TRUE(errors.messages.empty());
 
+    // A wrong entry keeps the dialog open, saying why; the user then cancels or retypes.
     for (const char *bad : { "0", "501", "-3", "abc", "", "12x", "99999999999999999999" }) {
         SCOPED_TRACE(bad);
-        errors.messages.clear();
+        dialogs.textComplaints.clear();
         dialogs.textAnswers.push_back(QString::fromLatin1(bad));
+        dialogs.textAnswers.push_back(std::nullopt);
         f.GoToLine1->trigger();
-        ASSERT_EQ(errors.messages.size(), 1u);
-        EXPECT_EQ(errors.messages[0],
+        ASSERT_EQ(dialogs.textComplaints.size(), 1u);
+        EXPECT_EQ(dialogs.textComplaints[0],
             QStringLiteral("\"%1\" is not a line of this file. Enter a line number from 1 to 500.")
                 .arg(QString::fromLatin1(bad)));
         EXPECT_EQ(memo().selectionStart(), (Place { 399, 0 }));
+        EXPECT_TRUE(errors.messages.empty());
     }
 
     errors.messages.clear();
@@ -207,7 +214,74 @@ TEST_F(MainEditTest, GoToLineTakesOneToTheLineCountAndRefusesTheRest)
     f.GoToLine1->trigger();
     EXPECT_TRUE(errors.messages.empty());
     EXPECT_EQ(memo().selectionStart(), (Place { 399, 0 }));
+
+    dialogs.textAnswers.push_back(QStringLiteral("x"));
+    dialogs.textAnswers.push_back(QStringLiteral("2"));
+    f.GoToLine1->trigger();
+    EXPECT_EQ(memo().selectedText(), QStringLiteral("line 2"));
+    EXPECT_EQ(memo().firstVisibleLine(), 0u);
     EXPECT_TRUE(dialogs.allAnswered());
+}
+
+// A match off screen comes to the middle of the view, selected, and Copy gives it even with
+// the focus still in the find bar.
+TEST_F(MainEditTest, FindPutsTheMatchInTheMiddleAndCopyGivesIt)
+{
+    QByteArray text;
+    for (int i = 1; i <= 500; ++i)
+        text += "row " + QByteArray::number(i) + (i == 321 ? " needle here\n" : "\n");
+    openFile(writeFile("n.txt", text));
+    TMainForm &f = form();
+    f.resize(500, 300);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    findText(QStringLiteral("needle"), false);
+    QTest::keyClick(f.FindBar1->textEdit(), Qt::Key_Return);
+    EXPECT_EQ(memo().selectedText(), QStringLiteral("needle"));
+    EXPECT_NEAR(double(memo().firstVisibleLine() + memo().lastVisibleLine()) / 2, 320, 1);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(f.FindBar1->textEdit(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("needle"));
+
+    // The status bar's line: the top line, or the cursor's line while there is a selection.
+    EXPECT_EQ(f.panelText(4), QStringLiteral("Line 321"));
+    memo().selectRange(0, 0, 0, 0);
+    EXPECT_EQ(f.panelText(4), QStringLiteral("Line 1"));
+    memo().scrollToLine(99);
+    EXPECT_EQ(f.panelText(4), QStringLiteral("Line 100"));
+    f.hide();
+}
+
+TEST_F(MainEditTest, TheLinePanelGroupsTheDigits)
+{
+    QByteArray text;
+    for (int i = 1; i <= 1300; ++i)
+        text += "x\n";
+    TMainForm &f = form();
+    EXPECT_EQ(f.panelText(4), QString());
+    openFile(writeFile("n.txt", text));
+    EXPECT_EQ(f.panelText(4), QStringLiteral("Line 1"));
+    memo().scrollToLine(1233);
+    EXPECT_EQ(f.panelText(4), QStringLiteral("Line 1 234"));
+}
+
+// Another file opens: the find bar's word on the last one goes, and the keys go to the file.
+TEST_F(MainEditTest, OpeningAFileClearsTheFindBarAndFocusesThePreview)
+{
+    TMainForm &f = form();
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    openFile(writeFile("a.txt", "one\n"));
+    findText(QStringLiteral("absent"), false);
+    f.FindNext1->trigger();
+    EXPECT_EQ(f.FindBar1->message(), QStringLiteral("\"absent\" was not found."));
+    dialogs.openAnswers.push_back(writeFile("b.txt", "two\n"));
+    QTest::mouseClick(f.OpenBitBtn, Qt::LeftButton);
+    EXPECT_TRUE(f.FindBar1->message().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), f.Memo1);
+    f.hide();
 }
 
 TEST_F(MainEditTest, ADroppedFileOpensAsWithOpen)

@@ -13,7 +13,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <map>
 #include <stdexcept>
+#include <string_view>
 
 using namespace tarnelle::ui;
 using namespace tarnelle::ui::testing;
@@ -47,13 +49,15 @@ TEST_F(MainFormTest, ControlsMatchTheWindowTable)
         { "OpenBitBtn", "", "Open file", true, false, { 2, 2, 25, 25 } },
         { "SetupBitBtn", "", "Printer Setup", true, false, { 32, 2, 25, 25 } },
         { "PrintBitBtn", "", "Print", false, false, { 57, 2, 25, 25 } },
-        { "FontBitBtn", "", "Select a font", true, false, { 87, 2, 25, 25 } },
+        { "PrintPreviewBitBtn", "", "See the pages as they will be printed", false, false,
+            { 82, 2, 25, 25 } },
+        { "FontBitBtn", "", "Select a font", true, false, { 112, 2, 25, 25 } },
         { "MainframeControlCodesSB", "M", "Use Mainframe Control Codes", true, true,
-            { 117, 2, 25, 25 } },
-        { "PrintLineNumbersSB", "#", "Print Line Numbers", true, false, { 147, 2, 25, 25 } },
+            { 142, 2, 25, 25 } },
+        { "PrintLineNumbersSB", "#", "Print Line Numbers", true, false, { 172, 2, 25, 25 } },
         { "OrienBitBtn", "Portrait", "Click to change printer orientation", true, false,
-            { 179, 2, 82, 25 } },
-        { "CloseBitBtn", "", "Exit application", true, false, { 287, 2, 25, 25 } },
+            { 204, 2, 82, 25 } },
+        { "CloseBitBtn", "", "Exit application", true, false, { 312, 2, 25, 25 } },
     };
     TMainForm &f = form();
     for (const ButtonRow &row : rows) {
@@ -78,7 +82,7 @@ TEST_F(MainFormTest, ControlsMatchTheWindowTable)
     EXPECT_EQ(f.Memo1->lineCount(), 1u);
     EXPECT_EQ(f.Memo1->lineText(0), QLatin1String("<Select file to print>"));
     EXPECT_EQ(f.windowTitle(), QLatin1String("Tarnelle"));
-    for (int panel = 0; panel < 3; ++panel)
+    for (int panel = 0; panel < 5; ++panel)
         EXPECT_TRUE(f.panelText(panel).isEmpty());
 }
 
@@ -95,8 +99,8 @@ TEST_F(MainFormTest, MenuMatchesTheMenuTable)
                 { "N2", "", "", true, false },
                 { "Exit1", "E&xit", "Exit this application", true, false } } },
         { "&Edit",
-            { { "Copy1", "&Copy", "Copy the selected text", true, false },
-                { "SelectAll1", "Select &All", "Select the whole file", true, false },
+            { { "Copy1", "&Copy", "Copy the selected text", false, false },
+                { "SelectAll1", "Select &All", "Select the whole file", false, false },
                 { "N6", "", "", true, false },
                 { "Find1", "&Find...", "Find text in the file", false, false },
                 { "FindNext1", "Find &Next", "Find the next match", false, false },
@@ -105,7 +109,7 @@ TEST_F(MainFormTest, MenuMatchesTheMenuTable)
                 { "GoToLine1", "&Go to Line...", "Go to a line by its number", false, false } } },
         { "&Options",
             { { "Font1", "&Font...", "Select a font", true, false },
-                { "ShowFixedPitchFontsOnly", "Show &Fixed Pitch Fonts Only",
+                { "ShowFixedPitchFontsOnly", "&Show Fixed Pitch Fonts Only",
                     "Display only fixed pitch fonts in font dialog", true, true },
                 { "N4", "", "", true, false },
                 { "PortraitOrientation1", "&Portrait Print Orientation", "Select portrait printing",
@@ -115,7 +119,7 @@ TEST_F(MainFormTest, MenuMatchesTheMenuTable)
                 { "FitWidth1", "Fit &Width",
                     "Scale the print font down so the longest line fits the page", true, false },
                 { "N5", "", "", true, false },
-                { "HeadersFooters1", "&Headers / Footers", "Define headers and footers", true,
+                { "HeadersFooters1", "&Headers / Footers...", "Define headers and footers", true,
                     false },
                 { "MainframeControlCodes1", "Use &Mainframe Control Codes",
                     "Enable mainframe control breaks when printing", true, true },
@@ -141,9 +145,14 @@ TEST_F(MainFormTest, MenuMatchesTheMenuTable)
             EXPECT_EQ(items[i]->statusTip(), QLatin1String(row.hint));
             EXPECT_EQ(items[i]->isEnabled(), row.enabled);
             EXPECT_EQ(items[i]->isChecked(), row.checked);
-            // The Edit menu's items have the usual keys (checked with that menu's own test).
+            // The Edit menu's items have the usual keys (checked with that menu's own test);
+            // elsewhere Open, Print, Exit and Help have theirs.
             if (menus[m].first != std::string_view("&Edit")) {
-                EXPECT_TRUE(items[i]->shortcut().isEmpty());
+                const std::map<std::string_view, const char *> keys = { { "Open1", "Ctrl+O" },
+                    { "Print1", "Ctrl+P" }, { "Exit1", "Ctrl+Q" }, { "Contents1", "F1" } };
+                const auto key = keys.find(row.name);
+                EXPECT_EQ(items[i]->shortcut().toString(),
+                    QLatin1String(key == keys.end() ? "" : key->second));
             }
         }
     }
@@ -156,9 +165,11 @@ TEST_F(MainFormTest, TabOrderAndInitialFocus)
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     EXPECT_EQ(QApplication::focusWidget(), f.OpenBitBtn);
-    const QWidget *expected[] = { f.SetupBitBtn, f.PrintBitBtn, f.FontBitBtn, f.OrienBitBtn,
-        f.CloseBitBtn, f.OpenBitBtn };
-    f.PrintBitBtn->setEnabled(true); // a disabled button is skipped; check the full order
+    const QWidget *expected[] = { f.SetupBitBtn, f.PrintBitBtn, f.PrintPreviewBitBtn, f.FontBitBtn,
+        f.OrienBitBtn, f.CloseBitBtn, f.OpenBitBtn };
+    // A disabled button is skipped; check the full order.
+    f.PrintBitBtn->setEnabled(true);
+    f.PrintPreviewBitBtn->setEnabled(true);
     for (const QWidget *next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next);
@@ -262,12 +273,19 @@ TEST_F(MainFormTest, OpenUsesTheFilterAndRemembersTheDirectory)
     EXPECT_EQ(form().panelText(1), QLatin1String("1 Lines"));
 }
 
-TEST(Caption, LowersOnlyAToZ)
+// Windows, where case does not tell files apart, shows names lowered (A to Z only); elsewhere
+// the name is the one on disk.
+TEST(Caption, NamesTheFileAsOnDiskExceptOnWindows)
 {
+#if defined(Q_OS_WIN)
     EXPECT_EQ(captionForFile(QStringLiteral("C:\\Reports\\JAN.TXT")),
         QLatin1String("Tarnelle (v1.3) - [c:\\reports\\jan.txt]"));
     EXPECT_EQ(captionForFile(QStringLiteral("/Data/ÉTÉ Ünd/Q.Txt")),
         QStringLiteral("Tarnelle (v1.3) - [/data/ÉtÉ Ünd/q.txt]"));
+#else
+    EXPECT_EQ(captionForFile(QStringLiteral("/Data/ÉTÉ Ünd/Q.Txt")),
+        QStringLiteral("Tarnelle (v1.3) - [/Data/ÉTÉ Ünd/Q.Txt]"));
+#endif
 }
 
 TEST_F(MainFormTest, CaptionForAMixedCasePathWithAccents)
@@ -275,8 +293,12 @@ TEST_F(MainFormTest, CaptionForAMixedCasePathWithAccents)
     QDir(dir.path()).mkdir(QStringLiteral("Été Reports"));
     const QString file = writeFile(QStringLiteral("Été Reports/JAN Ü.TXT"), "x\n");
     openFile(file);
+#if defined(Q_OS_WIN)
     EXPECT_EQ(form().windowTitle(),
         QStringLiteral("Tarnelle (v1.3) - [%1/Été reports/jan Ü.txt]").arg(dir.path().toLower()));
+#else
+    EXPECT_EQ(form().windowTitle(), QStringLiteral("Tarnelle (v1.3) - [%1]").arg(file));
+#endif
 }
 
 TEST_F(MainFormTest, AnErrorInAHandlerIsShownAndTheLoopGoesOn)
@@ -307,7 +329,7 @@ TEST_F(MainFormTest, ActivationRunsOnce)
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(&f, &activate);
     EXPECT_EQ(f.windowTitle(), QLatin1String("Tarnelle (v1.3)"));
-    EXPECT_EQ(f.panelText(2), QLatin1String("Courier New (8 Point) Regular"));
+    EXPECT_EQ(f.panelText(2), QStringLiteral("Courier New → Liberation Mono (8 Point) Regular"));
 
     openFile(writeFile(QStringLiteral("a.txt"), "x\n"));
     const QString title = f.windowTitle();

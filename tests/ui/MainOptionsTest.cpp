@@ -136,12 +136,12 @@ TEST_F(MainFormTest, FontCommandAcceptAndCancel)
     bold.setBold(true);
     dialogs.fontAnswers = { bold, std::nullopt };
     f.FontBitBtnClick();
-    EXPECT_EQ(f.panelText(2), QLatin1String("Courier New (10 Point) Bold"));
+    EXPECT_EQ(f.panelText(2), QStringLiteral("Courier New → Liberation Mono (10 Point) Bold"));
     EXPECT_EQ(f.Memo1->font().pointSize(), 10);
     EXPECT_TRUE(f.Memo1->font().bold());
 
     f.FontBitBtnClick(); // cancelled
-    EXPECT_EQ(f.panelText(2), QLatin1String("Courier New (10 Point) Bold"));
+    EXPECT_EQ(f.panelText(2), QStringLiteral("Courier New → Liberation Mono (10 Point) Bold"));
     EXPECT_EQ(f.Memo1->font().pointSize(), 10);
     EXPECT_EQ(dialogs.fontCalls.back().font.pointSize(), 10);
 }
@@ -175,7 +175,8 @@ TEST_F(MainFormTest, FontDescriptionForEveryStyle)
         dialogs.fontAnswers.push_back(std::nullopt);
         f.FontBitBtnClick();
         EXPECT_EQ(f.panelText(2),
-            QStringLiteral("Courier New (10 Point) %1").arg(QLatin1String(row.style)));
+            QStringLiteral("Courier New → Liberation Mono (10 Point) %1")
+                .arg(QLatin1String(row.style)));
     }
 }
 

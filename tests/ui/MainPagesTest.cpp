@@ -150,11 +150,12 @@ TEST_F(MainFormTest, FitWidthShowsThePrintedSizeAndIsKept)
     for (int i = 0; i < 20; ++i)
         wide += " " + QByteArray(131, 'A' + char(i % 26)) + "\r\n";
     openFile(writeFile(QStringLiteral("wide.txt"), wide));
-    EXPECT_EQ(f.panelText(2), QLatin1String("Courier New (8 Point) Regular"));
+    EXPECT_EQ(f.panelText(2), QStringLiteral("Courier New → Liberation Mono (8 Point) Regular"));
 
     f.FitWidth1->trigger();
     const QRegularExpressionMatch m = QRegularExpression(
-        QStringLiteral("^Courier New \\(8 Point\\) Regular, printed at (\\d\\.\\d) Point$"))
+        QStringLiteral(
+            "^Courier New → Liberation Mono \\(8 Point\\) Regular, printed at (\\d\\.\\d) Point$"))
                                           .match(f.panelText(2));
     ASSERT_TRUE(m.hasMatch()) << f.panelText(2).toStdString();
     const double printedAt = m.captured(1).toDouble();
@@ -162,7 +163,7 @@ TEST_F(MainFormTest, FitWidthShowsThePrintedSizeAndIsKept)
     EXPECT_GT(printedAt, 4.0);
     // Landscape has room for the lines at 8 points: nothing is scaled.
     f.LandscapeOrientation1->trigger();
-    EXPECT_EQ(f.panelText(2), QLatin1String("Courier New (8 Point) Regular"));
+    EXPECT_EQ(f.panelText(2), QStringLiteral("Courier New → Liberation Mono (8 Point) Regular"));
     f.PortraitOrientation1->trigger();
     EXPECT_TRUE(f.panelText(2).contains(QLatin1String("printed at")));
 

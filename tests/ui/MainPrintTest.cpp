@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPageRanges>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -149,6 +151,39 @@ TEST_F(MainFormTest, CancellingThePrintDialogChangesNothing)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.pdf"))));
 }
 
+// The print dialog's ranges: a list prints its pages in order; a range past the end prints
+// nothing, and the status bar says why rather than "Printing failed.".
+TEST_F(MainFormTest, PageRangesFromThePrintDialog)
+{
+    TMainForm &f = form();
+    openFile(writeFile(QStringLiteral("report.txt"), kReport + "1THIRD\r\n"));
+    dialogs.printAnswers.push_back([](QPrinter &p) {
+        p.setPrintRange(QPrinter::PageRange);
+        p.setPageRanges(QPageRanges::fromString(QStringLiteral("1,3")));
+        return true;
+    });
+    f.PrintBitBtnClick();
+    EXPECT_EQ(f.panelText(0), QLatin1String("Printing completed."));
+    const QString text
+        = runTool(QStringLiteral("pdftotext"), { path(QStringLiteral("out.pdf")), "-" });
+    EXPECT_TRUE(text.contains(QLatin1String("TITLE"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("HEADER"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("THIRD"))) << text.toStdString();
+
+    dialogs.printAnswers.push_back([](QPrinter &p) {
+        p.setPrintRange(QPrinter::PageRange);
+        p.setFromTo(5, 6);
+        return true;
+    });
+    f.show();
+    QTest::mouseClick(f.PrintBitBtn, Qt::LeftButton);
+    const QString message = QStringLiteral(
+        "Pages 5 to 6 are past the end of the document, which has 3 page(s). Nothing was printed.");
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_EQ(errors.messages[0], message);
+    EXPECT_EQ(f.panelText(0), message);
+}
+
 TEST_F(MainFormTest, AnInvalidPrinterEndsAsAFailureAndRestoresThePointer)
 {
     TMainForm &f = form();
@@ -160,7 +195,9 @@ TEST_F(MainFormTest, AnInvalidPrinterEndsAsAFailureAndRestoresThePointer)
     f.show();
     QTest::mouseClick(f.PrintBitBtn, Qt::LeftButton);
     ASSERT_EQ(errors.messages.size(), 1u);
-    EXPECT_EQ(errors.messages[0], QLatin1String("Printer selected is not valid."));
+    EXPECT_EQ(errors.messages[0],
+        QStringLiteral("Cannot create %1: No such file or directory.")
+            .arg(path(QStringLiteral("no-such-folder/out.pdf"))));
     EXPECT_EQ(f.panelText(0), QLatin1String("Printing failed."));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -220,7 +257,7 @@ TEST_F(MainFormTest, InformationWindowsLeaveCaptionAndStatusBarAlone)
     QApplication::sendEvent(&f, &activate);
 
     EXPECT_EQ(f.windowTitle(), caption);
-    EXPECT_TRUE(caption.endsWith(QLatin1String("report.txt]")));
+    EXPECT_TRUE(caption.endsWith(QLatin1String("Report.txt]")));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(f.panelText(i), panels[i]);
     AboutBox = nullptr;

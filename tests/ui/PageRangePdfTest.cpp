@@ -128,6 +128,22 @@ TEST_F(PageRangePdf, EachCopyHoldsTheRange)
     EXPECT_EQ(print("copies.pdf", setup), whole.mid(2, 2) + whole.mid(2, 2));
 }
 
+// A list of ranges ("1,3,5-6,90-99"): its pages in order, each copy holding them all; a later
+// range past the end adds no blank sheet.
+TEST_F(PageRangePdf, AListOfRangesHoldsItsPagesInOrder)
+{
+    const QStringList whole = print("whole.pdf", {});
+    ASSERT_GE(whole.size(), 7);
+    ui::PageSetup setup;
+    setup.firstPage = 1;
+    setup.lastPage = 1;
+    setup.laterRanges = { { 3, 3 }, { 5, 6 }, { 90, 99 } };
+    const QStringList list = { whole[0], whole[2], whole[4], whole[5] };
+    EXPECT_EQ(print("list.pdf", setup), list);
+    m_printer.setCopyCount(2);
+    EXPECT_EQ(print("copies.pdf", setup), list + list);
+}
+
 TEST_F(PageRangePdf, ARangePastTheEndPrintsNothingAndSaysSo)
 {
     const int count = int(print("whole.pdf", {}).size());

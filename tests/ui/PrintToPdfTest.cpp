@@ -182,7 +182,10 @@ TEST_F(PrintToPdf, InvalidPrinterIsReported)
         print(kReport, { true, false });
         FAIL() << "no error";
     } catch (const std::runtime_error &e) {
-        EXPECT_STREQ(e.what(), "Printer selected is not valid.");
+        // The reason, not "Printer selected is not valid.".
+        EXPECT_EQ(QString::fromStdString(e.what()),
+            QStringLiteral("Cannot create %1: No such file or directory.")
+                .arg(m_dir.filePath("no-such-folder/out.pdf")));
     }
     EXPECT_FALSE(QFile::exists(m_dir.filePath("no-such-folder/out.pdf")));
 }

@@ -5,7 +5,12 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QListView>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -53,6 +58,37 @@ QString selectedFamily(QFontDialog &dialog)
 
 } // namespace
 
+// A refused answer keeps the dialog open, says why above the question and selects the text
+// for retyping; an answer that passes closes it.
+TEST(QtAskText, StaysOpenOnARefusedAnswer)
+{
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto *edit = dialog->findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), QStringLiteral("7"));
+        edit->setText(QStringLiteral("seven"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->labelText(), QStringLiteral("\"seven\" will not do.\nNumber:"));
+        EXPECT_EQ(edit->selectedText(), QStringLiteral("seven"));
+        QTest::keyClicks(edit, QStringLiteral("8"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        checked = true;
+    });
+    QtDialogs dialogs;
+    const std::optional<QString> answer = dialogs.askText(nullptr, QStringLiteral("Go"),
+        QStringLiteral("Number:"), QStringLiteral("7"), [](const QString &text) {
+            bool number = false;
+            text.toInt(&number);
+            return number ? QString() : QStringLiteral("\"%1\" will not do.").arg(text);
+        });
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(answer, QStringLiteral("8"));
+}
+
 TEST(QtFontDialog, ListsFixedPitchFamiliesOnlyWhileTheFilterIsOn)
 {
     for (const bool fixedPitchOnly : { true, false }) {
@@ -91,6 +127,31 @@ TEST(QtFontDialog, StartsOnTheFamilyInUseAndOkWithoutAChangeKeepsTheFont)
         EXPECT_FALSE(font.bold());
         EXPECT_FALSE(font.italic());
         EXPECT_TRUE(QFontInfo(font).fixedPitch());
+    }
+}
+
+// The Sample box shows text in the font chosen, as big as the box needs for it.
+TEST(QtFontDialog, TheSampleBoxShowsASample)
+{
+    for (const bool fixedPitchOnly : { true, false }) {
+        SCOPED_TRACE(fixedPitchOnly);
+        QFont font(QStringLiteral("Courier New"), 8);
+        runFontDialog(font, fixedPitchOnly, false, [&](QFontDialog &dialog) {
+            QGroupBox *sample = nullptr;
+            for (QGroupBox *box : dialog.findChildren<QGroupBox *>()) {
+                if (box->title().contains(QLatin1String("Sample")))
+                    sample = box;
+            }
+            ASSERT_NE(sample, nullptr);
+            EXPECT_TRUE(sample->isVisible());
+            const auto *edit = sample->findChild<QLineEdit *>();
+            ASSERT_NE(edit, nullptr);
+            EXPECT_TRUE(edit->isVisible());
+            EXPECT_FALSE(edit->text().trimmed().isEmpty());
+            EXPECT_EQ(QFontInfo(edit->font()).family(), QFontInfo(font).family());
+            EXPECT_GE(edit->height(), QFontMetrics(edit->font()).height());
+            EXPECT_GE(edit->width(), QFontMetrics(edit->font()).horizontalAdvance(edit->text()));
+        });
     }
 }
 
