@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <limits>
 
 namespace tarnelle::ui {
@@ -219,7 +220,9 @@ int printFromCommandLine(const CommandLine &commandLine, const QString &settings
                 static_cast<int>(std::min<std::size_t>(commandLine.firstPage, INT_MAX)),
                 static_cast<int>(std::min<std::size_t>(commandLine.lastPage, INT_MAX)));
         }
-        form.printOpenedDocument();
+        // What the window's status bar would add after "Printing completed.".
+        for (const std::string &note : form.printOpenedDocument().notes)
+            std::fprintf(stderr, "tarnelle: note: %s\n", note.c_str());
     });
     return failures.failed ? 1 : 0;
 }
