@@ -37,7 +37,7 @@ QString runTool(const QString &program, const QStringList &arguments)
 QByteArray longReport(int lines)
 {
     QByteArray report;
-    report.reserve(lines * 16);
+    report.reserve(qsizetype(lines) * 16);
     for (int i = 0; i < lines; ++i)
         report += " line " + QByteArray::number(i) + "\r\n";
     return report;
