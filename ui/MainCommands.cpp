@@ -87,6 +87,9 @@ private:
             m_dialog->setMinimumDuration(0);
             m_dialog->setAutoClose(false);
             m_dialog->setAutoReset(false);
+            // Esc closes a dialog as rejected, which a progress dialog does not take as Cancel.
+            QObject::connect(
+                m_dialog.get(), &QDialog::rejected, m_dialog.get(), &QProgressDialog::cancel);
             // Sized once for the longest text the job can show, so it does not grow as it goes.
             JobState widest = m_state;
             widest.linesDone = widest.lineCount;

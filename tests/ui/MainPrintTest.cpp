@@ -246,13 +246,14 @@ TEST_F(MainFormTest, InformationWindowsLeaveCaptionAndStatusBarAlone)
 // The job ends as a failed one does, without an error box: no file is left behind.
 TEST_F(MainFormTest, ALongPrintShowsItsProgressAndStopsWhenTheUserSaysSo)
 {
-    enum class Stop { CancelButton, EscapeInTheMainWindow, CloseBox };
+    enum class Stop { CancelButton, EscapeInTheProgressWindow, EscapeInTheMainWindow, CloseBox };
     const struct
     {
         const char *name;
         Stop stop;
     } cases[] = {
         { "Cancel", Stop::CancelButton },
+        { "Esc in the progress window", Stop::EscapeInTheProgressWindow },
         { "Esc", Stop::EscapeInTheMainWindow },
         { "close box", Stop::CloseBox },
     };
@@ -285,6 +286,9 @@ TEST_F(MainFormTest, ALongPrintShowsItsProgressAndStopsWhenTheUserSaysSo)
             switch (c.stop) {
             case Stop::CancelButton:
                 QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+                break;
+            case Stop::EscapeInTheProgressWindow:
+                QTest::keyClick(progress, Qt::Key_Escape);
                 break;
             case Stop::EscapeInTheMainWindow:
                 QTest::keyClick(f.Memo1, Qt::Key_Escape);
