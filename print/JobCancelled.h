@@ -15,4 +15,13 @@ public:
     { }
 };
 
+// The user stopped the job: it ends as a failed one does, but there is nothing to explain.
+class JobStoppedError : public JobCancelledError
+{
+public:
+    JobStoppedError()
+        : JobCancelledError("the user stopped it.")
+    { }
+};
+
 } // namespace tarnelle::print

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnelle::print {
@@ -18,6 +19,14 @@ public:
     // Throws when the lines are no longer those the job started from; the job asks once it has
     // read all it prints, so a change between two reads cannot pass unseen.
     virtual void checkUnchanged() const { }
+    // True when `text`, which line(index) returned, is only the start of the line: the rest lies
+    // past the read limit and never prints.
+    virtual bool cutShort(std::size_t index, std::string_view text) const
+    {
+        (void)index;
+        (void)text;
+        return false;
+    }
 };
 
 // Lines already in memory: for tools and tests that make their own text rather than open a file.

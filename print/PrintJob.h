@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tarnelle::print {
 
@@ -12,6 +15,16 @@ struct PrintOptions
 {
     bool controlCodes = true; // read column 1 as mainframe carriage control
     bool lineNumbers = false; // right-aligned line numbers in front of every line
+};
+
+// What the user should hear about a job that printed, besides that it printed: each note one
+// sentence, such as lines cut at the read limit. Most jobs have none.
+struct JobNotes
+{
+    std::vector<std::string> notes;
+
+    bool empty() const { return notes.empty(); }
+    void add(std::string note) { notes.push_back(std::move(note)); }
 };
 
 // Called after each line with (lines done, line count); lets the caller show progress and

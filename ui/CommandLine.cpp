@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <limits>
 
 namespace tarnelle::ui {
 
@@ -251,7 +253,9 @@ int printFromCommandLine(const CommandLine &commandLine, const QString &settings
             printer.setPrintRange(QPrinter::PageRange);
             printer.setPageRanges(commandLine.pages);
         }
-        form.printOpenedDocument();
+        // What the window's status bar would add after "Printing completed.".
+        for (const std::string &note : form.printOpenedDocument().notes)
+            std::fprintf(stderr, "tarnelle: note: %s\n", note.c_str());
     });
     return failures.failed ? 1 : 0;
 }

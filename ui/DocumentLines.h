@@ -33,6 +33,13 @@ public:
         if (m_document)
             m_document->checkUnchanged();
     }
+    bool cutShort(std::size_t index, std::string_view text) const override
+    {
+        // A line cut at the limit has the limit's characters, so at least as many bytes; only
+        // such a line needs its length looked up.
+        return text.size() >= document::Document::kReadLimit
+            && m_document->lineBytes(index) > text.size();
+    }
 
 private:
     std::shared_ptr<const document::Document> m_document;

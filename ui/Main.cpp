@@ -342,6 +342,8 @@ void TMainForm::showPlace()
 void TMainForm::setPanelText(int panel, const QString &text)
 {
     m_panels[panel]->setText(text);
+    // A text longer than its panel (a job's notes) can still be read whole.
+    m_panels[panel]->setToolTip(text);
 }
 
 bool TMainForm::event(QEvent *event)

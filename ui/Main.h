@@ -2,6 +2,7 @@
 
 #include "print/HeadersFooters.h"
 #include "ui/Paper.h"
+#include "print/PrintJob.h"
 
 #include <QFont>
 #include <QMainWindow>
@@ -86,8 +87,8 @@ public:
 
     // Prints the open document on the printer as it is set up now (its page range included),
     // with the window's options and font: the Print command once its dialog is confirmed.
-    // Errors travel to the caller.
-    void printOpenedDocument();
+    // Errors travel to the caller. Returns what the user is told after "Printing completed.".
+    print::JobNotes printOpenedDocument();
 
     QWidget *Panel1 = nullptr;
     QToolButton *OpenBitBtn = nullptr;
@@ -226,6 +227,7 @@ private:
     print::HeadersFooters m_headersFooters;
     std::optional<double> m_printedSize; // points, when fit to width scaled the font
     std::optional<ChosenPaper> m_chosenPaper; // Print Setup's paper, once one was chosen
+    bool m_fitWidthWraps = false; // fit to width stopped at its smallest size
 
     Dialogs &m_dialogs;
     QPrinter &m_printer;

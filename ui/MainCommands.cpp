@@ -18,14 +18,106 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QPointer>
 #include <QPrinter>
-#include <QProgressBar>
+#include <QProgressDialog>
 #include <QStatusBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <exception>
+#include <memory>
 
 namespace tarnelle::ui {
+
+namespace {
+
+// The progress of a long print: quiet for half a second, then a window with the lines done of
+// all, the pages so far and a Cancel button. Cancel, Esc in any of the program's windows and a
+// window's close box stop the job. A print without a window on screen (from the command line)
+// shows nothing.
+class PrintProgressWindow
+{
+public:
+    explicit PrintProgressWindow(QWidget &parent)
+        : m_parent(parent)
+        , m_pump([this](qint64, qint64) { show(); })
+    {
+        m_pump.onStopRequest([this](QWidget *closing) {
+            m_stopped = true;
+            if (closing)
+                m_closing = closing;
+        });
+    }
+
+    // Throws print::JobStoppedError once the user asked to stop.
+    void step(const JobState &state)
+    {
+        m_state = state;
+        m_pump.step(qint64(state.linesDone), qint64(state.lineCount));
+        if (m_stopped || (m_dialog && m_dialog->wasCanceled()))
+            throw print::JobStoppedError();
+    }
+
+    // The window the user asked to close while the job ran.
+    QWidget *closing() const { return m_closing; }
+
+private:
+    static QString text(const JobState &state)
+    {
+        if (state.counting)
+            return TMainForm::tr("Counting pages: line %L1 of %L2")
+                .arg(state.linesDone)
+                .arg(state.lineCount);
+        return TMainForm::tr("Printing line %L1 of %L2\nPages so far: %L3")
+            .arg(state.linesDone)
+            .arg(state.lineCount)
+            .arg(state.pages);
+    }
+
+    void show()
+    {
+        if (!m_parent.isVisible())
+            return;
+        if (!m_dialog) {
+            m_dialog = std::make_unique<QProgressDialog>(
+                QString(), TMainForm::tr("Cancel"), 0, 1000, &m_parent);
+            m_dialog->setObjectName(QStringLiteral("PrintProgress"));
+            m_dialog->setWindowTitle(TMainForm::tr("Print"));
+            // Not modal: a modal window would keep the close box of the window below from
+            // reaching the pump, which takes it as Cancel.
+            m_dialog->setMinimumDuration(0);
+            m_dialog->setAutoClose(false);
+            m_dialog->setAutoReset(false);
+            // Esc closes a dialog as rejected, which a progress dialog does not take as Cancel.
+            QObject::connect(
+                m_dialog.get(), &QDialog::rejected, m_dialog.get(), &QProgressDialog::cancel);
+            // Sized once for the longest text the job can show, so it does not grow as it goes.
+            JobState widest = m_state;
+            widest.linesDone = widest.lineCount;
+            widest.pages = std::max<long>(widest.pages, long(widest.lineCount));
+            widest.counting = false;
+            m_dialog->setLabelText(text(widest));
+            m_dialog->adjustSize();
+            m_dialog->setMinimumWidth(m_dialog->width());
+            m_dialog->show();
+            m_pump.letThrough(m_dialog.get());
+        }
+        m_dialog->setLabelText(text(m_state));
+        m_dialog->setValue(m_state.lineCount > 0
+                ? int(qint64(m_state.linesDone) * 1000 / qint64(m_state.lineCount))
+                : 0);
+    }
+
+    QWidget &m_parent;
+    JobState m_state;
+    bool m_stopped = false;
+    QPointer<QWidget> m_closing;
+    std::unique_ptr<QProgressDialog> m_dialog;
+    ProgressPump m_pump; // goes first, while the dialog still stands
+};
+
+} // namespace
 
 void TMainForm::OpenBitBtnClick()
 {
@@ -136,12 +228,12 @@ void TMainForm::PrintBitBtnClick()
     printOpenedDocument();
 }
 
-void TMainForm::printOpenedDocument()
+print::JobNotes TMainForm::printOpenedDocument()
 {
     WaitCursor wait;
     // The job prints the file as it is now, and the preview shows what is printed.
     if (!Memo1->followFile())
-        return;
+        return {};
     const PageSetup setup = pageSetupForPrint();
     setPanelText(0, tr("Printing file..."));
     // A job that fails does not leave "Printing file..." behind.
@@ -161,30 +253,25 @@ void TMainForm::printOpenedDocument()
     const DocumentLines lines(document);
     const print::PrintOptions options { MainframeControlCodes1->isChecked(),
         PrintLineNumbers1->isChecked() };
-
-    // Progress shows lines done of N; the window repaints, but takes no input until the end.
-    QProgressBar *progress = nullptr;
-    ProgressPump pump(
-        [this, &progress](qint64 done, qint64 total) {
-            if (!progress) {
-                progress = new QProgressBar(StatusBar1);
-                progress->setFormat(tr("%v of %m lines"));
-                progress->setMaximumHeight(15);
-                StatusBar1->addPermanentWidget(progress);
-            }
-            progress->setRange(0, int(std::min<qint64>(total, INT_MAX)));
-            progress->setValue(int(std::min<qint64>(done, INT_MAX)));
-        },
-        [this, &progress] {
-            StatusBar1->removeWidget(progress);
-            delete progress;
-        });
     const document::Encoding encoding
         = document ? document->encoding() : document::Encoding::Windows1252;
+    print::JobNotes notes;
+    QPointer<QWidget> closing;
     try {
-        printDocument(m_printer, Memo1->font(), lines, encoding, options, setup,
-            [&pump](
-                std::size_t done, std::size_t total) { pump.step(qint64(done), qint64(total)); });
+        PrintProgressWindow progress(*this);
+        try {
+            notes = printDocument(m_printer, Memo1->font(), lines, encoding, options, setup,
+                [&progress](const JobState &state) { progress.step(state); });
+        } catch (const print::JobStoppedError &) {
+            closing = progress.closing();
+            throw;
+        }
+    } catch (const print::JobStoppedError &) {
+        // The user knows why; only the window they asked to close goes, as it would have.
+        setPanelText(0, tr("Printing cancelled."));
+        if (closing)
+            closing->close();
+        return {};
     } catch (const print::JobCancelledError &) {
         // The error box gives the reason; the status bar keeps saying what became of the job.
         failed.message = tr("Printing cancelled.");
@@ -194,7 +281,11 @@ void TMainForm::printOpenedDocument()
         failed.message = QString::fromUtf8(error.what());
         throw;
     }
-    setPanelText(0, tr("Printing completed."));
+    QStringList done { tr("Printing completed.") };
+    for (const std::string &note : notes.notes)
+        done.append(QString::fromStdString(note));
+    setPanelText(0, done.join(QLatin1Char(' ')));
+    return notes;
 }
 
 void TMainForm::CloseBitBtnClick()

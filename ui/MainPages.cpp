@@ -95,6 +95,7 @@ print::PageFacts TMainForm::pageFacts() const
 void TMainForm::printLayoutChanged()
 {
     const auto document = Memo1->document();
+    m_fitWidthWraps = false;
     if (!FitWidth1->isChecked() || !document) {
         if (m_printedSize) {
             m_printedSize.reset();
@@ -111,14 +112,15 @@ void TMainForm::printLayoutChanged()
             setPanelText(0, tr("Measuring lines... %1%").arg(total > 0 ? done * 100 / total : 0));
         },
         [this, activity = panelText(0)] { setPanelText(0, activity); });
-    const std::optional<QFont> fitted = fitToWidth(m_printer, Memo1->font(), lines,
+    const std::optional<FittedFont> fitted = fitToWidth(m_printer, Memo1->font(), lines,
         document->encoding(), options, [&pump](std::size_t done, std::size_t total) {
             pump.step(qint64(done), qint64(total));
             return true;
         });
     m_printedSize.reset();
-    if (fitted && fitted->pointSizeF() < Memo1->font().pointSizeF())
-        m_printedSize = fitted->pointSizeF();
+    if (fitted && fitted->font.pointSizeF() < Memo1->font().pointSizeF())
+        m_printedSize = fitted->font.pointSizeF();
+    m_fitWidthWraps = fitted && !fitted->fits;
     ShowFontDescription();
     updatePreview();
 }
@@ -154,6 +156,13 @@ PageSetup TMainForm::pageSetupForPrint()
             font.setPointSizeF(*m_printedSize);
             setup.printFont = font;
         }
+        if (m_fitWidthWraps)
+            setup.notes.add(
+                tr("Fit Width: the widest line does not fit even at %1 Point; lines "
+                   "too long for the page wrap.")
+                    .arg(QString::number(
+                        std::min(Memo1->font().pointSizeF(), kSmallestFitPoints), 'f', 1))
+                    .toStdString());
     }
     if (m_printer.printRange() == QPrinter::CurrentPage && m_previewPage) {
         // The dialog may have chosen another printer: the page shown is the one that holds its

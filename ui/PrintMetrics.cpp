@@ -7,6 +7,7 @@
 
 #include <QPrinter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarnelle::ui {
@@ -42,7 +43,7 @@ std::unique_ptr<print::PageSurface> printMetrics(QPrinter &printer, const QFont 
     return std::make_unique<QtPageSurface>(printer, font);
 }
 
-std::optional<QFont> fitToWidth(QPrinter &printer, const QFont &font,
+std::optional<FittedFont> fitToWidth(QPrinter &printer, const QFont &font,
     const print::LineSource &lines, document::Encoding encoding, print::PrintOptions options,
     const print::PassProgress &progress)
 {
@@ -52,13 +53,15 @@ std::optional<QFont> fitToWidth(QPrinter &printer, const QFont &font,
     if (widest < 0)
         return std::nullopt;
     if (widest <= available || available <= 0)
-        return font;
+        return FittedFont { font };
 
     // Advances scale with the size, but each is rounded to whole device pixels: start from the
     // proportion and step down a tenth of a point until the widest line really fits.
     const double size = font.pointSizeF();
-    double tenths = std::floor(size * 10.0 * double(available) / double(widest));
-    for (; tenths >= 1.0; tenths -= 1.0) {
+    const double smallest = std::min(size, kSmallestFitPoints) * 10.0;
+    double tenths
+        = std::max(smallest, std::floor(size * 10.0 * double(available) / double(widest)));
+    for (; tenths >= smallest; tenths -= 1.0) {
         QFont scaled = font;
         scaled.setPointSizeF(tenths / 10.0);
         const auto scaledMetrics = printMetrics(printer, scaled);
@@ -67,11 +70,11 @@ std::optional<QFont> fitToWidth(QPrinter &printer, const QFont &font,
         if (width < 0)
             return std::nullopt;
         if (width <= available)
-            return scaled;
+            return FittedFont { scaled };
     }
-    QFont smallest = font;
-    smallest.setPointSizeF(0.1);
-    return smallest;
+    QFont floor = font;
+    floor.setPointSizeF(smallest / 10.0);
+    return FittedFont { floor, false };
 }
 
 } // namespace tarnelle::ui

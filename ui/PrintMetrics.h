@@ -23,10 +23,24 @@ namespace tarnelle::ui {
 // line and page break. It measures only; it draws nothing.
 std::unique_ptr<print::PageSurface> printMetrics(QPrinter &printer, const QFont &font);
 
+// Fit to width never prints smaller than this: below it a page only looks blank.
+inline constexpr double kSmallestFitPoints = 5.0;
+
+// What fit to width prints in.
+struct FittedFont
+{
+    QFont font;
+    // False when the widest line is too wide even at kSmallestFitPoints: the font is that
+    // size, and lines that do not fit wrap as they do without fit to width.
+    bool fits = true;
+};
+
 // The smallest change of `font` that makes the document's widest printed line fit the
-// printer's printable width: the same font scaled down to a tenth of a point, or `font` itself
-// when the lines fit already (it is never scaled up). Returns nothing when `progress` cancels.
-std::optional<QFont> fitToWidth(QPrinter &printer, const QFont &font,
+// printer's printable width: the same font scaled down in tenths of a point, but not below
+// kSmallestFitPoints, or `font` itself when the lines fit already (it is never scaled up). Only
+// what prints is measured: a line as the job reads it, cut at the read limit. Returns nothing
+// when `progress` cancels.
+std::optional<FittedFont> fitToWidth(QPrinter &printer, const QFont &font,
     const print::LineSource &lines, document::Encoding encoding, print::PrintOptions options,
     const print::PassProgress &progress = {});
 

@@ -1,5 +1,6 @@
 #include "ui/PrintToPrinter.h"
 
+#include "document/Document.h"
 #include "print/ByteSink.h"
 #include "print/FontFile.h"
 #include "print/JobCancelled.h"
@@ -97,11 +98,84 @@ struct JobPages
     }
 };
 
+// Counts the pages that reach the surface below, for the job's progress.
+class PageCounter : public print::PageSurface
+{
+public:
+    explicit PageCounter(print::PageSurface &surface)
+        : m_surface(surface)
+    { }
+    int printableWidth() const override { return m_surface.printableWidth(); }
+    int printableHeight() const override { return m_surface.printableHeight(); }
+    int characterHeight() const override { return m_surface.characterHeight(); }
+    int averageCharacterWidth() const override { return m_surface.averageCharacterWidth(); }
+    int characterWidth(char32_t c) const override { return m_surface.characterWidth(c); }
+    int textHeight(std::u32string_view text) const override { return m_surface.textHeight(text); }
+    void drawText(int x, int y, std::u32string_view text) override
+    {
+        m_surface.drawText(x, y, text);
+    }
+    void newPage() override
+    {
+        m_surface.newPage();
+        ++m_pages;
+    }
+    // The surface starts on its first page.
+    long pages() const { return m_pages; }
+
+private:
+    print::PageSurface &m_surface;
+    long m_pages = 1;
+};
+
+// The job's lines, counting those cut at the read limit. Copies and a range read lines again or
+// skip some: each printed line counts once, as the lines are read in order within a copy.
+class CutLineCounter : public print::LineSource
+{
+public:
+    explicit CutLineCounter(const print::LineSource &lines)
+        : m_lines(lines)
+    { }
+    std::size_t lineCount() const override { return m_lines.lineCount(); }
+    std::string line(std::size_t index) const override
+    {
+        std::string text = m_lines.line(index);
+        if (index >= m_unread) {
+            m_unread = index + 1;
+            if (m_lines.cutShort(index, text))
+                ++m_cut;
+        }
+        return text;
+    }
+    void checkUnchanged() const override { m_lines.checkUnchanged(); }
+    bool cutShort(std::size_t index, std::string_view text) const override
+    {
+        return m_lines.cutShort(index, text);
+    }
+    std::size_t cut() const { return m_cut; }
+
+private:
+    const print::LineSource &m_lines;
+    mutable std::size_t m_unread = 0; // lines before it have been looked at
+    mutable std::size_t m_cut = 0;
+};
+
+std::string cutLinesNote(std::size_t count)
+{
+    const QString note = count == 1 ? QStringLiteral("1 line longer than %1 characters was cut.")
+                                          .arg(document::Document::kReadLimit)
+                                    : QStringLiteral("%1 lines longer than %2 characters were cut.")
+                                          .arg(count)
+                                          .arg(document::Document::kReadLimit);
+    return note.toStdString();
+}
+
 // Lays the document out `copies` times on `surface`, each copy from a new page and each holding
-// the setup's range, with its header and footer lines.
-void layOut(print::PageSurface &surface, int copies, const print::LineSource &lines,
+// the setup's range, with its header and footer lines. Returns the notes of the setup and of
+// the lines printed.
+print::JobNotes layOut(print::PageSurface &surface, int copies, const print::LineSource &source,
     document::Encoding encoding, print::PrintOptions options, const JobPages &pages,
-    const print::PrintProgress &progress)
+    const JobProgress &progress)
 {
     const PageSetup &setup = pages.setup;
     const bool plain = setup.firstPage <= 1 && setup.lastPage == LONG_MAX
@@ -112,31 +186,38 @@ void layOut(print::PageSurface &surface, int copies, const print::LineSource &li
         if (!pages.pagination || range.first <= pages.pagination->pageCount())
             ranges.push_back(range);
     }
+    const CutLineCounter lines(source);
+    PageCounter counted(surface);
     const std::size_t count = lines.lineCount();
     for (int copy = 0; copy < copies; ++copy) {
         if (copy > 0)
-            surface.newPage();
+            counted.newPage();
         print::PrintProgress copyProgress;
         if (progress) {
             const std::size_t before = static_cast<std::size_t>(copy) * count;
             const std::size_t total = static_cast<std::size_t>(copies) * count;
-            copyProgress = [&progress, before, total](
-                               std::size_t done, std::size_t) { progress(before + done, total); };
+            copyProgress = [&progress, &counted, before, total](std::size_t done, std::size_t) {
+                progress({ false, before + done, total, counted.pages() });
+            };
         }
         if (plain) {
-            print::PageLayout layout(surface, encoding);
+            print::PageLayout layout(counted, encoding);
             print::runPrintJob(lines, layout, options, copyProgress);
             layout.close();
         } else {
             for (std::size_t i = 0; i < ranges.size(); ++i) {
                 if (i > 0)
-                    surface.newPage();
-                print::layOutPages(lines, surface, encoding, options, setup.lines, setup.facts,
+                    counted.newPage();
+                print::layOutPages(lines, counted, encoding, options, setup.lines, setup.facts,
                     pages.pagination, ranges[i].first, ranges[i].last, copyProgress);
             }
         }
     }
     lines.checkUnchanged();
+    print::JobNotes notes = setup.notes;
+    if (lines.cut() > 0)
+        notes.add(cutLinesNote(lines.cut()));
+    return notes;
 }
 
 // Anything that stops a job part way cancels it; the message says so and why.
@@ -151,13 +232,13 @@ void layOut(print::PageSurface &surface, int copies, const print::LineSource &li
     }
 }
 
-void printPdfFile(QPrinter &printer, const print::FontFile &face, const QFont &font,
+print::JobNotes printPdfFile(QPrinter &printer, const print::FontFile &face, const QFont &font,
     const print::LineSource &lines, document::Encoding encoding, print::PrintOptions options,
-    const JobPages &pages, const print::PrintProgress &progress)
+    const JobPages &pages, const JobProgress &progress)
 {
     const int copies = printer.copyCount();
     if (copies <= 0)
-        return;
+        return {};
     if (!printer.isValid() || printer.outputFileName().isEmpty())
         throw std::runtime_error("Printer selected is not valid.");
     // A file that cannot be created (a folder, no such folder, no permission) says so itself.
@@ -166,9 +247,10 @@ void printPdfFile(QPrinter &printer, const print::FontFile &face, const QFont &f
     try {
         print::PdfSurface surface(
             *sink, face, pageGeometryOf(printer), textStyleOf(font), pages.title());
-        layOut(surface, copies, lines, encoding, options, pages, progress);
+        print::JobNotes notes = layOut(surface, copies, lines, encoding, options, pages, progress);
         surface.finish();
         sink->commit();
+        return notes;
     } catch (...) {
         // The sink removes the half-written file.
         cancelled();
@@ -208,12 +290,12 @@ CupsJobOptions jobOptions(QPrinter &printer)
     return options;
 }
 
-void printToCups(QPrinter &printer, const print::FontFile &face, const QFont &font,
+print::JobNotes printToCups(QPrinter &printer, const print::FontFile &face, const QFont &font,
     const print::LineSource &lines, document::Encoding encoding, print::PrintOptions options,
-    const JobPages &pages, const print::PrintProgress &progress)
+    const JobPages &pages, const JobProgress &progress)
 {
     if (printer.copyCount() <= 0)
-        return;
+        return {};
     CupsJob job(printer.printerName().toStdString());
     const std::string title = pages.title();
     job.begin(title, jobOptions(printer));
@@ -226,9 +308,10 @@ void printToCups(QPrinter &printer, const print::FontFile &face, const QFont &fo
             surface = std::make_unique<print::PdfSurface>(
                 job, face, pageGeometryOf(printer), textStyleOf(font), title);
         // The queue makes the copies.
-        layOut(*surface, 1, lines, encoding, options, pages, progress);
+        print::JobNotes notes = layOut(*surface, 1, lines, encoding, options, pages, progress);
         surface->finish();
         job.finish();
+        return notes;
     } catch (...) {
         // The job cancels itself on the server as it goes.
         cancelled();
@@ -236,13 +319,13 @@ void printToCups(QPrinter &printer, const print::FontFile &face, const QFont &fo
 }
 #endif
 
-void printThroughQt(QPrinter &printer, const QFont &font, const print::LineSource &lines,
+print::JobNotes printThroughQt(QPrinter &printer, const QFont &font, const print::LineSource &lines,
     document::Encoding encoding, print::PrintOptions options, const JobPages &pages,
-    const print::PrintProgress &progress)
+    const JobProgress &progress)
 {
     const int copies = printer.supportsMultipleCopies() ? 1 : printer.copyCount();
     if (copies <= 0)
-        return;
+        return {};
 
     printer.setDocName(QString::fromStdString(pages.title()));
     QPainter painter;
@@ -251,7 +334,7 @@ void printThroughQt(QPrinter &printer, const QFont &font, const print::LineSourc
     try {
         JobGuard guard(printer, painter);
         QtPageSurface surface(painter, printer, font);
-        layOut(surface, copies, lines, encoding, options, pages, progress);
+        return layOut(surface, copies, lines, encoding, options, pages, progress);
     } catch (...) {
         // The guard has aborted the job and removed a half-written file.
         cancelled();
@@ -260,10 +343,10 @@ void printThroughQt(QPrinter &printer, const QFont &font, const print::LineSourc
 
 } // namespace
 
-void printDocument(QPrinter &printer, const QFont &font, const print::LineSource &lines,
-    document::Encoding encoding, print::PrintOptions options, const print::PrintProgress &progress)
+print::JobNotes printDocument(QPrinter &printer, const QFont &font, const print::LineSource &lines,
+    document::Encoding encoding, print::PrintOptions options, const JobProgress &progress)
 {
-    printDocument(printer, font, lines, encoding, options, PageSetup {}, progress);
+    return printDocument(printer, font, lines, encoding, options, PageSetup {}, progress);
 }
 
 QString nothingInRangeMessage(long firstPage, long lastPage, long pageCount)
@@ -277,15 +360,15 @@ QString nothingInRangeMessage(long firstPage, long lastPage, long pageCount)
         .arg(pageCount);
 }
 
-void printDocument(QPrinter &printer, const QFont &chosenFont, const print::LineSource &lines,
-    document::Encoding encoding, print::PrintOptions options, const PageSetup &setup,
-    const print::PrintProgress &progress)
+print::JobNotes printDocument(QPrinter &printer, const QFont &chosenFont,
+    const print::LineSource &lines, document::Encoding encoding, print::PrintOptions options,
+    const PageSetup &setup, const JobProgress &progress)
 {
     const QFont font = setup.printFont.value_or(chosenFont);
     const bool ranged
         = setup.firstPage > 1 || setup.lastPage < LONG_MAX || !setup.laterRanges.empty();
     if (printer.copyCount() <= 0)
-        return;
+        return {};
 
     // The page count, and where each page begins, before the job starts: a range that holds
     // no page must not leave a blank sheet behind. The pass measures with the metrics of the
@@ -295,9 +378,9 @@ void printDocument(QPrinter &printer, const QFont &chosenFont, const print::Line
         const auto metrics = printMetrics(printer, font);
         pagination.emplace();
         pagination->run(lines, *metrics, encoding, options, setup.lines,
-            [&progress](std::size_t done, std::size_t total) {
+            [&progress, &pagination](std::size_t done, std::size_t total) {
                 if (progress)
-                    progress(done, total);
+                    progress({ true, done, total, pagination->pageCount() });
                 return true;
             });
         if (setup.firstPage > pagination->pageCount()) {
@@ -313,23 +396,19 @@ void printDocument(QPrinter &printer, const QFont &chosenFont, const print::Line
     keepPageBuffersInTheHeap();
     switch (printDestination(printer)) {
     case PrintDestination::PdfFile:
-        if (const auto face = printFontFile(font)) {
-            printPdfFile(printer, *face, font, lines, encoding, options, pages, progress);
-            return;
-        }
+        if (const auto face = printFontFile(font))
+            return printPdfFile(printer, *face, font, lines, encoding, options, pages, progress);
         break;
     case PrintDestination::CupsQueue:
 #if defined(TARNELLE_HAVE_CUPS)
-        if (const auto face = printFontFile(font)) {
-            printToCups(printer, *face, font, lines, encoding, options, pages, progress);
-            return;
-        }
+        if (const auto face = printFontFile(font))
+            return printToCups(printer, *face, font, lines, encoding, options, pages, progress);
 #endif
         break;
     case PrintDestination::QtPrinter:
         break;
     }
-    printThroughQt(printer, font, lines, encoding, options, pages, progress);
+    return printThroughQt(printer, font, lines, encoding, options, pages, progress);
 }
 
 void adoptPrinterDefaultPageSize(QPrinter &printer)

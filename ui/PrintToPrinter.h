@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <climits>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -21,6 +23,17 @@ class LineSource;
 }
 
 namespace tarnelle::ui {
+
+// How far a job has come: while `counting`, the pass that counts the pages before a range or a
+// page count prints; then the lines laid out (over all copies) and the pages begun so far.
+struct JobState
+{
+    bool counting = false;
+    std::size_t linesDone = 0;
+    std::size_t lineCount = 0;
+    long pages = 0;
+};
+using JobProgress = std::function<void(const JobState &)>;
 
 // Prints the document on `printer` in `font` (the preview's font, used at the printer's
 // resolution), with the control-code and line-number options.
@@ -38,10 +51,12 @@ namespace tarnelle::ui {
 //
 // Copies: a printer that makes copies itself (a CUPS queue) gets the document once and the
 // copy count; a device that doesn't (Print to File, PDF) gets the document laid out copyCount()
-// times, each copy starting on a new page. `progress` counts lines over all copies.
-void printDocument(QPrinter &printer, const QFont &font, const print::LineSource &lines,
-    document::Encoding encoding, print::PrintOptions options,
-    const print::PrintProgress &progress = {});
+// times, each copy starting on a new page. `progress` counts lines over all copies; it may
+// stop the job by throwing (print::JobStoppedError), which cancels it as an error does.
+//
+// Returns what the user should hear about the printed job besides that it printed.
+print::JobNotes printDocument(QPrinter &printer, const QFont &font, const print::LineSource &lines,
+    document::Encoding encoding, print::PrintOptions options, const JobProgress &progress = {});
 
 // What reaches paper beyond the document and its options.
 struct PageSetup
@@ -65,14 +80,17 @@ struct PageSetup
     // The job's name on the print server and the document's title: the printed file's name,
     // as lp gives it. Empty: the program's name.
     QString title;
+    // What the set-up has to tell after the job (fit to width could not fit the lines), before
+    // the job's own notes.
+    print::JobNotes notes;
 };
 
 // The same, for the pages and with the lines `setup` asks for. A range or a page count in the
 // lines makes the measuring pass run before the job starts; a range that starts past the last
 // page throws NothingInRangeError saying so, and nothing is printed. Each copy holds the range.
-void printDocument(QPrinter &printer, const QFont &font, const print::LineSource &lines,
+print::JobNotes printDocument(QPrinter &printer, const QFont &font, const print::LineSource &lines,
     document::Encoding encoding, print::PrintOptions options, const PageSetup &setup,
-    const print::PrintProgress &progress = {});
+    const JobProgress &progress = {});
 
 // A range that holds no page of the document: nothing was printed, and the text says why.
 class NothingInRangeError : public std::runtime_error

@@ -1,7 +1,9 @@
 #include "ui/ProgressPump.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QWindow>
 
 namespace tarnelle::ui {
@@ -77,9 +79,34 @@ void ProgressPump::step(qint64 done, qint64 total)
     QCoreApplication::processEvents();
 }
 
+// A close reaches the platform window first, then its widget; a key the platform window, then
+// the widget with the focus. The pump drops the event where it first sees it.
+void ProgressPump::passOnStopRequest(QObject *watched, QEvent *event)
+{
+    if (!m_stop)
+        return;
+    if (event->type() == QEvent::KeyPress) {
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            m_stop(nullptr);
+        return;
+    }
+    if (event->type() != QEvent::Close)
+        return;
+    QWidget *closing = nullptr;
+    if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->isWindow())
+        closing = widget;
+    for (QWidget *topLevel : QApplication::topLevelWidgets()) {
+        if (topLevel->windowHandle() && topLevel->windowHandle() == watched)
+            closing = topLevel;
+    }
+    if (closing)
+        m_stop(closing);
+}
+
 bool ProgressPump::eventFilter(QObject *watched, QEvent *event)
 {
     if (isUserRequest(event->type()) && !inLetThroughWindow(watched)) {
+        passOnStopRequest(watched, event);
         event->ignore();
         return true;
     }

@@ -30,11 +30,18 @@ public:
     // Input to `window` (a progress window with a Cancel button) still gets through.
     void letThrough(QWidget *window) { m_window = window; }
 
+    // Work that can stop takes Esc, in any of the program's windows, and a request to close one
+    // as a request to stop: `stop` runs instead, with the window that asked to close (null for
+    // Esc), which the work may close once it has stopped.
+    using Stop = std::function<void(QWidget *closing)>;
+    void onStopRequest(Stop stop) { m_stop = std::move(stop); }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool inLetThroughWindow(QObject *object) const;
+    void passOnStopRequest(QObject *watched, QEvent *event);
 
     Show m_show;
     Finish m_finish;
@@ -42,6 +49,7 @@ private:
     qint64 m_lastPump = 0;
     bool m_filtering = false;
     QPointer<QWidget> m_window;
+    Stop m_stop;
 };
 
 } // namespace tarnelle::ui

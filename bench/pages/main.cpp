@@ -194,7 +194,7 @@ int main(int argc, char **argv)
             clock.start();
             const auto fitted = ui::fitToWidth(printer, font, report, encoding, options);
             times.push_back(clock.nsecsElapsed() / 1e9);
-            size = fitted ? fitted->pointSizeF() : 0;
+            size = fitted ? fitted->font.pointSizeF() : 0;
         }
         std::printf("fit width 100000 lines: printed at %.1f point, %.3f s (median of %d)\n", size,
             median(times), runs);

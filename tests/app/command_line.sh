@@ -112,6 +112,16 @@ run --print "$report" --printer "pdf:$work/past.pdf" --pages 4-
 run --print "$report" --printer "pdf:$work/part.pdf" --pages 3,7-9
 [ "$status" -eq 0 ] && [ "$(pdfinfo "$work/part.pdf" | awk '/^Pages:/ {print $2}')" = 1 ] ||
     fail "--pages 3,7-9: status $status: $err"
+# What the job has to say beyond that it printed goes to the standard error stream as notes, only
+# when there is something to say; the print still succeeds.
+grep -q 'note:' <<<"$err" && fail "notes for a job with nothing to note: $err"
+long_line=$(head -c 5000 /dev/zero | tr '\0' A)
+printf ' first\n %s\n %s\n' "$long_line" "$long_line" >"$work/long.txt"
+run --print "$work/long.txt" --printer "pdf:$work/long.pdf"
+[ "$status" -eq 0 ] || fail "print with long lines: status $status: $err"
+[ "$(grep -c '^tarnelle: note: ' <<<"$err")" = 1 ] &&
+    grep -qx 'tarnelle: note: 2 lines longer than 4096 characters were cut.' <<<"$err" ||
+    fail "no note of the cut lines: $err"
 
 # The private CUPS queue, by name.
 if [ -n "${TARNELLE_CUPS_QUEUE:-}" ]; then

@@ -180,3 +180,73 @@ TEST_F(MainFormTest, FitWidthShowsThePrintedSizeAndIsKept)
     EXPECT_TRUE(readFile(QStringLiteral("quendle.ini")).contains("Fit Width=1\n"));
     EXPECT_TRUE(form().FitWidth1->isChecked());
 }
+
+namespace {
+
+// The names of the fonts a PDF embeds, without their subset tags.
+QStringList pdfFontNames(const QString &pdf)
+{
+    QProcess fonts;
+    fonts.start(QStringLiteral("pdffonts"), { pdf });
+    fonts.waitForFinished(60000);
+    QStringList names;
+    const QStringList rows = QString::fromUtf8(fonts.readAllStandardOutput()).split('\n');
+    for (const QString &row : rows.mid(2)) {
+        if (!row.trimmed().isEmpty())
+            names << row.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('+'), -1);
+    }
+    return names;
+}
+
+} // namespace
+
+// Fit to width goes no smaller than 5 points, in the same font; lines still too wide wrap, and
+// the status bar says so after the job, as it says which lines were cut at the read limit.
+TEST_F(MainFormTest, FitWidthStopsAtFivePointsAndTheJobSaysWhatDidNotFit)
+{
+    TMainForm &f = form();
+    f.show();
+    // Two lines of 5 000 characters: only their first 4 096 print.
+    const QByteArray longLine = " " + QByteArray(4095, 'A') + QByteArray(904, 'B') + "\r\n";
+    openFile(
+        writeFile(QStringLiteral("long.txt"), " first\r\n" + longLine + longLine + " last\r\n"));
+    const QString pdf = path(QStringLiteral("out.pdf"));
+    const struct
+    {
+        bool fitWidth;
+        const char *status;
+    } cases[] = {
+        { false, "Printing completed. 2 lines longer than 4096 characters were cut." },
+        { true,
+            "Printing completed. Fit Width: the widest line does not fit even at 5.0 Point; "
+            "lines too long for the page wrap. 2 lines longer than 4096 characters were cut." },
+    };
+    QStringList fonts;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fitWidth ? "fit width" : "as chosen");
+        if (f.FitWidth1->isChecked() != c.fitWidth)
+            f.FitWidth1->trigger();
+        EXPECT_EQ(f.panelText(2).endsWith(QLatin1String(", printed at 5.0 Point")), c.fitWidth)
+            << f.panelText(2).toStdString();
+        dialogs.printAnswers.push_back([](QPrinter &) { return true; });
+        f.PrintBitBtnClick();
+        EXPECT_EQ(f.panelText(0), QLatin1String(c.status));
+        EXPECT_EQ(f.panelText(1), QLatin1String("4 Lines"));
+
+        const QString text = pdfPages(pdf).join(QString());
+        EXPECT_EQ(text.count(QLatin1Char('A')), 2 * 4095);
+        EXPECT_FALSE(text.contains(QLatin1Char('B'))) << "past the read limit nothing prints";
+        EXPECT_TRUE(text.contains(QLatin1String("last")));
+        if (fonts.isEmpty())
+            fonts = pdfFontNames(pdf);
+        else
+            EXPECT_EQ(pdfFontNames(pdf), fonts) << "the small size prints in the same font";
+    }
+    EXPECT_EQ(fonts.size(), 1);
+
+    // Nothing to say, nothing said.
+    openFile(writeFile(QStringLiteral("short.txt"), " short\r\n"));
+    dialogs.printAnswers.push_back([](QPrinter &) { return true; });
+    f.PrintBitBtnClick();
+    EXPECT_EQ(f.panelText(0), QLatin1String("Printing completed."));
+}

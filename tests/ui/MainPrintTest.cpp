@@ -8,9 +8,16 @@
 #include <QApplication>
 #include <QPageRanges>
 #include <QPrinter>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLocale>
 #include <QProcess>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -26,6 +33,16 @@ QString runTool(const QString &program, const QStringList &arguments)
     process.start(program, arguments);
     EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A report long enough that printing it takes seconds.
+QByteArray longReport(int lines)
+{
+    QByteArray report;
+    report.reserve(qsizetype(lines) * 16);
+    for (int i = 0; i < lines; ++i)
+        report += " line " + QByteArray::number(i) + "\r\n";
+    return report;
 }
 
 const QByteArray kReport = "1TITLE\r\n"
@@ -262,4 +279,85 @@ TEST_F(MainFormTest, InformationWindowsLeaveCaptionAndStatusBarAlone)
         EXPECT_EQ(f.panelText(i), panels[i]);
     AboutBox = nullptr;
     Help = nullptr;
+}
+
+// A long print shows its progress after half a second and stops at the user's word: the
+// progress window's Cancel, Esc in the main window, or its close box, which then closes it.
+// The job ends as a failed one does, without an error box: no file is left behind.
+TEST_F(MainFormTest, ALongPrintShowsItsProgressAndStopsWhenTheUserSaysSo)
+{
+    enum class Stop { CancelButton, EscapeInTheProgressWindow, EscapeInTheMainWindow, CloseBox };
+    const struct
+    {
+        const char *name;
+        Stop stop;
+    } cases[] = {
+        { "Cancel", Stop::CancelButton },
+        { "Esc in the progress window", Stop::EscapeInTheProgressWindow },
+        { "Esc", Stop::EscapeInTheMainWindow },
+        { "close box", Stop::CloseBox },
+    };
+    const int lineCount = 1000000;
+    const QString file = writeFile(QStringLiteral("report.txt"), longReport(lineCount));
+    const QString pdf = path(QStringLiteral("out.pdf"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TMainForm &f = form();
+        f.show();
+        openFile(file);
+        QString label;
+        bool statusFits = false;
+        // Acts as the user would once the progress window is up: no fixed wait.
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto *progress = f.findChild<QProgressDialog *>(QStringLiteral("PrintProgress"));
+            if (!progress || !progress->isVisible())
+                return;
+            const auto *text = progress->findChild<QLabel *>();
+            if (!text || !text->text().contains(QLatin1String("Pages so far: ")))
+                return;
+            watch.stop();
+            label = text->text();
+            const auto *panel = f.StatusBar1->findChild<QLabel *>(QStringLiteral("Panel0"));
+            statusFits = f.StatusBar1->findChildren<QProgressBar *>().isEmpty()
+                && panel->fontMetrics().horizontalAdvance(panel->text())
+                    <= panel->contentsRect().width();
+            switch (c.stop) {
+            case Stop::CancelButton:
+                QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+                break;
+            case Stop::EscapeInTheProgressWindow:
+                QTest::keyClick(progress, Qt::Key_Escape);
+                break;
+            case Stop::EscapeInTheMainWindow:
+                QTest::keyClick(f.Memo1, Qt::Key_Escape);
+                break;
+            case Stop::CloseBox: {
+                QCloseEvent close;
+                QApplication::sendEvent(f.windowHandle(), &close);
+                break;
+            }
+            }
+        });
+        watch.start();
+        dialogs.printAnswers.push_back([&](QPrinter &p) {
+            p.setOutputFileName(pdf);
+            return true;
+        });
+        QTest::mouseClick(f.PrintBitBtn, Qt::LeftButton);
+
+        EXPECT_TRUE(label.contains(
+            QStringLiteral(" of %1\nPages so far: ").arg(QLocale().toString(lineCount))))
+            << label.toStdString();
+        EXPECT_TRUE(statusFits) << "the status bar's text fits its panel";
+        EXPECT_TRUE(errors.messages.empty()) << "the user needs no box to say they stopped it";
+        EXPECT_EQ(f.panelText(0), QLatin1String("Printing cancelled."));
+        EXPECT_FALSE(QFile::exists(pdf)) << "a half-written PDF is left";
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        const auto *progress = f.findChild<QProgressDialog *>(QStringLiteral("PrintProgress"));
+        EXPECT_TRUE(!progress || !progress->isVisible()) << "the progress window stays";
+        EXPECT_EQ(f.isVisible(), c.stop != Stop::CloseBox);
+        closeForm();
+    }
 }

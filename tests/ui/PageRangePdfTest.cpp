@@ -225,13 +225,14 @@ TEST_F(PageRangePdf, FitWidthPrintsAWideReportWithoutWrapping)
     const QStringList wrapped = print("wrapped.pdf", {}, wide);
     EXPECT_FALSE(wrapped.join("").contains(QRegularExpression("START[a-z ]*END")));
 
-    const std::optional<QFont> fitted
+    const std::optional<ui::FittedFont> fitted
         = ui::fitToWidth(m_printer, m_font, source, document::Encoding::Windows1252, {});
     ASSERT_TRUE(fitted);
-    EXPECT_LT(fitted->pointSizeF(), 8.0);
-    EXPECT_GT(fitted->pointSizeF(), 4.0);
+    EXPECT_TRUE(fitted->fits);
+    EXPECT_LT(fitted->font.pointSizeF(), 8.0);
+    EXPECT_GT(fitted->font.pointSizeF(), 4.0);
     ui::PageSetup setup;
-    setup.printFont = *fitted;
+    setup.printFont = fitted->font;
     const QStringList fit = print("fit.pdf", setup, wide);
     ASSERT_EQ(fit.size(), 1);
     for (int i = 0; i < 30; ++i) {
@@ -242,8 +243,9 @@ TEST_F(PageRangePdf, FitWidthPrintsAWideReportWithoutWrapping)
 
     // A report that fits already keeps its font.
     const print::LinesInMemory narrow({ " short", " lines" });
-    const std::optional<QFont> same
+    const std::optional<ui::FittedFont> same
         = ui::fitToWidth(m_printer, m_font, narrow, document::Encoding::Windows1252, {});
     ASSERT_TRUE(same);
-    EXPECT_EQ(*same, m_font);
+    EXPECT_TRUE(same->fits);
+    EXPECT_EQ(same->font, m_font);
 }

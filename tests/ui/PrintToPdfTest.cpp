@@ -371,3 +371,49 @@ TEST_F(PrintToPdf, AFileThatChangesDuringTheJobFailsIt)
         EXPECT_FALSE(QFile::exists(m_pdf));
     }
 }
+
+// Lines cut at the read limit are noted once each, however many copies print them; a line at
+// the limit, or of more bytes than the limit but not of more characters, is not cut.
+TEST_F(PrintToPdf, TheJobNotesLinesCutAtTheReadLimit)
+{
+    const auto repeated = [](const std::string &piece, std::size_t times) {
+        std::string text;
+        for (std::size_t i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+    const std::size_t limit = document::Document::kReadLimit;
+    const struct
+    {
+        const char *name;
+        std::vector<std::string> lines;
+        std::vector<std::string> notes;
+    } cases[] = {
+        { "none", { " short", repeated("x", limit), repeated("\xC3\xA9", limit) }, {} },
+        { "one", { " short", repeated("x", limit + 1) },
+            { "1 line longer than 4096 characters was cut." } },
+        { "two", { repeated("\xC3\xA9", limit + 1), " short", repeated("y", 5000) },
+            { "2 lines longer than 4096 characters were cut." } },
+    };
+    for (const int copies : { 1, 3 }) {
+        m_printer.setCopyCount(copies);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", copies " + std::to_string(copies));
+            const QString name = m_dir.filePath("report.txt");
+            {
+                QFile file(name);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                // Non-ASCII text makes the file UTF-8.
+                file.write(" \xC3\xA9\n");
+                for (const std::string &line : c.lines)
+                    file.write((line + "\n").c_str());
+            }
+            const auto opened = document::Document::open(name.toStdString());
+            ASSERT_EQ(opened->encoding(), document::Encoding::Utf8);
+            const print::JobNotes notes = ui::printDocument(m_printer, QFont("Courier New", 8),
+                ui::DocumentLines(opened), opened->encoding(), { true, false });
+            EXPECT_EQ(notes.notes, c.notes);
+            EXPECT_EQ(pageCount(m_pdf) % copies, 0);
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -55,4 +56,35 @@ TEST(ProgressPump, TheWindowItLetsThroughStillTakesInput)
     QApplication::sendEvent(&elsewhere, &key);
     EXPECT_EQ(cancelWindow.text(), QLatin1String("a"));
     EXPECT_TRUE(elsewhere.text().isEmpty());
+}
+
+// Work that can stop hears of Esc and of a close, and which window wanted to close; the events
+// themselves are still dropped, so nothing closes under the work.
+TEST(ProgressPump, EscAndACloseAskWorkThatCanStopToStop)
+{
+    QLineEdit window;
+    window.show();
+    std::vector<QWidget *> requests;
+    bool shown = false;
+    ProgressPump pump([&](qint64, qint64) { shown = true; });
+    pump.onStopRequest([&](QWidget *closing) { requests.push_back(closing); });
+    // The work goes on until the pump has taken over.
+    while (!shown)
+        pump.step(1, 2);
+
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(&window, &other);
+    EXPECT_TRUE(requests.empty()) << "other keys are only dropped";
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&window, &escape);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], nullptr);
+
+    QCloseEvent close;
+    QApplication::sendEvent(window.windowHandle(), &close);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1], &window);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.text().isEmpty());
 }

@@ -375,44 +375,60 @@ TEST_F(CupsQueue, JobsAreNamedAfterTheFileAndKeepTheirText)
     }
 }
 
+// A job that stops part way, because its file changed or because the user stopped it, is
+// cancelled on the server.
 TEST_F(CupsQueue, AFileChangedMidJobCancelsTheJob)
 {
-    // Far more than the first chunk streamed to the server before the file turns out changed.
+    // Far more than the first chunk streamed to the server before the job stops.
+    constexpr std::size_t kStopAt = 5000;
     class ChangingFile : public print::LineSource
     {
     public:
+        bool changes = true;
         std::size_t lineCount() const override { return 20000; }
         std::string line(std::size_t index) const override
         {
-            if (index == 5000)
+            if (changes && index == kStopAt)
                 throw document::FileChangedError("report.txt");
             return " " + std::to_string(index) + std::string(120, 'x');
         }
     } source;
-    for (const QString &queue : { m_queue, m_pdfQueue }) {
-        SCOPED_TRACE(queue.toStdString());
-        const QString output = queue == m_queue ? m_output : m_pdfOutput;
-        QFile::remove(output);
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPrinterName(queue);
-        try {
-            ui::printDocument(printer, QFont("Courier New", 8), source,
-                document::Encoding::Windows1252, { true, false });
-            ADD_FAILURE() << "no error";
-        } catch (const print::JobCancelledError &e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("The print job was cancelled: "))
-                << e.what();
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains("report.txt")) << e.what();
+    // The progress window's Cancel.
+    const ui::JobProgress stopByUser = [](const ui::JobState &state) {
+        if (state.linesDone >= kStopAt)
+            throw print::JobStoppedError();
+    };
+    for (const bool userStops : { false, true }) {
+        source.changes = !userStops;
+        for (const QString &queue : { m_queue, m_pdfQueue }) {
+            SCOPED_TRACE(queue.toStdString() + (userStops ? ", stopped" : ", file changed"));
+            const QString output = queue == m_queue ? m_output : m_pdfOutput;
+            QFile::remove(output);
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setPrinterName(queue);
+            try {
+                ui::printDocument(printer, QFont("Courier New", 8), source,
+                    document::Encoding::Windows1252, { true, false },
+                    userStops ? stopByUser : ui::JobProgress());
+                ADD_FAILURE() << "no error";
+            } catch (const print::JobCancelledError &e) {
+                EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("The print job was cancelled: "))
+                    << e.what();
+                EXPECT_TRUE(QString::fromUtf8(e.what()).contains(
+                    userStops ? "the user stopped it" : "report.txt"))
+                    << e.what();
+                EXPECT_EQ(dynamic_cast<const print::JobStoppedError *>(&e) != nullptr, userStops);
+            }
+            // Nothing left in the queue, nothing on paper.
+            const QDeadlineTimer deadline(30000);
+            while (!lpstat({ "-o", queue }).trimmed().isEmpty() && !deadline.hasExpired())
+                QThread::msleep(100);
+            EXPECT_TRUE(lpstat({ "-o", queue }).trimmed().isEmpty())
+                << lpstat({ "-l", "-o", queue }).toStdString();
+            QThread::msleep(500);
+            EXPECT_FALSE(QFile::exists(output) && QFileInfo(output).size() > 0)
+                << "the cancelled job reached the device";
         }
-        // Nothing left in the queue, nothing on paper.
-        const QDeadlineTimer deadline(30000);
-        while (!lpstat({ "-o", queue }).trimmed().isEmpty() && !deadline.hasExpired())
-            QThread::msleep(100);
-        EXPECT_TRUE(lpstat({ "-o", queue }).trimmed().isEmpty())
-            << lpstat({ "-l", "-o", queue }).toStdString();
-        QThread::msleep(500);
-        EXPECT_FALSE(QFile::exists(output) && QFileInfo(output).size() > 0)
-            << "the cancelled job reached the device";
     }
 }
 
