@@ -120,7 +120,7 @@ public:
     bool chooseFont(QWidget *, QFont &, bool) override { return false; }
     bool headersFooters(QWidget *, tarnelle::print::HeadersFooters &) override { return false; }
     std::optional<QString> askText(
-        QWidget *, const QString &, const QString &, const QString &) override
+        QWidget *, const QString &, const QString &, const QString &, const AnswerCheck &) override
     {
         return std::nullopt;
     }
