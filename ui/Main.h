@@ -1,8 +1,8 @@
 #pragma once
 
 #include "print/HeadersFooters.h"
-#include "ui/Paper.h"
 #include "print/PrintJob.h"
+#include "ui/Paper.h"
 
 #include <QFont>
 #include <QMainWindow>

@@ -6,11 +6,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QPageRanges>
-#include <QPrinter>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QPageRanges>
+#include <QPrinter>
 #include <QProcess>
 #include <QProgressBar>
 #include <QProgressDialog>
