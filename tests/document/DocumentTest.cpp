@@ -397,7 +397,7 @@ TEST_F(DocumentTest, RefreshTellsAnyOtherChange)
                 out << "other\r\n" << text;
             },
             Document::DiskChange::Other },
-#ifndef _WIN32 // Windows refuses to rename over a file that is open
+#ifndef _WIN32 // Windows may refuse to rename over a file that is open
         { "replaced by another file",
             [&](const fs::path &path) {
                 const fs::path next = path.string() + ".new";
