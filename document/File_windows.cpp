@@ -60,15 +60,21 @@ File::~File()
         ::CloseHandle(handleOf(m_handle));
 }
 
+// Asked before every line read, so only the size and the time are fetched:
+// GetFileInformationByHandle also asks the volume for its serial number, which costs far more.
 FileStamp File::stamp() const
 {
-    BY_HANDLE_FILE_INFORMATION info {};
-    if (!::GetFileInformationByHandle(handleOf(m_handle), &info))
+    LARGE_INTEGER size {};
+    FILETIME written {};
+    if (!::GetFileSizeEx(handleOf(m_handle), &size)
+        || !::GetFileTime(handleOf(m_handle), nullptr, nullptr, &written))
         throw DocumentError(failureText("read", m_path, reasonFor(::GetLastError())));
-    const std::uint64_t size = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    const std::uint64_t ticks = (std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32)
-        | info.ftLastWriteTime.dwLowDateTime;
-    return { size, static_cast<std::int64_t>(ticks) * 100 };
+    // Ticks of 100 ns since 1601, counted from 1970 as on POSIX systems so that the nanoseconds
+    // fit in 64 bits.
+    constexpr std::int64_t ticksTo1970 = 116'444'736'000'000'000;
+    const std::int64_t ticks = static_cast<std::int64_t>(
+        (std::uint64_t(written.dwHighDateTime) << 32) | written.dwLowDateTime);
+    return { static_cast<std::uint64_t>(size.QuadPart), (ticks - ticksTo1970) * 100 };
 }
 
 bool File::stillAtPath() const

@@ -36,10 +36,17 @@ bool isAbsolute(std::string_view path)
         || path.rfind("\\\\", 0) == 0;
 }
 
+constexpr char nativeSeparator = nativePathRules == PathRules::Windows ? '\\' : '/';
+
+bool endsInSeparator(std::string_view folder)
+{
+    return folder.back() == '/' || (nativePathRules == PathRules::Windows && folder.back() == '\\');
+}
+
 std::string joined(std::string folder, std::string_view name)
 {
-    if (folder.back() != '/' && (nativePathRules == PathRules::Posix || folder.back() != '\\'))
-        folder += '/';
+    if (!endsInSeparator(folder))
+        folder += nativeSeparator;
     return folder.append(name);
 }
 
@@ -54,7 +61,7 @@ std::string userSettingsFolder(const SettingsPlace &place)
         configHome = joined(place.home, ".config");
     else
         return {};
-    return joined(configHome, "tarnelle") + '/';
+    return joined(configHome, "tarnelle") + nativeSeparator;
 }
 
 std::string settingsFilePath(std::string_view programPath, const SettingsPlace &place)

@@ -37,7 +37,7 @@ struct SettingsPlace
 // can be written: the portable use, a program folder on a stick or a share. Otherwise (an
 // installed copy in a system folder) in the user's configuration folder, in a folder of the
 // program's own: $XDG_CONFIG_HOME/tarnelle/, ~/.config/tarnelle/ when that is not set or not an
-// absolute path. Beside the program again when neither is known.
+// absolute path; on Windows %APPDATA%\\tarnelle\\. Beside the program again when neither is known.
 std::string settingsFilePath(std::string_view programPath, const SettingsPlace &place);
 
 // The program's own folder in the user's configuration folder, or empty when neither is known.

@@ -212,13 +212,21 @@ TEST_F(DocumentTest, BadInputNamesTheFileAndTheReason)
     struct Case
     {
         fs::path path;
-        std::string reason;
+        std::string reason; // empty: the system's own words, in the user's language
     };
+#ifdef _WIN32
+    const std::string missing;
+#else
+    const std::string missing = "No such file or directory";
+#endif
     std::vector<Case> cases = {
-        { m_dir / "missing.txt", "No such file or directory" },
+        { m_dir / "missing.txt", missing },
         { m_dir, "Is a directory" },
-        { m_dir / "missing-folder" / "x.txt", "No such file or directory" },
+        { m_dir / "missing-folder" / "x.txt", missing },
     };
+#ifdef _WIN32
+    cases.push_back({ "NUL", "Not a regular file" });
+#else
     const fs::path fifo = m_dir / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     cases.push_back({ fifo, "Not a regular file" }); // and must not hang waiting for a writer
@@ -228,13 +236,24 @@ TEST_F(DocumentTest, BadInputNamesTheFileAndTheReason)
         fs::permissions(locked, fs::perms::none);
         cases.push_back({ locked, "Permission denied" });
     }
+#endif
     for (const Case &c : cases) {
         try {
             Document::open(c.path);
             ADD_FAILURE() << "opened " << c.path;
         } catch (const DocumentError &error) {
-            EXPECT_EQ(
-                std::string(error.what()), "Cannot open \"" + c.path.string() + "\": " + c.reason);
+            const std::string prefix = "Cannot open \"" + c.path.string() + "\": ";
+            const std::string text = error.what();
+            if (!c.reason.empty()) {
+                EXPECT_EQ(text, prefix + c.reason);
+                continue;
+            }
+            // One line of text that a sentence can go on from.
+            ASSERT_EQ(text.substr(0, prefix.size()), prefix);
+            const std::string reason = text.substr(prefix.size());
+            ASSERT_FALSE(reason.empty()) << text;
+            EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos) << text;
+            EXPECT_NE(reason.back(), '.') << text;
         }
     }
 }
@@ -245,7 +264,13 @@ TEST_F(DocumentTest, FileReplacedOrDeletedStillReadsAsOpened)
     const auto document = Document::open(path);
     // Another program writes a new version and renames it over the old one.
     const fs::path next = write("report.new", "other\r\ntext\r\nlonger\r\n");
+#ifdef _WIN32
+    // Windows may refuse to replace a file that is open, even one shared for deletion.
+    std::error_code refused;
+    fs::rename(next, path, refused);
+#else
     fs::rename(next, path);
+#endif
     EXPECT_EQ(allLines(*document), (Lines { "first", "second" }));
     fs::remove(path);
     EXPECT_EQ(allLines(*document), (Lines { "first", "second" }));
@@ -372,6 +397,7 @@ TEST_F(DocumentTest, RefreshTellsAnyOtherChange)
                 out << "other\r\n" << text;
             },
             Document::DiskChange::Other },
+#ifndef _WIN32 // Windows may refuse to rename over a file that is open
         { "replaced by another file",
             [&](const fs::path &path) {
                 const fs::path next = path.string() + ".new";
@@ -379,6 +405,7 @@ TEST_F(DocumentTest, RefreshTellsAnyOtherChange)
                 fs::rename(next, path);
             },
             Document::DiskChange::Other },
+#endif
         { "grown by bytes that are not UTF-8",
             [](const fs::path &path) {
                 std::ofstream(path, std::ios::binary | std::ios::app) << "caf\xE9\r\n";

@@ -7,16 +7,17 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#ifndef _WIN32
+#include <csignal>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace tarnelle::settings {
 namespace {
@@ -27,6 +28,43 @@ using testing_support::putFile;
 using testing_support::TempDir;
 
 namespace fs = std::filesystem;
+
+void expectWriteError(IniFile &ini, const std::string &value)
+{
+    try {
+        ini.writeString("Font", "Font Name", value);
+        ADD_FAILURE() << "the write succeeded";
+    } catch (const WriteError &error) {
+        EXPECT_EQ(std::string(error.what()), "Unable to write to " + ini.fileName());
+    }
+}
+
+TEST(AtomicWriteTest, aMissingDirectoryFailsTheWrite)
+{
+    TempDir dir;
+    IniFile ini(dir.file("gone/quendle.ini"));
+    EXPECT_EQ(ini.readString("Font", "Font Name", "default"), "default");
+    expectWriteError(ini, "Fixedsys");
+    EXPECT_FALSE(fs::exists(dir.path() / "gone"));
+}
+
+// Something that can't be read must not be replaced by a file holding only the key written:
+// its contents are unknown, so the write fails instead.
+TEST(UnreadableFileTest, aDirectoryInItsPlaceReadsAsDefaultsAndIsNotReplaced)
+{
+    TempDir dir;
+    const std::string path = dir.file("quendle.ini");
+    fs::create_directory(path);
+    putFile(path + "/inside", "x");
+    IniFile ini(path);
+    EXPECT_EQ(ini.readString("Font", "Font Name", "default"), "default");
+    expectWriteError(ini, "Fixedsys");
+    EXPECT_TRUE(fs::is_directory(path));
+    EXPECT_EQ(fileText(path + "/inside"), "x");
+}
+
+// Permissions, owners, links and resource limits are POSIX matters.
+#ifndef _WIN32
 
 const std::string oldSettings = "; kept\n[Font]\nFont Name=Courier New\n[Other]\nx=1\n";
 
@@ -68,16 +106,6 @@ public:
 private:
     bool m_switched = false;
 };
-
-void expectWriteError(IniFile &ini, const std::string &value)
-{
-    try {
-        ini.writeString("Font", "Font Name", value);
-        ADD_FAILURE() << "the write succeeded";
-    } catch (const WriteError &error) {
-        EXPECT_EQ(std::string(error.what()), "Unable to write to " + ini.fileName());
-    }
-}
 
 // A file size limit stands in for a full disk: the temporary file's write fails half way, for
 // root too.
@@ -138,30 +166,6 @@ TEST(AtomicWriteTest, aReadOnlyDirectoryLeavesTheOldFile)
     fs::permissions(dir.path(), fs::perms::owner_all);
     EXPECT_EQ(fileText(path), oldSettings);
     EXPECT_EQ(directoryListing(dir.path()), std::vector<std::string> { "quendle.ini" });
-}
-
-TEST(AtomicWriteTest, aMissingDirectoryFailsTheWrite)
-{
-    TempDir dir;
-    IniFile ini(dir.file("gone/quendle.ini"));
-    EXPECT_EQ(ini.readString("Font", "Font Name", "default"), "default");
-    expectWriteError(ini, "Fixedsys");
-    EXPECT_FALSE(fs::exists(dir.path() / "gone"));
-}
-
-// Something that can't be read must not be replaced by a file holding only the key written:
-// its contents are unknown, so the write fails instead.
-TEST(UnreadableFileTest, aDirectoryInItsPlaceReadsAsDefaultsAndIsNotReplaced)
-{
-    TempDir dir;
-    const std::string path = dir.file("quendle.ini");
-    fs::create_directory(path);
-    putFile(path + "/inside", "x");
-    IniFile ini(path);
-    EXPECT_EQ(ini.readString("Font", "Font Name", "default"), "default");
-    expectWriteError(ini, "Fixedsys");
-    EXPECT_TRUE(fs::is_directory(path));
-    EXPECT_EQ(fileText(path + "/inside"), "x");
 }
 
 TEST(UnreadableFileTest, aFileWithoutReadPermissionReadsAsDefaultsAndIsNotReplaced)
@@ -265,7 +269,7 @@ TEST(AtomicWriteTest, followsALinkAndKeepsIt)
     EXPECT_EQ(directoryListing(dir.path() / "real"), std::vector<std::string> { "settings.ini" });
 }
 
+#endif // _WIN32
+
 } // namespace
 } // namespace tarnelle::settings
-
-#endif // _WIN32

@@ -15,6 +15,7 @@ namespace {
 using testing_support::fileText;
 using testing_support::putFile;
 using testing_support::TempDir;
+using testing_support::withNativeLineEnds;
 
 const std::string longValue(1500, 'v');
 
@@ -119,7 +120,8 @@ TEST_P(IniWriteTest, changesOnlyWhatIsWritten)
         putFile(path, *c.before);
     IniFile ini(path);
     ini.writeString(c.section, c.key, c.value);
-    EXPECT_EQ(fileText(path), c.after);
+    const bool ownLineEnds = c.before && c.before->find_first_of("\r\n") != std::string::npos;
+    EXPECT_EQ(fileText(path), ownLineEnds ? c.after : withNativeLineEnds(c.after));
     EXPECT_EQ(ini.readString(c.section, c.key, "default"), c.value);
 }
 
@@ -353,7 +355,7 @@ TEST_P(IniTypedWriteTest, writesTheEncoding)
     const std::string path = dir.file("quendle.ini");
     IniFile ini(path);
     GetParam().write(ini);
-    EXPECT_EQ(fileText(path), "[S]\nk=" + GetParam().written + "\n");
+    EXPECT_EQ(fileText(path), withNativeLineEnds("[S]\nk=" + GetParam().written + "\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IniTypedWriteTest,

@@ -18,6 +18,7 @@ namespace {
 
 using testing_support::fileText;
 using testing_support::TempDir;
+using testing_support::withNativeLineEnds;
 
 template <class... Ts> struct Overloaded : Ts...
 {
@@ -63,7 +64,7 @@ TEST(KeysTest, aFileWrittenFromNothingHoldsTheKeysInOrder)
     ASSERT_NE(golden, nullptr) << "ctest sets TARNELLE_GOLDEN";
     std::string expected = fileText(std::string(golden) + "/quendle-defaults.ini");
     expected.replace(expected.find("@PATH@"), 6, "/reports/");
-    EXPECT_EQ(fileText(path), expected);
+    EXPECT_EQ(fileText(path), withNativeLineEnds(expected));
 }
 
 TEST(KeysTest, everyKeyIsListedOnceAndItsSectionIsContiguous)

@@ -72,6 +72,11 @@ TEST_P(SettingsFilePathTest, liesBesideTheProgram)
 INSTANTIATE_TEST_SUITE_P(Table, SettingsFilePathTest,
     testing::Values(ProgramCase { "/opt/tarnelle/bin/tarnelle", "/opt/tarnelle/bin/quendle.ini" },
         ProgramCase { "/tarnelle", "/quendle.ini" }, ProgramCase { "tarnelle", "quendle.ini" }));
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(Windows, SettingsFilePathTest,
+    testing::Values(ProgramCase { "C:\\Tarnelle\\tarnelle.exe", "C:\\Tarnelle\\quendle.ini" },
+        ProgramCase { "C:tarnelle.exe", "C:quendle.ini" }));
+#endif
 
 struct PlaceCase
 {
@@ -89,13 +94,40 @@ class SettingsPlaceTest : public testing::TestWithParam<PlaceCase>
 {
 };
 
+#ifdef _WIN32
+const std::string installedProgram = "C:\\Program Files\\Tarnelle\\tarnelle.exe";
+#else
+const std::string installedProgram = "/usr/local/bin/tarnelle";
+#endif
+
 TEST_P(SettingsPlaceTest, besideTheProgramWhenItCanBeElseInTheUsersConfiguration)
 {
-    EXPECT_EQ(
-        settingsFilePath("/usr/local/bin/tarnelle", GetParam().place), GetParam().settingsFile);
+    EXPECT_EQ(settingsFilePath(installedProgram, GetParam().place), GetParam().settingsFile);
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// %APPDATA% is the configuration folder; there is no fallback to a home folder.
+INSTANTIATE_TEST_SUITE_P(Table, SettingsPlaceTest,
+    testing::Values(PlaceCase { "file there, folder read-only", { true, false, "C:\\AppData", "" },
+                        "C:\\Program Files\\Tarnelle\\quendle.ini" },
+        PlaceCase { "no file, folder writable", { false, true, "C:\\AppData", "" },
+            "C:\\Program Files\\Tarnelle\\quendle.ini" },
+        PlaceCase { "no file, read-only, APPDATA set",
+            { false, false, "C:\\Users\\u\\AppData\\Roaming", "" },
+            "C:\\Users\\u\\AppData\\Roaming\\tarnelle\\quendle.ini" },
+        PlaceCase { "APPDATA with a final backslash", { false, false, "D:\\Profile\\", "" },
+            "D:\\Profile\\tarnelle\\quendle.ini" },
+        PlaceCase { "APPDATA with slashes", { false, false, "D:/Profile/", "" },
+            "D:/Profile/tarnelle\\quendle.ini" },
+        PlaceCase { "APPDATA on a share", { false, false, "\\\\server\\u", "" },
+            "\\\\server\\u\\tarnelle\\quendle.ini" },
+        PlaceCase { "APPDATA relative to a drive, so ignored", { false, false, "C:AppData", "" },
+            "C:\\Program Files\\Tarnelle\\quendle.ini" },
+        PlaceCase { "APPDATA relative, so ignored", { false, false, "AppData", "" },
+            "C:\\Program Files\\Tarnelle\\quendle.ini" },
+        PlaceCase { "neither known", { false, false, "", "" },
+            "C:\\Program Files\\Tarnelle\\quendle.ini" }));
+#else
 INSTANTIATE_TEST_SUITE_P(Table, SettingsPlaceTest,
     testing::Values(PlaceCase { "file there, folder writable", { true, true, "/x/cfg", "/home/u" },
                         "/usr/local/bin/quendle.ini" },

@@ -16,6 +16,7 @@ namespace {
 using testing_support::fileText;
 using testing_support::putFile;
 using testing_support::TempDir;
+using testing_support::withNativeLineEnds;
 
 std::string allBytes()
 {
@@ -51,7 +52,9 @@ TEST_P(GarbageFileTest, readsDefaultsAndSurvivesAWrite)
     EXPECT_EQ(ini.readString("Zz", "k", "default"), "default");
     EXPECT_EQ(ini.readInteger("Options", "Left", 100), 100);
     ini.writeString("Zz", "k", "v");
-    EXPECT_EQ(fileText(path), c.contents + c.appended);
+    const bool ownLineEnds = c.contents.find_first_of("\r\n") != std::string::npos;
+    EXPECT_EQ(
+        fileText(path), c.contents + (ownLineEnds ? c.appended : withNativeLineEnds(c.appended)));
     EXPECT_EQ(ini.readString("Zz", "k", "default"), "v");
 }
 

@@ -64,6 +64,16 @@ inline void putFile(const std::string &path, const std::string &text)
     ASSERT_TRUE(out.good()) << path;
 }
 
+// A file that has no line ends of its own is written with the platform's.
+inline std::string withNativeLineEnds(std::string text)
+{
+#ifdef _WIN32
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+        text.insert(at, 1, '\r');
+#endif
+    return text;
+}
+
 inline std::vector<std::string> directoryListing(const std::filesystem::path &directory)
 {
     std::vector<std::string> names;
