@@ -21,6 +21,8 @@ public:
 // the change in (and showing an error only when the file cannot be opened again).
 class Application : public QApplication
 {
+    Q_OBJECT
+
 public:
     Application(int &argc, char **argv);
     ~Application() override;
