@@ -5,13 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 namespace tarnelle::fuzz {
 
 struct WrittenDocument
 {
-    std::string bytes; // empty when the input prints nothing (a range past the last page)
+    // Empty when the input prints nothing (a range past the last page). Valid until the next
+    // call: the buffer is kept from run to run, as a fresh one of megabytes every run would cost
+    // more than the run itself.
+    std::string_view bytes;
     bool pdf = true; // else PostScript
 };
 

@@ -42,8 +42,15 @@ using tarnelle::document::Encoding;
 class StringSink : public ByteSink
 {
 public:
-    void write(std::string_view bytes) override { bytes_.append(bytes); }
-    std::string bytes_;
+    explicit StringSink(std::string &bytes)
+        : m_bytes(bytes)
+    {
+        m_bytes.clear();
+    }
+    void write(std::string_view bytes) override { m_bytes.append(bytes); }
+
+private:
+    std::string &m_bytes;
 };
 
 std::string fontPath(const char *family)
@@ -250,7 +257,9 @@ WrittenDocument writeFuzzedDocument(const std::uint8_t *data, std::size_t size)
 
     const FontFile &font
         = *testFonts()[input.ConsumeIntegralInRange<std::size_t>(0, testFonts().size() - 1)];
-    written.pdf = input.ConsumeBool();
+    // One run in eight writes PostScript: it embeds the whole font every time, which takes as
+    // long as ten PDF runs, and those bytes hardly depend on the input.
+    written.pdf = input.ConsumeIntegralInRange(0, 7) != 0;
     const PageGeometry geometry = pageGeometry(input);
     TextStyle style;
     style.pointSize = input.ConsumeFloatingPointInRange(4.0, 48.0);
@@ -281,7 +290,8 @@ WrittenDocument writeFuzzedDocument(const std::uint8_t *data, std::size_t size)
     const Encoding encoding = utf8 ? Encoding::Utf8 : Encoding::Windows1252;
     const LinesInMemory lines(text);
 
-    StringSink sink;
+    static std::string bytes;
+    StringSink sink(bytes);
     std::unique_ptr<FontSurface> surface;
     if (written.pdf)
         surface = std::make_unique<PdfSurface>(sink, font, geometry, style, "fuzz");
@@ -312,7 +322,7 @@ WrittenDocument writeFuzzedDocument(const std::uint8_t *data, std::size_t size)
     surface->finish();
     surface.reset();
 
-    written.bytes = std::move(sink.bytes_);
+    written.bytes = bytes;
     if (written.pdf)
         checkPdf(written.bytes, expected);
     else
