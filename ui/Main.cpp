@@ -255,14 +255,12 @@ void TMainForm::buildStatusBar()
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
         m_panels[i]->setMinimumWidth(50);
-        StatusBar1->addWidget(m_panels[i], i == 2 ? 1 : 0);
+        // The last panel stretches to the right edge; the others have the widths FormResize gives.
+        StatusBar1->addWidget(m_panels[i], i == kLinePanel ? 1 : 0);
     }
     m_panels[0]->setFixedWidth(50);
     m_panels[1]->setFixedWidth(50);
-    // Room for a line number of the largest files.
-    m_panels[kLinePanel]->setFixedWidth(
-        m_panels[kLinePanel]->fontMetrics().horizontalAdvance(QStringLiteral("Line 999 999 999"))
-        + 12);
+    m_panels[2]->setFixedWidth(50);
     StatusBar1->installEventFilter(this);
 }
 
@@ -389,7 +387,7 @@ void TMainForm::FormResize()
     const int w = StatusBar1->width();
     m_panels[0]->setFixedWidth(w / 5);
     m_panels[1]->setFixedWidth(w / 5);
-    m_panels[2]->setMinimumWidth(w / 3);
+    m_panels[2]->setFixedWidth(w / 3);
 }
 
 QString captionForFile(const QString &fileName)

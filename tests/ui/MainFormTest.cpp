@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -346,6 +347,24 @@ TEST_F(MainFormTest, ResizeSetsThePanelWidths)
     EXPECT_EQ(f.panelWidth(0), 100);
     EXPECT_EQ(f.panelWidth(1), 100);
     EXPECT_EQ(f.panelWidth(2), 166);
+
+    // What shows: the panels side by side, none over another, all inside the bar, at the
+    // window's first size and wider.
+    openFile(writeFile(QStringLiteral("a.txt"), "x\n"));
+    for (const int width : { 500, 800, 1400 }) {
+        f.resize(width, f.height());
+        QApplication::processEvents();
+        int right = -1;
+        for (const char *name : { "Panel0", "Panel1", "Panel2", "Panel4" }) {
+            const auto *panel = f.StatusBar1->findChild<QLabel *>(QLatin1String(name));
+            ASSERT_NE(panel, nullptr) << name;
+            const QRect shown = panel->geometry();
+            EXPECT_GT(shown.left(), right) << name << " at " << width;
+            EXPECT_LE(shown.right(), f.StatusBar1->width()) << name << " at " << width;
+            EXPECT_GE(shown.width(), 50) << name << " at " << width;
+            right = shown.right();
+        }
+    }
 }
 
 TEST_F(MainFormTest, PrinterSetupWorksOnTheSharedPrinter)
