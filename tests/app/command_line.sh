@@ -2,18 +2,9 @@
 # The real executable's command line: --help, --version, printing without a window to a PDF file
 # and to the private CUPS queue (run through tests/print/cups-queue.sh), the errors a script
 # sees, and opening a file named at start in the window on a virtual display.
-set -euo pipefail
 exe=$1
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=tests/app/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 # A copy of its own, so that its settings file is the one written here.
 mkdir "$work/bin"
@@ -129,11 +120,8 @@ if [ -n "${TARNELLE_CUPS_QUEUE:-}" ]; then
     rm -f "$TARNELLE_CUPS_OUTPUT"
     run --print "$report" --printer "$TARNELLE_CUPS_QUEUE"
     [ "$status" -eq 0 ] || fail "print to the CUPS queue: status $status: $err"
-    for _ in $(seq 300); do
-        [ "$(lpstat -W completed -o "$TARNELLE_CUPS_QUEUE" | wc -l)" -gt "$before" ] && break
-        sleep 0.1
-    done
-    [ "$(lpstat -W completed -o "$TARNELLE_CUPS_QUEUE" | wc -l)" -gt "$before" ] ||
+    completed() { [ "$(lpstat -W completed -o "$TARNELLE_CUPS_QUEUE" | wc -l)" -gt "$before" ]; }
+    wait_until 30 completed ||
         fail "the job did not complete: $(lpstat -l -o "$TARNELLE_CUPS_QUEUE")"
     head -c 4 "$TARNELLE_CUPS_OUTPUT" | grep -q '%!PS' || fail "the queue wrote no PostScript"
     grep -q '^%%Pages: 3' "$TARNELLE_CUPS_OUTPUT" ||
@@ -180,23 +168,11 @@ check_error 1 "tarnelle: no display; use --print FILE to print without one" "$re
 DISPLAY=:9876 check_error 1 "tarnelle: no display; use --print FILE to print without one" "$report"
 
 # Opening a file named at start: the window shows it, as Open does.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$work/display")
-"$t" "$report" 2>"$work/err" &
-app_pid=$!
+start_display 1280x800
+app_err=$work/err
+start_app "$t" "$report" 2>"$app_err"
 # The caption names the file as it is on disk.
-window=$(timeout 20 xdotool search --sync --onlyvisible --name "\\[$report\\]" | head -n 1) ||
-    fail "no window with the file in its caption: $(cat "$work/err")"
-xdotool windowfocus --sync "$window"
-xdotool key --clearmodifiers alt+f
-sleep 0.3
-xdotool key x
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "Tarnelle did not close"
-wait "$app_pid" || fail "Tarnelle ended with an error"
-app_pid=
+window=$(window_named "\\[$report\\]") || fail "no window with the file in its caption$(app_said)"
+close_through_menu "$window"
 grep -qx "Path Name=$work/" "$work/bin/quendle.ini" || fail "the file's folder was not kept"
 echo "command line of the real executable: ok"

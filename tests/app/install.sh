@@ -4,21 +4,10 @@
 # write its folder, on a virtual display with a window manager: Exit shows no error, the
 # settings go to the user's configuration folder and come back on the next start.
 # Usage: install.sh BUILD-DIR
-set -euo pipefail
 build=$1
-work=$(mktemp -d)
+# shellcheck source=tests/app/lib.sh
+. "$(dirname "$0")/lib.sh"
 chmod 755 "$work"
-xvfb_pid=
-wm_pid=
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 prefix=$work/usr
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "$(cat "$work/install.log")"
@@ -53,38 +42,18 @@ else
     chmod 0555 "$prefix/bin"
 fi
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$work/display")
-unset QT_QPA_PLATFORM XDG_CONFIG_HOME
-if command -v openbox >/dev/null; then
-    openbox --sm-disable >/dev/null 2>&1 &
-    wm_pid=$!
-    sleep 0.5
-fi
+start_display 1280x800
+start_wm
+unset XDG_CONFIG_HOME
+app_err=$work/err
 
 # Starts the installed copy as the user, closes it with Alt+F, X; no other window may come up.
 run_and_exit() {
-    "${as_user[@]}" env HOME="$home" "$@" "$prefix/bin/tarnelle" 2>"$work/err" &
-    app_pid=$!
     local window
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarnelle' | head -n 1) ||
-        fail "no Tarnelle window: $(cat "$work/err")"
-    sleep 0.5
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-    xdotool key --clearmodifiers alt+f
-    sleep 0.3
-    xdotool key x
-    for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-    if kill -0 "$app_pid" 2>/dev/null; then
-        fail "Tarnelle did not close; windows: $(xdotool search --onlyvisible --name . 2>/dev/null |
-            while read -r w; do echo "$(xdotool getwindowname "$w")"; done | tr '\n' '|') $(cat "$work/err")"
-    fi
-    wait "$app_pid" || fail "Tarnelle ended with an error: $(cat "$work/err")"
-    app_pid=
-    grep -q 'Unable to write' "$work/err" && fail "Exit showed: $(cat "$work/err")"
+    start_app "${as_user[@]}" env HOME="$home" "$@" "$prefix/bin/tarnelle" 2>"$app_err"
+    window=$(window_named '^Tarnelle') || fail "no Tarnelle window$(app_said)"
+    close_through_menu "$window"
+    grep -q 'Unable to write' "$app_err" && fail "Exit showed: $(cat "$app_err")"
     return 0
 }
 

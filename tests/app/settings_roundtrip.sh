@@ -4,80 +4,29 @@
 # the state it needs (a window shown, a menu open, a box up, the program gone), polling a few
 # times a second up to a limit, and never for a fixed time, so a loaded machine only makes it
 # slower.
-set -euo pipefail
 exe=$1
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tests/app/lib.sh
+. "$(dirname "$0")/lib.sh"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$work/display")
-unset QT_QPA_PLATFORM
-
+start_display 1280x800
 cp "$exe" "$work/tarnelle"
-
-# Prints the id of a shown window of the running program whose first _NET_WM_WINDOW_TYPE is
-# $1 (NORMAL: the main window, DROPDOWN_MENU: a menu opened from the menu bar, DIALOG: a
-# message box), once there is one; fails after 20 s.
-wait_for_window() {
-    local type=$1 window
-    for _ in $(seq 200); do
-        for window in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-            if xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null |
-                grep -Eq "= _NET_WM_WINDOW_TYPE_$type(,|\$)"; then
-                echo "$window"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    return 1
-}
-
-# Waits until the program has ended, up to 20 s.
-wait_for_exit() {
-    for _ in $(seq 200); do kill -0 "$app_pid" 2>/dev/null || return 0; sleep 0.1; done
-    return 1
-}
-
-# Closes the main window $1 through the File menu: Alt+F, then X once the menu is open.
-close_through_menu() {
-    xdotool windowfocus --sync "$1"
-    xdotool key --clearmodifiers alt+f
-    wait_for_window DROPDOWN_MENU >/dev/null || fail "Alt+F opened no menu"
-    xdotool key x
-}
 
 # Starts Tarnelle, waits for its window (and, given one, for the geometry "X,Y WxH" the
 # settings file asks for: the window is placed once it is shown), notes where it is, closes it
 # through the File menu and waits for the end.
 run_and_exit() {
     local expected=${1:-} window
-    "$work/tarnelle" &
-    app_pid=$!
-    window=$(wait_for_window NORMAL) || fail "no Tarnelle window"
-    for _ in $(seq 100); do
-        xdotool getwindowgeometry "$window" >"$work/geometry"
-        [ -z "$expected" ] && break
-        grep -q "Position: ${expected% *} " "$work/geometry" &&
-            grep -q "Geometry: ${expected#* }" "$work/geometry" && break
-        sleep 0.1
-    done
+    start_app "$work/tarnelle"
+    window=$(window_of_type NORMAL) || fail "no Tarnelle window"
+    wait_until 10 placed "$window" "$expected" || true
     close_through_menu "$window"
-    wait_for_exit || fail "Tarnelle did not close on Alt+F, X"
-    wait "$app_pid" || fail "Tarnelle ended with an error"
-    app_pid=
+}
+
+# Notes where the window is; true once that is the geometry "X,Y WxH" given, if one is.
+placed() {
+    xdotool getwindowgeometry "$1" >"$work/geometry"
+    [ -z "$2" ] && return 0
+    grep -q "Position: ${2% *} " "$work/geometry" && grep -q "Geometry: ${2#* }" "$work/geometry"
 }
 
 # First run: no settings file; closing writes the twelve keys and the page set-up's twelve.
@@ -142,19 +91,19 @@ fi
 grep -v '^Print Line Numbers=' "$ini" >"$work/before.ini"
 cp "$work/before.ini" "$ini"
 chmod 0644 "$ini"
+app_err=$work/err
+: >"$app_err"
 chmod 0555 "$work"
-"${as_user[@]}" env HOME=/tmp "$work/tarnelle" 2>"$work.err" &
-app_pid=$!
-window=$(wait_for_window NORMAL) || fail "no Tarnelle window"
-close_through_menu "$window"
-box=$(wait_for_window DIALOG) || fail "no error box on closing: $(cat "$work.err")"
-xdotool windowfocus --sync "$box"
+start_app "${as_user[@]}" env HOME=/tmp "$work/tarnelle" 2>"$app_err"
+window=$(window_of_type NORMAL) || fail "no Tarnelle window"
+file_menu "$window" x
+box=$(window_of_type DIALOG) || fail "no error box on closing: $(cat "$app_err")"
+focus "$box"
 xdotool key Return
-wait_for_exit || fail "the window did not close after the error"
+wait_for_exit
 wait "$app_pid" || true
 app_pid=
 chmod 0755 "$work"
-grep -qF "Unable to write to $ini" "$work.err" || fail "error text: $(cat "$work.err")"
-rm -f "$work.err"
+grep -qF "Unable to write to $ini" "$app_err" || fail "error text: $(cat "$app_err")"
 cmp -s "$ini" "$work/before.ini" || fail "the settings file changed: $(cat "$ini")"
 echo "settings round trip through the real executable: ok"

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -24,8 +23,9 @@ TEST(ProgressPump, QuietAtFirstThenShowsProgressRepaintsAndDropsInput)
         EXPECT_TRUE(shown.empty()) << "work under half a second shows nothing";
 
         QTimer::singleShot(0, [&] { timerRan = true; });
-        QThread::msleep(550);
-        pump.step(5, 10);
+        // The work goes on until the pump has taken over.
+        while (shown.empty())
+            pump.step(5, 10);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0], std::make_pair(qint64(5), qint64(10)));
         EXPECT_TRUE(timerRan) << "pending events run while the work goes on";
@@ -48,9 +48,13 @@ TEST(ProgressPump, TheWindowItLetsThroughStillTakesInput)
     QLineEdit cancelWindow;
     elsewhere.show();
     cancelWindow.show();
-    ProgressPump pump([&](qint64, qint64) { pump.letThrough(&cancelWindow); });
-    QThread::msleep(550);
-    pump.step(1, 2);
+    bool shown = false;
+    ProgressPump pump([&](qint64, qint64) {
+        pump.letThrough(&cancelWindow);
+        shown = true;
+    });
+    while (!shown)
+        pump.step(1, 2);
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     QApplication::sendEvent(&cancelWindow, &key);
     QApplication::sendEvent(&elsewhere, &key);

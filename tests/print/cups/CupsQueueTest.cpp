@@ -425,7 +425,11 @@ TEST_F(CupsQueue, AFileChangedMidJobCancelsTheJob)
                 QThread::msleep(100);
             EXPECT_TRUE(lpstat({ "-o", queue }).trimmed().isEmpty())
                 << lpstat({ "-l", "-o", queue }).toStdString();
-            QThread::msleep(500);
+            // Once the queue is idle again, no backend of the job is left to write.
+            while (!lpstat({ "-p", queue }).contains("idle") && !deadline.hasExpired())
+                QThread::msleep(100);
+            EXPECT_TRUE(lpstat({ "-p", queue }).contains("idle"))
+                << lpstat({ "-p", queue }).toStdString();
             EXPECT_FALSE(QFile::exists(output) && QFileInfo(output).size() > 0)
                 << "the cancelled job reached the device";
         }
