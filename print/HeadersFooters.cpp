@@ -64,7 +64,8 @@ std::string expandCodes(std::string_view text, const PageFacts &facts, long page
 
 HeadersFootersSurface::HeadersFootersSurface(PageSurface &out, const HeadersFooters &lines,
     const PageFacts &facts, long page, long pageCount)
-    : m_out(out)
+    : ForwardingSurface(out)
+    , m_out(out)
     , m_lines(lines)
     , m_facts(facts)
     , m_page(page)

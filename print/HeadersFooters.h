@@ -1,6 +1,6 @@
 #pragma once
 
-#include "print/PageSurface.h"
+#include "print/PageSurfaces.h"
 
 #include <string>
 #include <string_view>
@@ -47,19 +47,14 @@ std::string expandCodes(std::string_view text, const PageFacts &facts, long page
 // Gives each page a header line at the top and a footer line at the bottom, each with a blank
 // line between it and the body. The writer sees a page that much shorter, with its origin below
 // the header, so the layout's rules run on what is left. An empty line takes no room.
-class HeadersFootersSurface : public PageSurface
+class HeadersFootersSurface : public ForwardingSurface
 {
 public:
     // `page` is the number of the page `out` stands on; `pageCount` what "&P" shows.
     HeadersFootersSurface(PageSurface &out, const HeadersFooters &lines, const PageFacts &facts,
         long page = 1, long pageCount = 0);
 
-    int printableWidth() const override { return m_out.printableWidth(); }
     int printableHeight() const override { return m_bodyHeight; }
-    int characterHeight() const override { return m_out.characterHeight(); }
-    int averageCharacterWidth() const override { return m_out.averageCharacterWidth(); }
-    int characterWidth(char32_t c) const override { return m_out.characterWidth(c); }
-    int textHeight(std::u32string_view text) const override { return m_out.textHeight(text); }
     void drawText(int x, int y, std::u32string_view text) override;
     void newPage() override;
 

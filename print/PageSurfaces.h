@@ -7,11 +7,11 @@ namespace tarnelle::print {
 // Surfaces that stand in front of another one and take the metrics from it, so that whatever
 // they do, the text is laid out exactly as on the surface behind them.
 
-// Draws nothing and begins no page; counts the pages the layout would produce.
-class MeasuringSurface : public PageSurface
+// The metrics of another surface; what becomes of the drawing is the subclass's.
+class ForwardingSurface : public PageSurface
 {
 public:
-    explicit MeasuringSurface(const PageSurface &metrics)
+    explicit ForwardingSurface(const PageSurface &metrics)
         : m_metrics(metrics)
     { }
 
@@ -21,6 +21,19 @@ public:
     int averageCharacterWidth() const override { return m_metrics.averageCharacterWidth(); }
     int characterWidth(char32_t c) const override { return m_metrics.characterWidth(c); }
     int textHeight(std::u32string_view text) const override { return m_metrics.textHeight(text); }
+
+private:
+    const PageSurface &m_metrics;
+};
+
+// Draws nothing and begins no page; counts the pages the layout would produce.
+class MeasuringSurface : public ForwardingSurface
+{
+public:
+    explicit MeasuringSurface(const PageSurface &metrics)
+        : ForwardingSurface(metrics)
+    { }
+
     void drawText(int, int, std::u32string_view) override { }
     void newPage() override { ++m_pages; }
 
@@ -28,7 +41,6 @@ public:
     long pages() const { return m_pages; }
 
 private:
-    const PageSurface &m_metrics;
     long m_pages = 1;
 };
 
@@ -37,23 +49,17 @@ private:
 // the range reaches it even when nothing is drawn on it: an empty page a "1" line leaves is a
 // page of the report. The surface behind is expected to stand on a fresh page, which becomes
 // the first page of the range.
-class PageRangeSurface : public PageSurface
+class PageRangeSurface : public ForwardingSurface
 {
 public:
     // `page` is the number of the page the writer stands on now.
     PageRangeSurface(PageSurface &out, long first, long last, long page = 1)
-        : m_out(out)
+        : ForwardingSurface(out)
+        , m_out(out)
         , m_first(first)
         , m_last(last)
         , m_page(page)
     { }
-
-    int printableWidth() const override { return m_out.printableWidth(); }
-    int printableHeight() const override { return m_out.printableHeight(); }
-    int characterHeight() const override { return m_out.characterHeight(); }
-    int averageCharacterWidth() const override { return m_out.averageCharacterWidth(); }
-    int characterWidth(char32_t c) const override { return m_out.characterWidth(c); }
-    int textHeight(std::u32string_view text) const override { return m_out.textHeight(text); }
 
     void drawText(int x, int y, std::u32string_view text) override
     {

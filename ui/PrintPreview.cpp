@@ -1,7 +1,7 @@
 #include "ui/PrintPreview.h"
 
 #include "print/LineSource.h"
-#include "print/PageSurface.h"
+#include "print/PageSurfaces.h"
 #include "ui/PrintMetrics.h"
 #include "ui/QtPageSurface.h"
 
@@ -34,20 +34,14 @@ namespace {
 
 // Lays out with the print job's metrics and draws through the screen's painter, so every piece
 // of text starts where the job puts it on paper.
-class PreviewSurface : public print::PageSurface
+class PreviewSurface : public print::ForwardingSurface
 {
 public:
     PreviewSurface(const print::PageSurface &metrics, print::PageSurface &drawing)
-        : m_metrics(metrics)
+        : ForwardingSurface(metrics)
         , m_drawing(drawing)
     { }
 
-    int printableWidth() const override { return m_metrics.printableWidth(); }
-    int printableHeight() const override { return m_metrics.printableHeight(); }
-    int characterHeight() const override { return m_metrics.characterHeight(); }
-    int averageCharacterWidth() const override { return m_metrics.averageCharacterWidth(); }
-    int characterWidth(char32_t c) const override { return m_metrics.characterWidth(c); }
-    int textHeight(std::u32string_view text) const override { return m_metrics.textHeight(text); }
     void drawText(int x, int y, std::u32string_view text) override
     {
         m_drawing.drawText(x, y, text);
@@ -55,7 +49,6 @@ public:
     void newPage() override { m_drawing.newPage(); }
 
 private:
-    const print::PageSurface &m_metrics;
     print::PageSurface &m_drawing;
 };
 

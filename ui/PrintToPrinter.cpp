@@ -6,6 +6,7 @@
 #include "print/JobCancelled.h"
 #include "print/LineSource.h"
 #include "print/PageLayout.h"
+#include "print/PageSurfaces.h"
 #include "print/Pagination.h"
 #include "print/PdfSurface.h"
 #include "print/PostScriptSurface.h"
@@ -99,18 +100,13 @@ struct JobPages
 };
 
 // Counts the pages that reach the surface below, for the job's progress.
-class PageCounter : public print::PageSurface
+class PageCounter : public print::ForwardingSurface
 {
 public:
     explicit PageCounter(print::PageSurface &surface)
-        : m_surface(surface)
+        : ForwardingSurface(surface)
+        , m_surface(surface)
     { }
-    int printableWidth() const override { return m_surface.printableWidth(); }
-    int printableHeight() const override { return m_surface.printableHeight(); }
-    int characterHeight() const override { return m_surface.characterHeight(); }
-    int averageCharacterWidth() const override { return m_surface.averageCharacterWidth(); }
-    int characterWidth(char32_t c) const override { return m_surface.characterWidth(c); }
-    int textHeight(std::u32string_view text) const override { return m_surface.textHeight(text); }
     void drawText(int x, int y, std::u32string_view text) override
     {
         m_surface.drawText(x, y, text);

@@ -2,7 +2,7 @@
 #include "MainFormFixture.h"
 #include "print/LineSource.h"
 #include "print/PageLayout.h"
-#include "print/PageSurface.h"
+#include "print/PageSurfaces.h"
 #include "ui/PreviewView.h"
 #include "ui/PrintMetrics.h"
 #include "ui/PrintToPrinter.h"
@@ -29,20 +29,14 @@ using namespace tarnelle::ui::testing;
 namespace {
 
 // Keeps what is drawn, page by page, on a surface with the printer's metrics.
-class RecordingSurface : public print::PageSurface
+class RecordingSurface : public print::ForwardingSurface
 {
 public:
     explicit RecordingSurface(const print::PageSurface &metrics)
-        : m_metrics(metrics)
+        : ForwardingSurface(metrics)
     {
         pages.emplace_back();
     }
-    int printableWidth() const override { return m_metrics.printableWidth(); }
-    int printableHeight() const override { return m_metrics.printableHeight(); }
-    int characterHeight() const override { return m_metrics.characterHeight(); }
-    int averageCharacterWidth() const override { return m_metrics.averageCharacterWidth(); }
-    int characterWidth(char32_t c) const override { return m_metrics.characterWidth(c); }
-    int textHeight(std::u32string_view text) const override { return m_metrics.textHeight(text); }
     void drawText(int x, int y, std::u32string_view text) override
     {
         pages.back().push_back(std::to_string(x) + "," + std::to_string(y) + " "
@@ -51,9 +45,6 @@ public:
     void newPage() override { pages.emplace_back(); }
 
     std::vector<std::vector<std::string>> pages;
-
-private:
-    const print::PageSurface &m_metrics;
 };
 
 int pdfPageCount(const QString &pdf)
