@@ -58,6 +58,15 @@ int pdfPageCount(const QString &pdf)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+QString pdfText(const QString &pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+    text.waitForFinished(60000);
+    EXPECT_EQ(text.exitCode(), 0) << "pdftotext " << pdf.toStdString();
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
 // The white of the paper in a picture of the pages: the page shown, when one page is in view.
 QRect paperIn(const QImage &image)
 {
@@ -301,11 +310,7 @@ TEST_F(MainFormTest, PreviewFollowsTheMainWindowAndPrintsThePageShown)
     EXPECT_TRUE(dialogs.printCalls[0]) << "the dialog offers the page shown";
     EXPECT_TRUE(errors.messages.empty());
     EXPECT_EQ(pdfPageCount(path(QStringLiteral("out.pdf"))), 1);
-    QProcess text;
-    text.start(
-        QStringLiteral("pdftotext"), { path(QStringLiteral("out.pdf")), QStringLiteral("-") });
-    text.waitForFinished(60000);
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QString printed = pdfText(path(QStringLiteral("out.pdf")));
     EXPECT_TRUE(printed.contains(QLatin1String("PAGE 2"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QLatin1String("2/3"))) << printed.toStdString();
 
@@ -498,11 +503,7 @@ TEST_F(MainFormTest, PreviewPrintsTheCurrentPageForThePrinterChosenInTheDialog)
     EXPECT_EQ(dialogs.printParents[0], preview);
     EXPECT_TRUE(errors.messages.empty());
     EXPECT_EQ(pdfPageCount(path(QStringLiteral("out.pdf"))), 1);
-    QProcess text;
-    text.start(
-        QStringLiteral("pdftotext"), { path(QStringLiteral("out.pdf")), QStringLiteral("-") });
-    text.waitForFinished(60000);
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QString printed = pdfText(path(QStringLiteral("out.pdf")));
     EXPECT_TRUE(printed.contains(QString::fromStdString(firstLine).trimmed()))
         << firstLine << " in\n"
         << printed.toStdString();
