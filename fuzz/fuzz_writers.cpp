@@ -12,16 +12,16 @@
 #include "FuzzSupport.h"
 #include "FuzzWriters.h"
 
-#include "print/ByteSink.h"
-#include "print/FontFile.h"
-#include "print/FontSurface.h"
 #include "print/HeadersFooters.h"
 #include "print/LineSource.h"
 #include "print/PageLayout.h"
 #include "print/Pagination.h"
-#include "print/PdfSurface.h"
-#include "print/PostScriptSurface.h"
 #include "print/PrintJob.h"
+#include "print/writers/ByteSink.h"
+#include "print/writers/FontFile.h"
+#include "print/writers/FontSurface.h"
+#include "print/writers/PdfSurface.h"
+#include "print/writers/PostScriptSurface.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "print/ByteSink.h"
+#include "print/writers/ByteSink.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "ui/PrintFont.h"
 
-#include "print/FontFile.h"
+#include "print/writers/FontFile.h"
 
 #include <QFont>
 #include <QFontInfo>

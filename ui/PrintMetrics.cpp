@@ -1,7 +1,7 @@
 #include "ui/PrintMetrics.h"
 
-#include "print/FontFile.h"
 #include "print/LineSource.h"
+#include "print/writers/FontFile.h"
 #include "ui/PrintFont.h"
 #include "ui/QtPageSurface.h"
 

@@ -1,7 +1,7 @@
-#include "print/FontSurface.h"
+#include "print/writers/FontSurface.h"
 
-#include "print/FontFile.h"
-#include "print/WriterText.h"
+#include "print/writers/FontFile.h"
+#include "print/writers/WriterText.h"
 
 #include <algorithm>
 #include <cmath>

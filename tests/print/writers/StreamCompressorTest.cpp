@@ -1,7 +1,7 @@
 // The compressing thread behind the PDF writer: every buffer comes back, in order, as a zlib
 // stream that inflates to what went in, however many wait at once.
 
-#include "print/StreamCompressor.h"
+#include "print/writers/StreamCompressor.h"
 
 #include <libdeflate.h>
 

@@ -1,13 +1,13 @@
 // Prints small reports through the PDF and PostScript writers into files and reads them back
 // with poppler and Ghostscript, as a user's viewer or printer would.
 
-#include "print/ByteSink.h"
-#include "print/FontFile.h"
 #include "print/LineSource.h"
 #include "print/PageLayout.h"
-#include "print/PdfSurface.h"
-#include "print/PostScriptSurface.h"
 #include "print/PrintJob.h"
+#include "print/writers/ByteSink.h"
+#include "print/writers/FontFile.h"
+#include "print/writers/PdfSurface.h"
+#include "print/writers/PostScriptSurface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "print/PdfSurface.h"
+#include "print/writers/PdfSurface.h"
 
-#include "print/ByteSink.h"
-#include "print/FontFile.h"
-#include "print/StreamCompressor.h"
-#include "print/WriterText.h"
+#include "print/writers/ByteSink.h"
+#include "print/writers/FontFile.h"
+#include "print/writers/StreamCompressor.h"
+#include "print/writers/WriterText.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "print/FontSurface.h"
+#include "print/writers/FontSurface.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "print/ByteSink.h"
+#include "print/writers/ByteSink.h"
 
 #include <cerrno>
 #include <cstring>

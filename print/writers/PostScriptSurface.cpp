@@ -1,8 +1,8 @@
-#include "print/PostScriptSurface.h"
+#include "print/writers/PostScriptSurface.h"
 
-#include "print/ByteSink.h"
-#include "print/FontFile.h"
-#include "print/WriterText.h"
+#include "print/writers/ByteSink.h"
+#include "print/writers/FontFile.h"
+#include "print/writers/WriterText.h"
 
 #include "document/Encoding.h"
 

@@ -1,4 +1,4 @@
-#include "print/StreamCompressor.h"
+#include "print/writers/StreamCompressor.h"
 
 #include <libdeflate.h>
 

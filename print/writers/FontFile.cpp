@@ -1,4 +1,4 @@
-#include "print/FontFile.h"
+#include "print/writers/FontFile.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
