@@ -186,10 +186,11 @@ public:
             case 13:
                 break;
             default:
+                // Only text reaches: a tab at the end of a line moves X past nothing drawn.
                 m_x += widthOf(c);
+                m_widest = std::max(m_widest, m_x);
                 break;
             }
-            m_widest = std::max(m_widest, m_x);
         }
     }
 
