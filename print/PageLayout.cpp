@@ -1,6 +1,7 @@
 #include "print/PageLayout.h"
 
 #include "print/PageSurface.h"
+#include "print/TextRules.h"
 
 #include <algorithm>
 
@@ -26,10 +27,7 @@ PageLayout::PageLayout(PageSurface &surface, document::Encoding encoding)
     , m_width(surface.printableWidth())
     , m_height(surface.printableHeight())
     , m_characterHeight(surface.characterHeight())
-    // A font with no average width would make every tab stop collapse onto X; one device unit
-    // keeps the arithmetic defined and the position moving. An absurd one must not overflow.
-    , m_tabWidth(static_cast<int>(std::clamp<std::int64_t>(
-          8 * std::int64_t { surface.averageCharacterWidth() }, 1, INT32_MAX)))
+    , m_tabWidth(static_cast<int>(tabWidth(surface.averageCharacterWidth())))
 {
     m_narrowWidths.fill(-1);
     for (std::size_t b = 0; b < m_windows1252.size(); ++b)
@@ -171,16 +169,10 @@ void PageLayout::formFeed()
     m_y = 0;
 }
 
-// Tab stops lie at every multiple of the tab width T (eight average character widths). A tab
-// moves to the first stop beyond X + 1, not beyond X, so it always moves at least two units
-// and text after a tab never touches the text before it; from one unit short of a stop it
-// skips to the stop after. As one formula: X + T - ((X + T + 1) mod T) + 1. A stop beyond the
-// printable width ends the line instead.
+// A tab stop beyond the printable width ends the line instead.
 void PageLayout::tab()
 {
-    const std::int64_t t = m_tabWidth;
-    const std::int64_t x = m_x;
-    const std::int64_t next = x + t - ((x + t + 1) % t) + 1;
+    const std::int64_t next = nextTabStop(m_x, m_tabWidth);
     if (next > m_width) {
         advanceLine();
         return;

@@ -4,6 +4,7 @@
 #include "print/PageLayout.h"
 #include "print/PageSurfaces.h"
 #include "print/TextChannel.h"
+#include "print/TextRules.h"
 
 #include <algorithm>
 #include <array>
@@ -166,8 +167,7 @@ public:
     WidthGauge(const PageSurface &metrics, document::Encoding encoding)
         : m_metrics(metrics)
         , m_encoding(encoding)
-        , m_tabWidth(std::clamp<std::int64_t>(
-              8 * std::int64_t { metrics.averageCharacterWidth() }, 1, INT32_MAX))
+        , m_tabWidth(tabWidth(metrics.averageCharacterWidth()))
     {
         m_widths.fill(-1);
     }
@@ -177,7 +177,7 @@ public:
         for (const char32_t c : document::decode(bytes, m_encoding)) {
             switch (c) {
             case 9:
-                m_x = m_x + m_tabWidth - ((m_x + m_tabWidth + 1) % m_tabWidth) + 1;
+                m_x = nextTabStop(m_x, m_tabWidth);
                 break;
             case 10:
             case 12:
@@ -186,10 +186,11 @@ public:
             case 13:
                 break;
             default:
+                // Only text reaches: a tab at the end of a line moves X past nothing drawn.
                 m_x += widthOf(c);
+                m_widest = std::max(m_widest, m_x);
                 break;
             }
-            m_widest = std::max(m_widest, m_x);
         }
     }
 

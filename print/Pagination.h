@@ -79,7 +79,8 @@ long layOutPages(const LineSource &source, PageSurface &out, document::Encoding 
     const Pagination *pagination, long first, long last, const PrintProgress &progress = {});
 
 // The widest the job's lines come out on a page of unlimited width, in the units of `metrics`:
-// line numbers, blanked control columns and tab stops included. What fit to width scales for.
+// the furthest right the layout draws text, line numbers, blanked control columns and the tab
+// stops text follows included. What fit to width scales for.
 // Returns -1 when `progress` cancelled.
 std::int64_t widestLine(const LineSource &source, const PageSurface &metrics,
     document::Encoding encoding, PrintOptions options, const PassProgress &progress = {});

@@ -2,6 +2,7 @@
 #include "ui/PreviewView.h"
 
 #include "document/Document.h"
+#include "print/TextRules.h"
 #include "ui/PreviewViewPrivate.h"
 
 #include <QFontMetricsF>
@@ -36,9 +37,10 @@ QString displayText(QString text)
 {
     for (QChar &c : text) {
         const char16_t u = c.unicode();
-        if (u == 0xAD)
-            c = QLatin1Char('-');
-        else if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0x2028 || u == 0x2029)
+        // The soft hyphen shows as it prints; controls and line separators show blank.
+        if (u == print::kSoftHyphen)
+            c = QChar(static_cast<char16_t>(print::printedCharacter(u)));
+        else if (print::isControl(u) || u == 0x2028 || u == 0x2029)
             c = QLatin1Char(' ');
     }
     return text;

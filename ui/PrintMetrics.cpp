@@ -2,6 +2,7 @@
 
 #include "print/LineSource.h"
 #include "print/writers/FontFile.h"
+#include "print/writers/FontMetrics.h"
 #include "ui/PrintFont.h"
 #include "ui/QtPageSurface.h"
 
@@ -12,32 +13,11 @@
 
 namespace tarnelle::ui {
 
-namespace {
-
-// The document writers' metrics, from the font file they embed; draws nothing.
-class FontFileMetrics : public print::FontSurface
-{
-public:
-    FontFileMetrics(std::unique_ptr<print::FontFile> face, const print::PageGeometry &geometry,
-        const print::TextStyle &style)
-        : FontSurface(*face, geometry, style)
-        , m_face(std::move(face))
-    { }
-    void drawText(int, int, std::u32string_view) override { }
-    void newPage() override { }
-    void finish() override { }
-
-private:
-    std::unique_ptr<print::FontFile> m_face;
-};
-
-} // namespace
-
 std::unique_ptr<print::PageSurface> printMetrics(QPrinter &printer, const QFont &font)
 {
     if (printDestination(printer) != PrintDestination::QtPrinter) {
         if (auto face = printFontFile(font))
-            return std::make_unique<FontFileMetrics>(
+            return std::make_unique<print::FontMetrics>(
                 std::move(face), pageGeometryOf(printer), textStyleOf(font));
     }
     return std::make_unique<QtPageSurface>(printer, font);

@@ -1,6 +1,7 @@
 #include "ui/QtPageSurface.h"
 
-#include <QChar>
+#include "print/TextRules.h"
+
 #include <QGlyphRun>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -20,20 +21,6 @@ QFont fontForDevice(const QFont &font, QPaintDevice &device)
     // Kerning would make a piece wider or narrower than its characters' advances add up to.
     printFont.setKerning(false);
     return printFont;
-}
-
-bool isInvisible(char32_t c)
-{
-    return c < 0x20 || (c >= 0x7F && c < 0xA0);
-}
-
-constexpr char32_t kSoftHyphen = 0xAD;
-
-bool isMark(char32_t c)
-{
-    const QChar::Category category = QChar::category(c);
-    return category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing
-        || category == QChar::Mark_SpacingCombining;
 }
 
 } // namespace
@@ -58,15 +45,12 @@ QtPageSurface::QtPageSurface(QPagedPaintDevice &device, const QFont &font)
     , m_averageWidth(m_metrics.averageCharWidth())
     , m_drawBlanks(m_font.underline() || m_font.strikeOut())
 {
-    for (const char32_t mark : { char32_t(0xFFFD), char32_t(0xB7), char32_t('?') }) {
-        if (m_raw.isValid() && m_raw.supportsCharacter(mark)) {
-            const QList<quint32> indexes = m_raw.glyphIndexesForString(QString::fromUcs4(&mark, 1));
-            if (!indexes.isEmpty() && indexes.first() != 0) {
-                m_substituteIndex = indexes.first();
-                break;
-            }
-        }
-    }
+    m_substituteIndex = print::replacementMark([this](char32_t mark) -> unsigned {
+        if (!m_raw.isValid() || !m_raw.supportsCharacter(mark))
+            return 0;
+        const QList<quint32> indexes = m_raw.glyphIndexesForString(QString::fromUcs4(&mark, 1));
+        return indexes.isEmpty() ? 0 : indexes.first();
+    }).glyph;
 }
 
 int QtPageSurface::textHeight(std::u32string_view) const
@@ -95,10 +79,10 @@ QtPageSurface::Glyph QtPageSurface::substitute() const
 
 QtPageSurface::Glyph QtPageSurface::measure(char32_t c) const
 {
-    // Drawn as the font's hyphen, as the platform the reports come from prints it.
-    if (c == kSoftHyphen)
-        return glyphFor(U'-');
-    if (isInvisible(c))
+    if (c == print::kSoftHyphen)
+        return glyphFor(print::printedCharacter(c));
+    // No font has a glyph worth looking up for a control.
+    if (print::isControl(c))
         return substitute();
     const QString text = QString::fromUcs4(&c, 1);
     if (m_raw.isValid() && m_raw.supportsCharacter(c)) {
@@ -106,16 +90,15 @@ QtPageSurface::Glyph QtPageSurface::measure(char32_t c) const
         if (indexes.size() == 1 && indexes.first() != 0) {
             const QList<QPointF> advances = m_raw.advancesForGlyphIndexes(indexes);
             const int advance = qRound(advances.first().x());
-            if (advance <= 0 && !isMark(c))
+            if (print::drawsAsReplacement(c, advance))
                 return substitute();
-            const bool blank = c == U' ' || c == 0xA0;
-            return { blank && !m_drawBlanks ? Glyph::Blank : Glyph::InRun, indexes.first(),
-                advance };
+            const bool blank = print::isBlank(c) && !m_drawBlanks;
+            return { blank ? Glyph::Blank : Glyph::InRun, indexes.first(), advance };
         }
     }
     // Not in the print font: Qt's font fallback draws it, one character at a time.
     const int advance = m_metrics.horizontalAdvance(text);
-    if (advance <= 0 && !isMark(c))
+    if (print::drawsAsReplacement(c, advance))
         return substitute();
     return { Glyph::Fallback, 0, advance };
 }

@@ -4,98 +4,18 @@
 #include "print/writers/WriterText.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 namespace tarnelle::print {
 
 using writer::appendHexByte;
 
-namespace {
-
-bool isInvisible(char32_t c)
-{
-    return c < 0x20 || (c >= 0x7F && c < 0xA0);
-}
-
-// Combining marks draw over the character before them and rightly have no advance.
-bool isCombining(char32_t c)
-{
-    return (c >= 0x300 && c < 0x370) || (c >= 0x1AB0 && c < 0x1B00) || (c >= 0x1DC0 && c < 0x1E00)
-        || (c >= 0x20D0 && c < 0x2100) || (c >= 0xFE20 && c < 0xFE30);
-}
-
-int toUnits(double value)
-{
-    return int(std::lround(value));
-}
-
-} // namespace
-
 FontSurface::FontSurface(const FontFile &font, const PageGeometry &geometry, const TextStyle &style)
-    : m_font(font)
-    , m_geometry(geometry)
-    , m_style(style)
-    , m_pointsPerUnit(72.0 / geometry.resolution)
-    , m_unitsPerFontUnit(style.pointSize * geometry.resolution / 72.0 / font.unitsPerEm())
-    , m_width(toUnits(geometry.printableWidth / m_pointsPerUnit))
-    , m_height(toUnits(geometry.printableHeight / m_pointsPerUnit))
-    , m_ascent(toUnits(font.ascender() * m_unitsPerFontUnit))
-    , m_characterHeight(m_ascent + toUnits(font.descender() * m_unitsPerFontUnit))
-    , m_averageWidth(std::max(1, toUnits(font.averageWidth() * m_unitsPerFontUnit)))
+    : FontMetrics(font, geometry, style)
     , m_used(font.glyphCount(), 0)
 {
-    for (const char32_t mark : { char32_t(0xFFFD), char32_t(0xB7), char32_t('?') }) {
-        if (const unsigned glyph = font.glyphIndex(mark)) {
-            m_substitute.index = glyph;
-            m_substituteCharacter = mark;
-            break;
-        }
-    }
     for (char32_t c = 0x20; c < 0x7F; ++c)
         m_asciiGlyph[c] = font.glyphIndex(c);
-    m_substitute.advance = m_averageWidth;
-    m_substitute.substituted = true;
-}
-
-int FontSurface::textHeight(std::u32string_view) const
-{
-    return m_characterHeight;
-}
-
-double FontSurface::fontToPoints(double fontUnits) const
-{
-    return fontUnits * m_style.pointSize / m_font.unitsPerEm();
-}
-
-const FontSurface::Glyph &FontSurface::glyphFor(char32_t c) const
-{
-    if (c < m_narrow.size()) {
-        Glyph &g = m_narrow[c];
-        if (g.advance < 0)
-            g = measure(c);
-        return g;
-    }
-    auto found = m_wide.find(c);
-    if (found == m_wide.end())
-        found = m_wide.emplace(c, measure(c)).first;
-    return found->second;
-}
-
-FontSurface::Glyph FontSurface::measure(char32_t c) const
-{
-    if (c == 0xAD)
-        return measure(printedCharacter(c));
-    if (isInvisible(c))
-        return m_substitute;
-    const unsigned glyph = m_font.glyphIndex(c);
-    if (glyph == 0)
-        return m_substitute;
-    const int advance = toUnits(m_font.advance(glyph) * m_unitsPerFontUnit);
-    if (advance <= 0 && !isCombining(c))
-        return m_substitute;
-    const bool blank = (c == U' ' || c == 0xA0) && !m_style.underline && !m_style.strikeOut;
-    return { glyph, advance, blank };
 }
 
 std::u32string_view FontSurface::visiblePart(std::u32string_view text) const

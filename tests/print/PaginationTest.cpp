@@ -348,10 +348,11 @@ TEST(HeadersFooters, EmptyLeavesThePagesAsToday)
 TEST(FitWidth, WidestLineCountsNumbersCodesAndTabs)
 {
     const PagesSurface metrics(200, 130);
-    const LinesInMemory lines({ "1ABC", "0AB", "A\tB", "", "ABCDEFG" });
-    // Tab stops every 80 units: "A\tB" reaches 80 + 10.
+    const LinesInMemory lines({ "1ABC", "0AB", "A\tB", "", "ABCDEFG\t\t" });
+    // Tab stops every 80 units: "A\tB" reaches 80 + 10. Tabs with no text after them reach
+    // nothing.
     EXPECT_EQ(widestLine(lines, metrics, Encoding::Windows1252, { true, false }), 90);
-    // Numbers add "n: " (three characters for five lines).
+    // Numbers add "n: " (three characters for six lines).
     EXPECT_EQ(widestLine(lines, metrics, Encoding::Windows1252, { false, true }), 100);
     EXPECT_EQ(widestLine(LinesInMemory({}), metrics, Encoding::Windows1252, {}), 0);
 }
