@@ -30,8 +30,7 @@ constexpr std::int64_t nextTabStop(std::int64_t x, std::int64_t tabWidth)
 constexpr char32_t kSoftHyphen = 0xAD;
 
 // The character drawn for `c`. The soft hyphen prints as the font's hyphen, and reads as one in
-// a document's text: a report that holds one means a hyphen on paper, as the platform the
-// reports come from prints it.
+// a document's text: a report that holds one means a hyphen on paper.
 constexpr char32_t printedCharacter(char32_t c)
 {
     return c == kSoftHyphen ? U'-' : c;
