@@ -6,12 +6,13 @@
 #include "ui/PrintToPrinter.h"
 #include "ui/QtPageSurface.h"
 
+#include "PdfReadBackQt.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QPainter>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -29,34 +30,13 @@ namespace {
 
 using Lines = print::LinesInMemory;
 
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-    EXPECT_EQ(process.exitCode(), 0)
-        << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-int pageCount(const QString &pdf)
-{
-    const QString info = run("pdfinfo", { pdf });
-    const QRegularExpressionMatch m
-        = QRegularExpression("^Pages:\\s+(\\d+)$", QRegularExpression::MultilineOption).match(info);
-    EXPECT_TRUE(m.hasMatch()) << info.toStdString();
-    return m.captured(1).toInt();
-}
+using readback::pdfPageCount;
 
 // The text of each page, as pdftotext lays it out. Told the pitch of 8-point Courier (4.8
 // points), it keeps every column where the page has it; on its own it narrows wide gaps.
 QStringList pageTexts(const QString &pdf)
 {
-    QStringList pages
-        = run("pdftotext", { "-layout", "-fixed", "4.8", pdf, "-" }).split(QChar('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
+    return readback::pdfPageTexts(pdf, { true, 4.8 });
 }
 
 class PrintToPdf : public ::testing::Test
@@ -96,7 +76,7 @@ const std::vector<std::string> kReport = {
 TEST_F(PrintToPdf, ControlCodesAndLineNumbers)
 {
     print(kReport, { true, true });
-    ASSERT_EQ(pageCount(m_pdf), 2);
+    ASSERT_EQ(pdfPageCount(m_pdf), 2);
     const QStringList pages = pageTexts(m_pdf);
     ASSERT_EQ(pages.size(), 2);
     // The control column prints as a blank; numbers come first, with ": ".
@@ -122,7 +102,7 @@ TEST_F(PrintToPdf, ControlCodesAndLineNumbers)
 TEST_F(PrintToPdf, OptionsOffPrintTheLinesAsTheyAre)
 {
     print(kReport, { false, false });
-    ASSERT_EQ(pageCount(m_pdf), 1);
+    ASSERT_EQ(pdfPageCount(m_pdf), 1);
     const QString text = pageTexts(m_pdf).join("");
     EXPECT_TRUE(text.contains("1MONTHLY REPORT        PAGE 1")) << text.toStdString();
     EXPECT_TRUE(text.contains("1SECOND SECTION        PAGE 2")) << text.toStdString();
@@ -133,7 +113,7 @@ TEST_F(PrintToPdf, CopiesComeOutOnTheFile)
     m_printer.setCopyCount(2);
     ASSERT_FALSE(m_printer.supportsMultipleCopies());
     print(kReport, { true, false });
-    ASSERT_EQ(pageCount(m_pdf), 4);
+    ASSERT_EQ(pdfPageCount(m_pdf), 4);
     const QStringList pages = pageTexts(m_pdf);
     ASSERT_EQ(pages.size(), 4);
     EXPECT_TRUE(pages[2].contains("MONTHLY REPORT")) << "the second copy starts on a new page";
@@ -143,7 +123,7 @@ TEST_F(PrintToPdf, CopiesComeOutOnTheFile)
 TEST_F(PrintToPdf, EmptyDocumentPrintsOnePage)
 {
     print({}, { true, true });
-    EXPECT_EQ(pageCount(m_pdf), 1);
+    EXPECT_EQ(pdfPageCount(m_pdf), 1);
 }
 
 TEST_F(PrintToPdf, InvisibleCharactersKeepTheColumns)
@@ -168,7 +148,7 @@ TEST_F(PrintToPdf, LongDocumentFillsPagesWithoutATrailingBlankOne)
     for (int i = 1; i <= 500; ++i)
         lines.push_back(" line " + std::to_string(i));
     print(lines, { true, false });
-    const int pages = pageCount(m_pdf);
+    const int pages = pdfPageCount(m_pdf);
     EXPECT_GT(pages, 1);
     const QStringList texts = pageTexts(m_pdf);
     ASSERT_EQ(texts.size(), pages) << "every page holds text";
@@ -263,14 +243,14 @@ TEST_F(PrintToPdf, TheDocumentIsNamedAsTheJob)
     const Lines source(kReport);
     ui::printDocument(m_printer, QFont("Courier New", 8), source, document::Encoding::Windows1252,
         { true, false }, setup);
-    const QString info = run("pdfinfo", { m_pdf });
+    const QString info = readback::pdfInfo(m_pdf);
     EXPECT_TRUE(info.contains("Title:           " + setup.title + "\n")) << info.toStdString();
 }
 
 TEST_F(PrintToPdf, EmbedsThePreviewFontAndOneTextOperatorPerLine)
 {
     print(kReport, { true, false });
-    const QString fonts = run("pdffonts", { m_pdf });
+    const QString fonts = readback::pdfFonts(m_pdf);
     // A subset of the file "Courier New" resolves to, with its map back to characters.
     EXPECT_TRUE(
         QRegularExpression("[A-Z]{6}\\+LiberationMono\\s+CID TrueType\\s+\\S+\\s+yes\\s+yes\\s+yes")
@@ -413,7 +393,7 @@ TEST_F(PrintToPdf, TheJobNotesLinesCutAtTheReadLimit)
             const print::JobNotes notes = ui::printDocument(m_printer, QFont("Courier New", 8),
                 ui::DocumentLines(opened), opened->encoding(), { true, false });
             EXPECT_EQ(notes.notes, c.notes);
-            EXPECT_EQ(pageCount(m_pdf) % copies, 0);
+            EXPECT_EQ(pdfPageCount(m_pdf) % copies, 0);
         }
     }
 }

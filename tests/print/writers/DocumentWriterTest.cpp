@@ -9,9 +9,10 @@
 #include "print/writers/PdfSurface.h"
 #include "print/writers/PostScriptSurface.h"
 
+#include "PdfReadBack.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -28,32 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string shellQuote(const std::string &s)
-{
-    std::string q = "'";
-    for (const char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string run(const std::string &command)
-{
-    std::string output;
-    std::FILE *pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0) << command;
-    return output;
-}
-
 std::string fontPath(const std::string &family)
 {
-    std::string path = run("fc-match -f '%{file}' " + shellQuote(family));
-    return path;
+    return readback::runTool({ "fc-match", "-f", "%{file}", family }).out;
 }
 
 enum class Format { Pdf, PostScript };
@@ -108,12 +86,9 @@ protected:
         result.pdf = result.file;
         if (!pdf) {
             result.pdf = (m_dir / "converted.pdf").string();
-            run("ps2pdf -dNOSAFER " + shellQuote(result.file) + " " + shellQuote(result.pdf));
+            readback::psToPdf(result.file, result.pdf, false);
         }
-        const std::string info = run("pdfinfo " + shellQuote(result.pdf));
-        std::smatch m;
-        if (std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)")))
-            result.pages = std::stoi(m[1]);
+        result.pages = readback::pdfPageCount(result.pdf);
         return result;
     }
 
@@ -122,16 +97,7 @@ protected:
     // Ghostscript.
     std::vector<std::string> pageTexts(const Printed &printed)
     {
-        std::vector<std::string> pages;
-        const std::string text
-            = run("pdftotext -layout -fixed " + pitch() + " " + shellQuote(printed.pdf) + " -");
-        std::stringstream in(text);
-        std::string page;
-        while (std::getline(in, page, '\f'))
-            pages.push_back(page);
-        while (!pages.empty() && pages.back().find_first_not_of(" \r\n") == std::string::npos)
-            pages.pop_back();
-        return pages;
+        return readback::pdfPageTexts(printed.pdf, { true, m_style.pointSize * 0.6 });
     }
 
     // The whole document's text.
@@ -142,8 +108,6 @@ protected:
             all += page;
         return all;
     }
-
-    std::string pitch() const { return std::to_string(m_style.pointSize * 0.6); }
 
     fs::path m_dir;
     std::unique_ptr<print::FontFile> m_font;
@@ -198,7 +162,7 @@ TEST_P(DocumentWriter, ControlCodesAndLineNumbers)
 TEST_P(DocumentWriter, FontIsEmbedded)
 {
     const Printed printed = print(kReport, { true, false });
-    const std::string fonts = run("pdffonts " + shellQuote(printed.pdf));
+    const std::string fonts = readback::pdfFonts(printed.pdf);
     // name, type, encoding, emb, sub, uni: one font, embedded.
     const std::regex row("LiberationMono\\S*\\s+(CID )?TrueType.*\\s(yes)\\s+(yes|no)\\s+(yes|no)");
     EXPECT_TRUE(std::regex_search(fonts, row)) << fonts;
@@ -245,7 +209,7 @@ TEST_P(DocumentWriter, TitleIsTheDocumentsName)
 {
     m_title = "Monthly (ß) € Report.TXT";
     const Printed printed = print(kReport, { true, false });
-    const std::string info = run("pdfinfo " + shellQuote(printed.pdf));
+    const std::string info = readback::pdfInfo(printed.pdf);
     EXPECT_TRUE(contains(info, "Title:           Monthly (ß) € Report.TXT\n")) << info;
     if (GetParam() == Format::PostScript) {
         std::ifstream in(printed.file);
@@ -320,7 +284,7 @@ TEST_P(DocumentWriter, LandscapePagesAndPaper)
     const Printed printed
         = print({ wide }, { true, false }, document::Encoding::Windows1252, letterLandscape);
     ASSERT_EQ(printed.pages, 1);
-    const std::string info = run("pdfinfo " + shellQuote(printed.pdf));
+    const std::string info = readback::pdfInfo(printed.pdf);
     // 720 points hold 150 columns of 4.8 points: the line is not cut.
     const std::string all = text(printed);
     EXPECT_TRUE(contains(all, std::string(140, 'W') + "END")) << all;
@@ -367,9 +331,7 @@ TEST(PostScriptDocument, PagesAreMarkedForThePrintServer)
         EXPECT_TRUE(contains(ps, page)) << page;
     EXPECT_FALSE(contains(ps, "%%Page: 4"));
     // Ghostscript reads the pages one by one: page 2 alone holds "two".
-    const std::string second = run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite "
-                                   "-dFirstPage=2 -dLastPage=2 -sOutputFile=- "
-        + shellQuote(file));
+    const std::string second = readback::gsText(file, 2, 2);
     EXPECT_TRUE(contains(second, "two")) << second;
     EXPECT_FALSE(contains(second, "three")) << second;
     fs::remove_all(dir);
@@ -436,13 +398,12 @@ TEST(PostScriptDocument, EveryCharacterOfTheFontsRendersAndReadsBack)
             sink.commit();
         }
         // Any error, or a warning, shows on the output; the status alone can hide one.
-        const std::string rendered = run("sh -c "
-            + shellQuote(
-                "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage " + shellQuote(file) + " 2>&1"));
-        EXPECT_EQ(rendered, "");
+        const readback::ToolOutput rendered = readback::runTool(
+            { "gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=nullpage", file });
+        EXPECT_EQ(rendered.out + rendered.err, "");
         const std::string pdf = (dir / "all.pdf").string();
-        run("ps2pdf " + shellQuote(file) + " " + shellQuote(pdf));
-        const std::string text = run("pdftotext " + shellQuote(pdf) + " -");
+        readback::psToPdf(file, pdf);
+        const std::string text = readback::pdfText(pdf);
         EXPECT_TRUE(contains(text, sample))
             << text.substr(text.size() - std::min<std::size_t>(text.size(), 400));
     }
