@@ -131,20 +131,56 @@ bool contains(const std::string &haystack, const std::string &needle)
 
 } // namespace
 
-TEST_P(DocumentWriter, ControlCodesAndLineNumbers)
+// What the options make of a report's lines, page by page.
+TEST_P(DocumentWriter, OptionsShapeThePages)
+{
+    struct Page
+    {
+        std::vector<std::string> holds;
+        std::vector<std::string> lacks;
+    };
+    const struct
+    {
+        const char *name;
+        std::vector<std::string> lines;
+        print::PrintOptions options;
+        int pages; // as pdfinfo counts them
+        std::vector<Page> texts; // the pages that hold text
+    } cases[] = {
+        // The control column prints as a blank; numbers come first, with ": ".
+        { "control codes and line numbers", kReport, { true, true }, 2,
+            {
+                { { "1:  MONTHLY REPORT        PAGE 1", "2:  ACCOUNT    AMOUNT",
+                      "3:   1001      12.50", "4:   1002      99.00" },
+                    { "SECOND" } },
+                { { "5:  SECOND SECTION        PAGE 2", "6:   1003       7.25 (net) \\ end" }, {} },
+            } },
+        { "options off: the lines as they are", kReport, { false, false }, 1,
+            { { { "1MONTHLY REPORT        PAGE 1", "1SECOND SECTION        PAGE 2" }, {} } } },
+        { "an empty document", {}, { true, true }, 1, {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Printed printed = print(c.lines, c.options);
+        EXPECT_EQ(printed.pages, c.pages);
+        const auto pages = pageTexts(printed);
+        ASSERT_EQ(pages.size(), c.texts.size());
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            SCOPED_TRACE("page " + std::to_string(i + 1));
+            for (const std::string &text : c.texts[i].holds)
+                EXPECT_TRUE(contains(pages[i], text)) << text << " in\n" << pages[i];
+            for (const std::string &text : c.texts[i].lacks)
+                EXPECT_FALSE(contains(pages[i], text)) << text << " in\n" << pages[i];
+        }
+    }
+}
+
+// "0" adds one blank line before its line, "-" two.
+TEST_P(DocumentWriter, ControlCodesAdvanceLines)
 {
     const Printed printed = print(kReport, { true, true });
-    ASSERT_EQ(printed.pages, 2);
     const auto pages = pageTexts(printed);
-    ASSERT_EQ(pages.size(), 2u);
-    EXPECT_TRUE(contains(pages[0], "1:  MONTHLY REPORT        PAGE 1")) << pages[0];
-    EXPECT_TRUE(contains(pages[0], "2:  ACCOUNT    AMOUNT")) << pages[0];
-    EXPECT_TRUE(contains(pages[0], "3:   1001      12.50")) << pages[0];
-    EXPECT_TRUE(contains(pages[0], "4:   1002      99.00")) << pages[0];
-    EXPECT_FALSE(contains(pages[0], "SECOND"));
-    EXPECT_TRUE(contains(pages[1], "5:  SECOND SECTION        PAGE 2")) << pages[1];
-    EXPECT_TRUE(contains(pages[1], "6:   1003       7.25 (net) \\ end")) << pages[1];
-    // "0" adds one blank line, "-" two.
+    ASSERT_FALSE(pages.empty());
     std::vector<std::string> rows;
     std::stringstream in(pages[0]);
     for (std::string row; std::getline(in, row);)
@@ -269,6 +305,32 @@ TEST_P(DocumentWriter, InvisibleCharactersKeepTheColumns)
         EXPECT_EQ(characters, 4) << row;
     }
     EXPECT_EQ(checked, 3);
+}
+
+// The soft hyphen prints as the font's hyphen, with the hyphen's advance: the page reads as if
+// a hyphen had been there. Other controls keep their visible substitute.
+TEST_P(DocumentWriter, SoftHyphenPrintsAsTheFontsHyphen)
+{
+    const Printed printed = print({ "co\xADop|", "co-op|", "co\x01op|" }, { false, false });
+    const auto pages = pageTexts(printed);
+    ASSERT_EQ(pages.size(), 1u);
+    std::vector<std::string> rows;
+    std::stringstream in(pages[0]);
+    for (std::string row; std::getline(in, row);)
+        if (contains(row, "|"))
+            rows.push_back(row.substr(row.find_first_not_of(' ')));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "co-op|");
+    EXPECT_EQ(rows[1], "co-op|");
+    EXPECT_NE(rows[2], "co-op|");
+    // Counted in characters: the replacement mark may be more than one byte.
+    const auto columnOfBar = [](const std::string &row) {
+        int column = 0;
+        for (const unsigned char c : row.substr(0, row.find('|')))
+            column += (c & 0xC0) != 0x80;
+        return column;
+    };
+    EXPECT_EQ(columnOfBar(rows[2]), columnOfBar(rows[0]));
 }
 
 TEST_P(DocumentWriter, LandscapePagesAndPaper)
