@@ -22,7 +22,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ; // NOLINT(readability-redundant-declaration): POSIX declares it nowhere
+// The environment the tools inherit; <unistd.h> declares it only for _GNU_SOURCE.
+extern char **environ;
 
 namespace tarnelle::readback {
 
@@ -112,6 +113,7 @@ inline ToolOutput runTool(const std::vector<std::string> &command)
     if (command.empty())
         throw std::invalid_argument("runTool: no program");
     std::vector<char *> argv;
+    argv.reserve(command.size() + 1);
     for (const std::string &word : command)
         argv.push_back(const_cast<char *>(word.c_str()));
     argv.push_back(nullptr);
