@@ -16,6 +16,8 @@ namespace tarnelle::ui {
 // its own progress window with a Cancel button.
 class ProgressPump : public QObject
 {
+    Q_OBJECT
+
 public:
     using Show = std::function<void(qint64 done, qint64 total)>;
     using Finish = std::function<void()>;

@@ -7,75 +7,20 @@
 #include "document/Document.h"
 #include "document/Search.h"
 
+#include "BenchSupport.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 using namespace tarnelle::document;
+using namespace tarnelle::bench;
 namespace fs = std::filesystem;
-
-namespace {
-
-constexpr int kColumns = 133;
-
-long peakKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
-
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// A mainframe-style report: 133 columns, a carriage-control character in column 1, CR LF.
-void writeReport(const fs::path &path, long lines)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    std::string block;
-    block.reserve(4 << 20);
-    char line[kColumns + 3];
-    for (long i = 0; i < lines; ++i) {
-        const char control = i % 60 == 0 ? '1' : (i % 60 == 1 ? '0' : ' ');
-        int n = std::snprintf(line, sizeof line, "%cACCT %08ld  BRANCH %04ld  CUSTOMER-%06ld",
-            control, i, i % 9973, (i * 7919) % 1000000);
-        for (int c = n; c < kColumns; ++c)
-            line[c] = static_cast<char>('A' + (c + i) % 26);
-        std::snprintf(line + kColumns - 14, 15, " %9ld.%02ld", (i * 31) % 1000000000, i % 100);
-        line[kColumns] = '\r';
-        line[kColumns + 1] = '\n';
-        block.append(line, kColumns + 2);
-        if (block.size() > (4u << 20) - 200) {
-            file.write(block.data(), static_cast<std::streamsize>(block.size()));
-            block.clear();
-        }
-    }
-    file.write(block.data(), static_cast<std::streamsize>(block.size()));
-}
-
-double seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -85,7 +30,7 @@ int main(int argc, char **argv)
         = fs::temp_directory_path() / ("tarnelle-find-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path report = dir / "report.txt";
-    writeReport(report, lines);
+    writeAccountReport(report.string(), lines);
     const auto document = Document::open(report);
     std::printf("report: %ld lines, %.2f GB\n", lines, document->fileSize() / 1e9);
 
@@ -105,12 +50,12 @@ int main(int argc, char **argv)
         long extraKb = 0;
         for (int run = 0; run < runs; ++run) {
             resetPeak();
-            const long before = peakKb();
+            const long before = memoryNow().peakKb;
             const auto start = std::chrono::steady_clock::now();
             const SearchResult result = findText(
                 *document, search.needle, search.matchCase, { 0, 0 }, SearchDirection::Forward);
-            times.push_back(seconds(start));
-            extraKb = std::max(extraKb, peakKb() - before);
+            times.push_back(secondsSince(start));
+            extraKb = std::max(extraKb, memoryNow().peakKb - before);
             if (result.status != SearchResult::Status::NotFound) {
                 std::printf("unexpected match for \"%s\"\n", search.needle);
                 return 1;
@@ -126,7 +71,7 @@ int main(int argc, char **argv)
     for (int run = 0; run < runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
         (void)std::system(grep.c_str());
-        grepTimes.push_back(seconds(start));
+        grepTimes.push_back(secondsSince(start));
     }
     std::printf("%-32s median %.3f s\n", "grep -c, for scale", median(grepTimes));
 

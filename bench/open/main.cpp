@@ -10,6 +10,8 @@
 #include "ui/Dialogs.h"
 #include "ui/PreviewView.h"
 
+#include "BenchSupport.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -31,70 +33,9 @@
 using tarnelle::document::Document;
 using tarnelle::ui::PreviewView;
 using tarnelle::ui::TMainForm;
+using namespace tarnelle::bench;
 
 namespace {
-
-constexpr int kColumns = 133;
-
-// Resident and peak resident set size in KiB, from /proc/self/status.
-struct Memory
-{
-    long rssKb = 0;
-    long peakKb = 0;
-};
-
-Memory memoryNow()
-{
-    Memory memory;
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            memory.rssKb = std::stol(line.substr(6));
-        else if (line.rfind("VmHWM:", 0) == 0)
-            memory.peakKb = std::stol(line.substr(6));
-    }
-    return memory;
-}
-
-// Starts a new peak: the kernel sets the high-water mark back to the current size.
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double mb(long kb)
-{
-    return kb / 1024.0;
-}
-
-// A mainframe-style report: 133 columns, a carriage-control character in column 1, CR LF.
-bool writeReport(const QString &path, long lines)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    std::string block;
-    block.reserve(4 << 20);
-    char line[kColumns + 3];
-    for (long i = 0; i < lines; ++i) {
-        const char control = i % 60 == 0 ? '1' : (i % 60 == 1 ? '0' : ' ');
-        int n = std::snprintf(line, sizeof line, "%cACCT %08ld  BRANCH %04ld  CUSTOMER-%06ld",
-            control, i, i % 9973, (i * 7919) % 1000000);
-        for (int c = n; c < kColumns; ++c)
-            line[c] = static_cast<char>('A' + (c + i) % 26);
-        std::snprintf(line + kColumns - 14, 15, " %9ld.%02ld", (i * 31) % 1000000000, i % 100);
-        line[kColumns] = '\r';
-        line[kColumns + 1] = '\n';
-        block.append(line, kColumns + 2);
-        if (block.size() > (4u << 20) - 200) {
-            file.write(block.data(), static_cast<qint64>(block.size()));
-            block.clear();
-        }
-    }
-    file.write(block.data(), static_cast<qint64>(block.size()));
-    return file.error() == QFile::NoError;
-}
 
 void sendKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers)
 {
@@ -280,11 +221,9 @@ void benchLongLine(const QString &path, const QString &settingsPath)
         }
         steps.push_back(clock.nsecsElapsed() / 1e6 / 100);
     }
-    std::sort(ends.begin(), ends.end());
-    std::sort(steps.begin(), steps.end());
     std::printf("  End key to the line's end and paint: median %.2f ms of 7; offset %lld px\n",
-        ends[3], static_cast<long long>(view.horizontalOffset()));
-    std::printf("  Left key near the end and paint: median %.3f ms a step\n", steps[3]);
+        median(ends), static_cast<long long>(view.horizontalOffset()));
+    std::printf("  Left key near the end and paint: median %.3f ms a step\n", median(steps));
     QFile::remove(path);
 }
 
@@ -306,12 +245,12 @@ int main(int argc, char **argv)
     Figures ours1M;
     for (const auto &report : reports) {
         const QString path = dir.filePath(QString::fromLatin1(report.name));
-        if (!writeReport(path, report.lines)) {
+        if (!writeAccountReport(path.toStdString(), report.lines)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }
         std::printf("%s: %ld lines of %d columns + CR LF, %.0f MB\n", report.name, report.lines,
-            kColumns, QFileInfo(path).size() / 1e6);
+            kAccountColumns, QFileInfo(path).size() / 1e6);
         const Figures figures
             = benchPreview(path, dir.filePath(QStringLiteral("quendle.ini")), report.lines);
         if (report.lines == 1'000'000)

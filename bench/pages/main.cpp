@@ -10,6 +10,8 @@
 #include "ui/PrintMetrics.h"
 #include "ui/PrintToPrinter.h"
 
+#include "BenchSupport.h"
+
 #include <QElapsedTimer>
 #include <QFont>
 #include <QGuiApplication>
@@ -22,12 +24,12 @@
 #include <vector>
 
 using namespace tarnelle;
+using bench::median;
 
 namespace {
 
-// A host report of any length in little memory: 600 different lines of 132 columns, repeated,
-// with a "1" every 60 lines and now and then a "0" or a "-". A line is copied out as a document
-// line is read.
+// A host report of any length in little memory: the first 600 lines of the ledger, repeated. A
+// line is copied out as a document line is read.
 class SyntheticReport : public print::LineSource
 {
 public:
@@ -35,41 +37,15 @@ public:
         : m_lines(lines)
     {
         for (std::size_t i = 0; i < 600; ++i)
-            m_pattern.push_back(make(i));
+            m_pattern.push_back(bench::ledgerLine(long(i)));
     }
     std::size_t lineCount() const override { return m_lines; }
     std::string line(std::size_t i) const override { return m_pattern[i % m_pattern.size()]; }
 
 private:
-    static std::string make(std::size_t i)
-    {
-        const std::size_t row = i % 60;
-        const char code = row == 0 ? '1' : row % 20 == 5 ? '0' : row == 40 ? '-' : ' ';
-        char buffer[160];
-        if (row == 0) {
-            std::snprintf(buffer, sizeof buffer,
-                "%cTARNELLE BANK LTD    GENERAL LEDGER DETAIL    RUN 2024-03-31    PAGE %6zu", code,
-                i / 60 + 1);
-        } else {
-            std::snprintf(buffer, sizeof buffer,
-                "%c %08zu  ACCT-%06zu  CUSTOMER NAME HOLDER %-5zu  %12.2f  %12.2f  %-10s %6zu",
-                code, 10000000 + i, (i * 7919) % 1000000, i % 977, double(i % 10007) * 3.17,
-                double(i % 5003) * -1.91, i % 3 ? "POSTED" : "PENDING", i % 365);
-        }
-        std::string text(buffer);
-        text.resize(132, ' ');
-        return text;
-    }
-
     std::size_t m_lines;
     std::vector<std::string> m_pattern;
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 } // namespace
 

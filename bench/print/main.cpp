@@ -15,6 +15,8 @@
 #include "ui/PrintToPrinter.h"
 #include "ui/QtPageSurface.h"
 
+#include "BenchSupport.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -41,67 +43,17 @@ using namespace tarnelle;
 namespace {
 
 int kLines = 100000;
-constexpr int kColumns = 132;
+constexpr int kColumns = bench::kLedgerColumns;
 
 using Report = print::LinesInMemory;
-
-// Column 1 carries carriage control the way a host report does: a new page every 60 lines,
-// now and then a blank line or two before a group.
-std::string reportLine(int i);
 
 Report makeReport()
 {
     std::vector<std::string> lines;
     lines.reserve(kLines);
     for (int i = 0; i < kLines; ++i)
-        lines.push_back(reportLine(i));
+        lines.push_back(bench::ledgerLine(i));
     return Report(std::move(lines));
-}
-
-std::string reportLine(int i)
-{
-    {
-        const int row = i % 60;
-        char code = ' ';
-        if (row == 0)
-            code = '1';
-        else if (row % 20 == 5)
-            code = '0';
-        else if (row == 40)
-            code = '-';
-        char buffer[kColumns + 32];
-        if (row == 0) {
-            std::snprintf(buffer, sizeof buffer,
-                "%cTARNELLE BANK LTD    GENERAL LEDGER DETAIL    RUN 2024-03-31    PAGE %6d", code,
-                i / 60 + 1);
-        } else {
-            std::snprintf(buffer, sizeof buffer,
-                "%c %08d  ACCT-%06d  CUSTOMER NAME %-18.18s  %12.2f  %12.2f  %-10s %6d", code,
-                10000000 + i, (i * 7919) % 1000000,
-                (std::string("HOLDER ") + std::to_string(i % 977)).c_str(), (i % 10007) * 3.17,
-                (i % 5003) * -1.91, i % 3 ? "POSTED" : "PENDING", i % 365);
-        }
-        std::string line(buffer);
-        line.resize(kColumns, ' ');
-        return line;
-    }
-}
-
-long currentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
-
-long peakKilobytes(int who = RUSAGE_SELF)
-{
-    rusage usage {};
-    getrusage(who, &usage);
-    return usage.ru_maxrss;
 }
 
 int pdfPages(const QString &pdf)
@@ -161,14 +113,14 @@ int runHuge(int lines)
     {
         std::ofstream out(textFile.toStdString(), std::ios::binary);
         for (int i = 0; i < lines; ++i)
-            out << reportLine(i) << '\n';
+            out << bench::ledgerLine(i) << '\n';
     }
     std::printf("Report: %d lines x %d columns, %.2f GB\n", lines, kColumns,
         QFileInfo(textFile).size() / 1e9);
     auto document = document::Document::open(textFile.toStdString());
     const ui::DocumentLines source(document);
-    const long baseline = currentKilobytes();
-    const long peakBefore = peakKilobytes();
+    const long baseline = bench::memoryNow().rssKb;
+    const long peakBefore = bench::maxResidentKb();
     const QString pdf = dir.filePath("huge.pdf");
     QPrinter printer(QPrinter::HighResolution);
     setUpPdf(printer, pdf);
@@ -177,7 +129,7 @@ int runHuge(int lines)
     ui::printDocument(
         printer, QFont("Courier New", 8), source, document->encoding(), { true, false });
     const double took = seconds(clock);
-    const long peak = peakKilobytes();
+    const long peak = bench::maxResidentKb();
     std::printf("huge PDF   : %7.1f s  %8.0f lines/s  %6.0f MB PDF  baseline %ld MB, peak %ld MB "
                 "(+%ld MB; peak before printing %ld MB)\n",
         took, lines / took, QFileInfo(pdf).size() / 1e6, baseline / 1024, peak / 1024,
@@ -224,7 +176,7 @@ int main(int argc, char **argv)
             out.write("\n", 1);
         }
     }
-    const long memoryBefore = peakKilobytes();
+    const long memoryBefore = bench::maxResidentKb();
     const QFont font("Courier New", 8);
     std::printf("Report: %d lines x %d columns, %.1f MB; font %s %d pt (resolved: %s)\n", kLines,
         kColumns, QFileInfo(textFile).size() / 1e6, qPrintable(font.family()), font.pointSize(),
@@ -241,7 +193,7 @@ int main(int argc, char **argv)
         ui::printDocument(printer, font, report, document::Encoding::Windows1252, { true, false });
         ourSeconds = clock.nsecsElapsed() / 1e9;
     }
-    const long memoryAfter = peakKilobytes();
+    const long memoryAfter = bench::maxResidentKb();
     std::printf("tarnelle   : %7.2f s  %8.0f lines/s  %5d pages  %6.1f MB PDF  peak RSS %ld MB "
                 "(%ld MB before printing)\n",
         ourSeconds, kLines / ourSeconds, pdfPages(ourPdf), QFileInfo(ourPdf).size() / 1e6,
@@ -282,7 +234,7 @@ int main(int argc, char **argv)
         std::printf(
             "texttopdf  : %7.2f s  %8.0f lines/s  %5d pages  %6.1f MB PDF  peak RSS %ld MB\n",
             cupsSeconds, kLines / cupsSeconds, pdfPages(cupsPdf), QFileInfo(cupsPdf).size() / 1e6,
-            peakKilobytes(RUSAGE_CHILDREN) / 1024);
+            bench::maxResidentKb(RUSAGE_CHILDREN) / 1024);
     }
 
     std::printf("tarnelle / Qt surface: %.2fx faster\n", qtSeconds / ourSeconds);

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,27 +115,221 @@ void expectCentredOnScreen(const QWidget &window)
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+// About and Help: two small fixed dialogs, checked from one table where they behave alike
+
+namespace {
+
+struct FontOf
+{
+    const char *part; // nullptr: the dialog itself
+    const char *family;
+    int points;
+    bool bold;
+};
+
+struct DialogCase
+{
+    const char *name;
+    std::function<std::unique_ptr<QDialog>()> make;
+    const char *title;
+    QSize size;
+    std::vector<Part> parts;
+    std::vector<FontOf> fonts;
+    const char *ok; // the OK button
+    const char *focus; // where the focus is on every showing
+    const char *elsewhere; // a part the user may move the focus to before closing
+    QPoint movedTo;
+};
+
+std::vector<DialogCase> dialogCases()
+{
+    return {
+        { "AboutBox", [] { return std::make_unique<TAboutBox>(); }, "About", QSize(298, 213),
+            {
+                { "Panel1", nullptr, QRect(8, 8, 281, 161) },
+                { "ProgramIcon", nullptr, QRect(8, 8, 36, 36) },
+                { "ProductName", "Tarnelle", QRect(87, 11, 0, 0) },
+                { "Version", nullptr, QRect(62, 31, 0, 0) },
+                { "Label1", "Written by the Tarnelle developers", QRect(10, 53, 0, 0) },
+                { "Copyright", "Copyright \u00A9 2026 the Tarnelle developers",
+                    QRect(10, 68, 0, 0) },
+                { "Comments", "Note:", QRect(10, 90, 0, 0) },
+                { "memo1", nullptr, QRect(43, 88, 231, 67) },
+                { "BitBtn1", "&OK", QRect(111, 180, 75, 25) },
+            },
+            {
+                { nullptr, "MS Sans Serif", 8, false },
+                { "ProductName", "MS Sans Serif", 12, true },
+                { "Comments", "MS Sans Serif", 8, true },
+                { "memo1", "MS Sans Serif", 8, false },
+                { "Label1", "MS Sans Serif", 8, false },
+            },
+            "BitBtn1", "memo1", "BitBtn1", QPoint(37, 41) },
+        { "Help", [] { return std::make_unique<THelp>(); }, "Help", QSize(585, 373),
+            {
+                { "Label1", "Tarnelle - Help", QRect(8, 8, 0, 0) },
+                { "Memo1", nullptr, QRect(10, 32, 566, 295) },
+                { "BitBtn2", "&OK", QRect(502, 340, 75, 25) },
+            },
+            {
+                { nullptr, "MS Sans Serif", 8, false },
+                { "Label1", "MS Sans Serif", 10, true },
+                { "Memo1", "Courier New", 8, false },
+            },
+            "BitBtn2", "BitBtn2", "Memo1", QPoint(15, 22) },
+    };
+}
+
+class AboutAndHelp : public ::testing::TestWithParam<DialogCase>
+{
+protected:
+    void SetUp() override { m_dialog = GetParam().make(); }
+
+    QWidget *part(const char *name) const
+    {
+        auto *widget = m_dialog->findChild<QWidget *>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QPushButton *ok() const
+    {
+        return m_dialog->findChild<QPushButton *>(QLatin1String(GetParam().ok));
+    }
+
+    std::unique_ptr<QDialog> m_dialog;
+};
+
+} // namespace
+
+TEST_P(AboutAndHelp, PartsHaveTheirNamesCaptionsAndPlaces)
+{
+    const DialogCase &c = GetParam();
+    EXPECT_EQ(str(m_dialog->objectName()), c.name);
+    EXPECT_EQ(str(m_dialog->windowTitle()), c.title);
+    expectParts(*m_dialog, c.parts);
+    ASSERT_NE(ok(), nullptr);
+    EXPECT_FALSE(ok()->icon().isNull());
+    EXPECT_TRUE(ok()->isDefault());
+}
+
+TEST_P(AboutAndHelp, FixedSizeDialogWithOnlyTheCloseBox)
+{
+    EXPECT_EQ(m_dialog->size(), GetParam().size);
+    EXPECT_EQ(m_dialog->minimumSize(), m_dialog->maximumSize());
+    const Qt::WindowFlags flags = m_dialog->windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(m_dialog->windowIcon().isNull());
+}
+
+TEST_P(AboutAndHelp, Fonts)
+{
+    for (const FontOf &font : GetParam().fonts) {
+        QWidget *widget = font.part ? part(font.part) : m_dialog.get();
+        ASSERT_NE(widget, nullptr);
+        expectFont(widget, font.family, font.points, font.bold);
+    }
+}
+
+// The focus starts in the same place on every showing, wherever the user left it.
+TEST_P(AboutAndHelp, FocusStartsInTheSamePartOnEveryShowing)
+{
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        runModal(*m_dialog, [&] {
+            EXPECT_EQ(QApplication::focusWidget(), part(GetParam().focus));
+            part(GetParam().elsewhere)->setFocus();
+            QTest::mouseClick(ok(), Qt::LeftButton);
+        });
+    }
+}
+
+TEST_P(AboutAndHelp, CentredFirstThenReopensWhereItWasMoved)
+{
+    runModal(*m_dialog, [&] {
+        expectCentredOnScreen(*m_dialog);
+        dragTo(*m_dialog, GetParam().movedTo);
+        QTest::mouseClick(ok(), Qt::LeftButton);
+    });
+    QPoint reopenedAt;
+    runModal(*m_dialog, [&] {
+        reopenedAt = m_dialog->pos();
+        QTest::mouseClick(ok(), Qt::LeftButton);
+    });
+    EXPECT_EQ(reopenedAt, GetParam().movedTo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, AboutAndHelp, ::testing::ValuesIn(dialogCases()),
+    [](const ::testing::TestParamInfo<DialogCase> &info) { return std::string(info.param.name); });
+
+// Every way out of each dialog, and the result it ends with: About keeps Esc as a cancel; Help
+// has nothing to cancel, so every way out is OK.
+TEST(AboutAndHelpClosing, EveryWayOutClosesWithItsResult)
+{
+    const auto key = [](Qt::Key k) { return [k](QDialog &) { pressKey(k); }; };
+    const auto tabThen = [](Qt::Key k) {
+        return [k](QDialog &dialog) {
+            pressKey(Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), dialog.findChild<QPushButton *>("BitBtn1"));
+            pressKey(k);
+        };
+    };
+    const auto click = [](const char *button) {
+        return [button](QDialog &dialog) {
+            QTest::mouseClick(dialog.findChild<QPushButton *>(button), Qt::LeftButton);
+        };
+    };
+    const auto closeBox = [](QDialog &dialog) { dialog.close(); };
+    const auto about = [] { return std::make_unique<TAboutBox>(); };
+    const auto help = [] { return std::make_unique<THelp>(); };
+    const struct
+    {
+        const char *way;
+        std::function<std::unique_ptr<QDialog>()> make;
+        std::function<void(QDialog &)> close;
+        int result;
+    } cases[] = {
+        { "About: OK button", about, click("BitBtn1"), QDialog::Accepted },
+        { "About: Tab to OK, Enter", about, tabThen(Qt::Key_Return), QDialog::Accepted },
+        { "About: Tab to OK, Space", about, tabThen(Qt::Key_Space), QDialog::Accepted },
+        { "About: Esc in the note", about, key(Qt::Key_Escape), QDialog::Rejected },
+        { "About: Esc on OK", about,
+            [](QDialog &dialog) {
+                dialog.findChild<QPushButton *>("BitBtn1")->setFocus();
+                pressKey(Qt::Key_Escape);
+            },
+            QDialog::Rejected },
+        { "About: close box", about, closeBox, QDialog::Rejected },
+        { "Help: Enter", help, key(Qt::Key_Return), QDialog::Accepted },
+        { "Help: OK button", help, click("BitBtn2"), QDialog::Accepted },
+        { "Help: close box", help, closeBox, QDialog::Accepted },
+        { "Help: Esc", help, key(Qt::Key_Escape), QDialog::Accepted },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.way);
+        const std::unique_ptr<QDialog> dialog = c.make();
+        QSignalSpy accepted(dialog.get(), &QDialog::accepted);
+        QSignalSpy rejected(dialog.get(), &QDialog::rejected);
+        const int result = runModal(*dialog, [&] { c.close(*dialog); });
+        EXPECT_EQ(result, c.result);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(accepted.count(), c.result == QDialog::Accepted ? 1 : 0);
+        EXPECT_EQ(rejected.count(), c.result == QDialog::Rejected ? 1 : 0);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // About
 
-TEST(AboutBox, PartsHaveTheirNamesCaptionsAndPlaces)
+TEST(AboutBox, VersionAndThePanelsParts)
 {
     TAboutBox box;
-    EXPECT_EQ(str(box.objectName()), "AboutBox");
-    EXPECT_EQ(str(box.windowTitle()), "About");
-    expectParts(box,
-        {
-            { "Panel1", nullptr, QRect(8, 8, 281, 161) },
-            { "ProgramIcon", nullptr, QRect(8, 8, 36, 36) },
-            { "ProductName", "Tarnelle", QRect(87, 11, 0, 0) },
-            { "Version", nullptr, QRect(62, 31, 0, 0) },
-            { "Label1", "Written by the Tarnelle developers", QRect(10, 53, 0, 0) },
-            { "Copyright", "Copyright \u00A9 2026 the Tarnelle developers", QRect(10, 68, 0, 0) },
-            { "Comments", "Note:", QRect(10, 90, 0, 0) },
-            { "memo1", nullptr, QRect(43, 88, 231, 67) },
-            { "BitBtn1", "&OK", QRect(111, 180, 75, 25) },
-        });
     EXPECT_EQ(box.Version->width(), 180);
     EXPECT_TRUE(box.Version->alignment() & Qt::AlignHCenter);
+    EXPECT_TRUE(box.Comments->wordWrap());
 
     // The seven parts inside the panel belong to it.
     for (QWidget *part : { static_cast<QWidget *>(box.ProgramIcon),
@@ -142,30 +337,6 @@ TEST(AboutBox, PartsHaveTheirNamesCaptionsAndPlaces)
              static_cast<QWidget *>(box.Label1), static_cast<QWidget *>(box.Copyright),
              static_cast<QWidget *>(box.Comments), static_cast<QWidget *>(box.memo1) })
         EXPECT_EQ(part->parentWidget(), box.Panel1) << str(part->objectName());
-}
-
-TEST(AboutBox, FixedSizeDialogWithoutMinimiseOrMaximise)
-{
-    TAboutBox box;
-    EXPECT_EQ(box.size(), QSize(298, 213));
-    EXPECT_EQ(box.minimumSize(), box.maximumSize());
-    const Qt::WindowFlags flags = box.windowFlags();
-    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-    EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
-    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-    EXPECT_FALSE(box.windowIcon().isNull());
-}
-
-TEST(AboutBox, Fonts)
-{
-    TAboutBox box;
-    expectFont(&box, "MS Sans Serif", 8, false);
-    expectFont(box.ProductName, "MS Sans Serif", 12, true);
-    expectFont(box.Comments, "MS Sans Serif", 8, true);
-    expectFont(box.memo1, "MS Sans Serif", 8, false);
-    expectFont(box.Label1, "MS Sans Serif", 8, false);
-    EXPECT_TRUE(box.Comments->wordWrap());
 }
 
 TEST(AboutBox, NoteIsReadOnlyWithAVerticalScrollBar)
@@ -177,13 +348,11 @@ TEST(AboutBox, NoteIsReadOnlyWithAVerticalScrollBar)
     EXPECT_TRUE(box.memo1->toPlainText().contains(QStringLiteral("issue tracker")));
 }
 
-TEST(AboutBox, PictureAndOkButton)
+TEST(AboutBox, Picture)
 {
     TAboutBox box;
     EXPECT_FALSE(box.ProgramIcon->pixmap().isNull());
     EXPECT_NE(box.ProgramIcon->frameShadow(), QFrame::Plain);
-    EXPECT_FALSE(box.BitBtn1->icon().isNull());
-    EXPECT_TRUE(box.BitBtn1->isDefault());
 }
 
 TEST(AboutBox, ActivationWritesTheVersion)
@@ -223,53 +392,8 @@ TEST(AboutBox, EnterInTheNoteDoesNotClose)
     EXPECT_EQ(result, kLeftOpen);
 }
 
-TEST(AboutBox, EscClosesFromTheNoteAndFromOk)
-{
-    for (const bool fromOk : { false, true }) {
-        SCOPED_TRACE(fromOk ? "OK" : "note");
-        TAboutBox box;
-        const int result = runModal(box, [&] {
-            if (fromOk)
-                box.BitBtn1->setFocus();
-            pressKey(Qt::Key_Escape);
-        });
-        EXPECT_EQ(result, QDialog::Rejected);
-        EXPECT_FALSE(box.isVisible());
-    }
-}
-
-TEST(AboutBox, OkButtonClickCloses)
-{
-    TAboutBox box;
-    const int result = runModal(box, [&] { QTest::mouseClick(box.BitBtn1, Qt::LeftButton); });
-    EXPECT_EQ(result, QDialog::Accepted);
-    EXPECT_FALSE(box.isVisible());
-}
-
-TEST(AboutBox, TabToOkThenEnterOrSpaceCloses)
-{
-    for (Qt::Key key : { Qt::Key_Return, Qt::Key_Space }) {
-        SCOPED_TRACE(int(key));
-        TAboutBox box;
-        const int result = runModal(box, [&] {
-            pressKey(Qt::Key_Tab);
-            ASSERT_EQ(QApplication::focusWidget(), box.BitBtn1);
-            pressKey(key);
-        });
-        EXPECT_EQ(result, QDialog::Accepted);
-        EXPECT_FALSE(box.isVisible());
-    }
-}
-
-TEST(AboutBox, CloseBoxCloses)
-{
-    TAboutBox box;
-    const int result = runModal(box, [&] { box.close(); });
-    EXPECT_NE(result, kLeftOpen);
-    EXPECT_FALSE(box.isVisible());
-}
-
-TEST(AboutBox, FocusStartsInTheNoteOnEveryShowing)
+// The About box's first showing closes with Tab and Enter; the second still starts in the note.
+TEST(AboutBox, FocusStartsInTheNoteAfterClosingFromOk)
 {
     TAboutBox box;
     runModal(box, [&] {
@@ -279,56 +403,8 @@ TEST(AboutBox, FocusStartsInTheNoteOnEveryShowing)
     runModal(box, [&] { EXPECT_EQ(QApplication::focusWidget(), box.memo1); });
 }
 
-TEST(AboutBox, CentredFirstThenReopensWhereItWasMoved)
-{
-    TAboutBox box;
-    runModal(box, [&] {
-        expectCentredOnScreen(box);
-        dragTo(box, QPoint(37, 41));
-    });
-    QPoint reopenedAt;
-    runModal(box, [&] { reopenedAt = box.pos(); });
-    EXPECT_EQ(reopenedAt, QPoint(37, 41));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Help
-
-TEST(HelpWindow, PartsHaveTheirNamesCaptionsAndPlaces)
-{
-    THelp help;
-    EXPECT_EQ(str(help.objectName()), "Help");
-    EXPECT_EQ(str(help.windowTitle()), "Help");
-    expectParts(help,
-        {
-            { "Label1", "Tarnelle - Help", QRect(8, 8, 0, 0) },
-            { "Memo1", nullptr, QRect(10, 32, 566, 295) },
-            { "BitBtn2", "&OK", QRect(502, 340, 75, 25) },
-        });
-    EXPECT_FALSE(help.BitBtn2->icon().isNull());
-    EXPECT_TRUE(help.BitBtn2->isDefault());
-}
-
-TEST(HelpWindow, FixedSizeDialogWithOnlyTheCloseBox)
-{
-    THelp help;
-    EXPECT_EQ(help.size(), QSize(585, 373));
-    EXPECT_EQ(help.minimumSize(), help.maximumSize());
-    const Qt::WindowFlags flags = help.windowFlags();
-    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-    EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
-    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
-}
-
-TEST(HelpWindow, Fonts)
-{
-    THelp help;
-    expectFont(&help, "MS Sans Serif", 8, false);
-    expectFont(help.Label1, "MS Sans Serif", 10, true);
-    expectFont(help.Memo1, "Courier New", 8, false);
-}
 
 TEST(HelpWindow, MemoShowsTheHelpTextReadOnlyWithEightColumnTabs)
 {
@@ -338,55 +414,6 @@ TEST(HelpWindow, MemoShowsTheHelpTextReadOnlyWithEightColumnTabs)
     EXPECT_EQ(help.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     const qreal space = QFontMetricsF(help.Memo1->font()).horizontalAdvance(QLatin1Char(' '));
     EXPECT_DOUBLE_EQ(help.Memo1->tabStopDistance(), 8 * space);
-}
-
-TEST(HelpWindow, OpensWithTheFocusOnOk)
-{
-    THelp help;
-    for (int showing = 0; showing < 2; ++showing) {
-        runModal(help, [&] {
-            EXPECT_EQ(QApplication::focusWidget(), help.BitBtn2);
-            help.Memo1->setFocus();
-            help.BitBtn2Click();
-        });
-    }
-}
-
-TEST(HelpWindow, EnterOkButtonAndCloseBoxHaveTheSameEffect)
-{
-    const std::vector<std::pair<const char *, std::function<void(THelp &)>>> ways = {
-        { "Enter", [](THelp &) { pressKey(Qt::Key_Return); } },
-        { "OK button", [](THelp &help) { QTest::mouseClick(help.BitBtn2, Qt::LeftButton); } },
-        { "close box", [](THelp &help) { help.close(); } },
-    };
-    for (const auto &way : ways) {
-        SCOPED_TRACE(way.first);
-        const auto &close = way.second;
-        THelp help;
-        QSignalSpy accepted(&help, &QDialog::accepted);
-        QSignalSpy rejected(&help, &QDialog::rejected);
-        const int result = runModal(help, [&] { close(help); });
-        EXPECT_EQ(result, QDialog::Accepted);
-        EXPECT_FALSE(help.isVisible());
-        EXPECT_EQ(accepted.count(), 1);
-        EXPECT_EQ(rejected.count(), 0);
-    }
-}
-
-TEST(HelpWindow, CentredFirstThenReopensWhereItWasMoved)
-{
-    THelp help;
-    runModal(help, [&] {
-        expectCentredOnScreen(help);
-        dragTo(help, QPoint(15, 22));
-        help.BitBtn2Click();
-    });
-    QPoint reopenedAt;
-    runModal(help, [&] {
-        reopenedAt = help.pos();
-        help.BitBtn2Click();
-    });
-    EXPECT_EQ(reopenedAt, QPoint(15, 22));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,10 +1,11 @@
 #include "MainFormFixture.h"
 #include "ui/PreviewView.h"
 
+#include "PdfReadBackQt.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QFontDatabase>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -194,10 +195,7 @@ TEST_F(MainFormTest, AProportionalFontIsPrintedAsChosen)
     dialogs.printAnswers.push_back([](QPrinter &) { return true; });
     f.PrintBitBtnClick();
     EXPECT_EQ(f.panelText(0), QLatin1String("Printing completed."));
-    QProcess fonts;
-    fonts.start(QStringLiteral("pdffonts"), { path(QStringLiteral("out.pdf")) });
-    ASSERT_TRUE(fonts.waitForFinished(30000));
-    const QString listing = QString::fromUtf8(fonts.readAllStandardOutput());
+    const QString listing = tarnelle::readback::pdfFonts(path(QStringLiteral("out.pdf")));
     EXPECT_TRUE(listing.contains(QLatin1String("DejaVuSans"))) << listing.toStdString();
     EXPECT_FALSE(listing.contains(QLatin1String("Mono"))) << listing.toStdString();
 }

@@ -3,11 +3,12 @@
 #include "ui/PreviewView.h"
 #include "ui/PrintToPrinter.h"
 
+#include "PdfReadBackQt.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRegularExpression>
 
 using namespace tarnelle;
@@ -18,21 +19,10 @@ namespace {
 
 QStringList pdfPages(const QString &pdf)
 {
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), { pdf });
-    info.waitForFinished(60000);
-    const QRegularExpressionMatch m = QRegularExpression(
-        QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption)
-                                          .match(QString::fromUtf8(info.readAllStandardOutput()));
     QStringList pages;
-    for (int page = 1; m.hasMatch() && page <= m.captured(1).toInt(); ++page) {
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"),
-            { QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
-                QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-") });
-        text.waitForFinished(60000);
-        pages << QString::fromUtf8(text.readAllStandardOutput());
-    }
+    const int count = readback::pdfPageCount(pdf);
+    for (int page = 1; page <= count; ++page)
+        pages << readback::pdfText(pdf, { true, 0, page, page });
     return pages;
 }
 
@@ -186,11 +176,8 @@ namespace {
 // The names of the fonts a PDF embeds, without their subset tags.
 QStringList pdfFontNames(const QString &pdf)
 {
-    QProcess fonts;
-    fonts.start(QStringLiteral("pdffonts"), { pdf });
-    fonts.waitForFinished(60000);
     QStringList names;
-    const QStringList rows = QString::fromUtf8(fonts.readAllStandardOutput()).split('\n');
+    const QStringList rows = readback::pdfFonts(pdf).split('\n');
     for (const QString &row : rows.mid(2)) {
         if (!row.trimmed().isEmpty())
             names << row.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('+'), -1);

@@ -4,6 +4,8 @@
 #include "ui/PreviewView.h"
 #include "ui/helpscrn.h"
 
+#include "PdfReadBackQt.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,7 +13,6 @@
 #include <QLocale>
 #include <QPageRanges>
 #include <QPrinter>
-#include <QProcess>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -26,14 +27,6 @@ using namespace tarnelle::ui;
 using namespace tarnelle::ui::testing;
 
 namespace {
-
-QString runTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // A report long enough that printing it takes seconds.
 QByteArray longReport(int lines)
@@ -69,7 +62,7 @@ TEST_F(MainFormTest, PrintWritesTheDocumentWithTheWindowsOptions)
     EXPECT_EQ(f.Memo1->lineText(3), QLatin1String("1HEADER"));
 
     const QString pdf = path(QStringLiteral("out.pdf"));
-    const QString info = runTool(QStringLiteral("pdfinfo"), { pdf });
+    const QString info = tarnelle::readback::pdfInfo(pdf);
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))))
         << info.toStdString();
     // The document is named after the file, as lp names it.
@@ -81,10 +74,7 @@ TEST_F(MainFormTest, PrintWritesTheDocumentWithTheWindowsOptions)
     ASSERT_TRUE(size.hasMatch());
     EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble());
 
-    const QStringList pages = runTool(QStringLiteral("pdftotext"),
-        { QStringLiteral("-layout"), QStringLiteral("-fixed"), QStringLiteral("4.8"), pdf,
-            QStringLiteral("-") })
-                                  .split(QLatin1Char('\f'));
+    const QStringList pages = tarnelle::readback::pdfPageTexts(pdf, { true, 4.8 });
     ASSERT_GE(pages.size(), 2);
     EXPECT_TRUE(pages[0].contains(QLatin1String("1:  TITLE"))) << pages[0].toStdString();
     EXPECT_TRUE(pages[0].contains(QLatin1String("3:  second"))) << pages[0].toStdString();
@@ -104,7 +94,7 @@ TEST_F(MainFormTest, PrintTakesInAChangeOfTheFileFirst)
         dialogs.printAnswers.push_back([](QPrinter &) { return true; });
         f.PrintBitBtnClick();
         EXPECT_EQ(f.panelText(0), QLatin1String("Printing completed."));
-        return runTool(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+        return tarnelle::readback::pdfText(pdf);
     };
 
     // Grown: followed, no notice.
@@ -181,8 +171,7 @@ TEST_F(MainFormTest, PageRangesFromThePrintDialog)
     });
     f.PrintBitBtnClick();
     EXPECT_EQ(f.panelText(0), QLatin1String("Printing completed."));
-    const QString text
-        = runTool(QStringLiteral("pdftotext"), { path(QStringLiteral("out.pdf")), "-" });
+    const QString text = tarnelle::readback::pdfText(path(QStringLiteral("out.pdf")));
     EXPECT_TRUE(text.contains(QLatin1String("TITLE"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("HEADER"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QLatin1String("THIRD"))) << text.toStdString();

@@ -2,10 +2,11 @@
 #include "ui/PrintMetrics.h"
 #include "ui/PrintToPrinter.h"
 
+#include "PdfReadBackQt.h"
+
 #include <QFile>
 #include <QFont>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -20,23 +21,7 @@ using namespace tarnelle;
 
 namespace {
 
-QString runTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-    EXPECT_EQ(process.exitCode(), 0)
-        << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-int pdfPageCount(const QString &pdf)
-{
-    const QRegularExpressionMatch m
-        = QRegularExpression("^Pages:\\s+(\\d+)$", QRegularExpression::MultilineOption)
-              .match(runTool("pdfinfo", { pdf }));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
+using readback::pdfPageCount;
 
 // Each page's text, read page by page as pdftotext lays it out.
 QStringList pdfPages(const QString &pdf)
@@ -44,8 +29,7 @@ QStringList pdfPages(const QString &pdf)
     QStringList pages;
     const int count = pdfPageCount(pdf);
     for (int page = 1; page <= count; ++page) {
-        pages << runTool("pdftotext",
-            { "-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-" });
+        pages << readback::pdfText(pdf, { true, 0, page, page });
     }
     return pages;
 }

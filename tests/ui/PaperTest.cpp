@@ -4,6 +4,8 @@
 #include "MainFormFixture.h"
 #include "ui/CommandLine.h"
 
+#include "PdfReadBackQt.h"
+
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -31,10 +33,7 @@ std::ostream &operator<<(std::ostream &out, const PdfShape &shape)
 
 PdfShape shapeOf(const QString &pdf)
 {
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), { pdf });
-    info.waitForFinished(60000);
-    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    const QString text = tarnelle::readback::pdfInfo(pdf);
     PdfShape shape;
     const QRegularExpressionMatch size
         = QRegularExpression(QStringLiteral("^Page size:\\s+([\\d.]+ x [\\d.]+) pts"),

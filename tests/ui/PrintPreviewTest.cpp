@@ -7,13 +7,14 @@
 #include "ui/PrintMetrics.h"
 #include "ui/PrintToPrinter.h"
 
+#include "PdfReadBackQt.h"
+
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -47,25 +48,8 @@ public:
     std::vector<std::vector<std::string>> pages;
 };
 
-int pdfPageCount(const QString &pdf)
-{
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), { pdf });
-    info.waitForFinished(60000);
-    const QRegularExpressionMatch m = QRegularExpression(
-        QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption)
-                                          .match(QString::fromUtf8(info.readAllStandardOutput()));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-QString pdfText(const QString &pdf)
-{
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
-    text.waitForFinished(60000);
-    EXPECT_EQ(text.exitCode(), 0) << "pdftotext " << pdf.toStdString();
-    return QString::fromUtf8(text.readAllStandardOutput());
-}
+using readback::pdfPageCount;
+using readback::pdfText;
 
 // The white of the paper in a picture of the pages: the page shown, when one page is in view.
 QRect paperIn(const QImage &image)

@@ -6,12 +6,13 @@
 #include "ui/PrintToPrinter.h"
 #include "ui/QtPageSurface.h"
 
+#include "PdfReadBackQt.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QPainter>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -29,34 +30,13 @@ namespace {
 
 using Lines = print::LinesInMemory;
 
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-    EXPECT_EQ(process.exitCode(), 0)
-        << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-int pageCount(const QString &pdf)
-{
-    const QString info = run("pdfinfo", { pdf });
-    const QRegularExpressionMatch m
-        = QRegularExpression("^Pages:\\s+(\\d+)$", QRegularExpression::MultilineOption).match(info);
-    EXPECT_TRUE(m.hasMatch()) << info.toStdString();
-    return m.captured(1).toInt();
-}
+using readback::pdfPageCount;
 
 // The text of each page, as pdftotext lays it out. Told the pitch of 8-point Courier (4.8
 // points), it keeps every column where the page has it; on its own it narrows wide gaps.
 QStringList pageTexts(const QString &pdf)
 {
-    QStringList pages
-        = run("pdftotext", { "-layout", "-fixed", "4.8", pdf, "-" }).split(QChar('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
+    return readback::pdfPageTexts(pdf, { true, 4.8 });
 }
 
 class PrintToPdf : public ::testing::Test
@@ -93,39 +73,27 @@ const std::vector<std::string> kReport = {
 
 } // namespace
 
-TEST_F(PrintToPdf, ControlCodesAndLineNumbers)
+// The options reach the writer behind Qt's printer; what each does to the page is the writers'
+// to show, and their own tests do.
+TEST_F(PrintToPdf, TheOptionsReachThePrintedPages)
 {
-    print(kReport, { true, true });
-    ASSERT_EQ(pageCount(m_pdf), 2);
-    const QStringList pages = pageTexts(m_pdf);
-    ASSERT_EQ(pages.size(), 2);
-    // The control column prints as a blank; numbers come first, with ": ".
-    EXPECT_TRUE(pages[0].contains("1:  MONTHLY REPORT        PAGE 1")) << pages[0].toStdString();
-    EXPECT_TRUE(pages[0].contains("2:  ACCOUNT    AMOUNT")) << pages[0].toStdString();
-    EXPECT_TRUE(pages[0].contains("3:   1001      12.50")) << pages[0].toStdString();
-    EXPECT_TRUE(pages[0].contains("4:   1002      99.00")) << pages[0].toStdString();
-    EXPECT_FALSE(pages[0].contains("SECOND"));
-    EXPECT_TRUE(pages[1].contains("5:  SECOND SECTION        PAGE 2")) << pages[1].toStdString();
-    EXPECT_TRUE(pages[1].contains("6:   1003       7.25")) << pages[1].toStdString();
-    // "0" adds one blank line, "-" two.
-    const QStringList rows = pages[0].split('\n');
-    auto rowOf = [&rows](const QString &text) {
-        for (int i = 0; i < rows.size(); ++i)
-            if (rows[i].contains(text))
-                return i;
-        return -1;
+    const struct
+    {
+        print::PrintOptions options;
+        int pages;
+        const char *firstLine;
+    } cases[] = {
+        { { true, true }, 2, "1:  MONTHLY REPORT        PAGE 1" },
+        { { false, false }, 1, "1MONTHLY REPORT        PAGE 1" },
     };
-    EXPECT_EQ(rowOf("1001") - rowOf("ACCOUNT"), 2);
-    EXPECT_EQ(rowOf("1002") - rowOf("1001"), 3);
-}
-
-TEST_F(PrintToPdf, OptionsOffPrintTheLinesAsTheyAre)
-{
-    print(kReport, { false, false });
-    ASSERT_EQ(pageCount(m_pdf), 1);
-    const QString text = pageTexts(m_pdf).join("");
-    EXPECT_TRUE(text.contains("1MONTHLY REPORT        PAGE 1")) << text.toStdString();
-    EXPECT_TRUE(text.contains("1SECOND SECTION        PAGE 2")) << text.toStdString();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.firstLine);
+        print(kReport, c.options);
+        EXPECT_EQ(pdfPageCount(m_pdf), c.pages);
+        const QStringList pages = pageTexts(m_pdf);
+        ASSERT_EQ(pages.size(), c.pages);
+        EXPECT_TRUE(pages[0].contains(QLatin1String(c.firstLine))) << pages[0].toStdString();
+    }
 }
 
 TEST_F(PrintToPdf, CopiesComeOutOnTheFile)
@@ -133,46 +101,11 @@ TEST_F(PrintToPdf, CopiesComeOutOnTheFile)
     m_printer.setCopyCount(2);
     ASSERT_FALSE(m_printer.supportsMultipleCopies());
     print(kReport, { true, false });
-    ASSERT_EQ(pageCount(m_pdf), 4);
+    ASSERT_EQ(pdfPageCount(m_pdf), 4);
     const QStringList pages = pageTexts(m_pdf);
     ASSERT_EQ(pages.size(), 4);
     EXPECT_TRUE(pages[2].contains("MONTHLY REPORT")) << "the second copy starts on a new page";
     EXPECT_TRUE(pages[3].contains("SECOND SECTION"));
-}
-
-TEST_F(PrintToPdf, EmptyDocumentPrintsOnePage)
-{
-    print({}, { true, true });
-    EXPECT_EQ(pageCount(m_pdf), 1);
-}
-
-TEST_F(PrintToPdf, InvisibleCharactersKeepTheColumns)
-{
-    // A control character and a soft hyphen (Windows-1252 0xAD) take a column each, like
-    // every other character, so what follows them stays under its heading.
-    print({ "A\x01"
-            "BC|",
-              "AB\xAD"
-              "C|",
-              "ABCD|" },
-        { false, false });
-    const QStringList rows = pageTexts(m_pdf).join("").split('\n');
-    ASSERT_GE(rows.size(), 3);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(rows[i].indexOf('|') - rows[i].indexOf('A'), 4) << rows[i].toStdString();
-}
-
-TEST_F(PrintToPdf, LongDocumentFillsPagesWithoutATrailingBlankOne)
-{
-    std::vector<std::string> lines;
-    for (int i = 1; i <= 500; ++i)
-        lines.push_back(" line " + std::to_string(i));
-    print(lines, { true, false });
-    const int pages = pageCount(m_pdf);
-    EXPECT_GT(pages, 1);
-    const QStringList texts = pageTexts(m_pdf);
-    ASSERT_EQ(texts.size(), pages) << "every page holds text";
-    EXPECT_TRUE(texts.last().contains("line 500"));
 }
 
 TEST_F(PrintToPdf, InvalidPrinterIsReported)
@@ -188,19 +121,6 @@ TEST_F(PrintToPdf, InvalidPrinterIsReported)
                 .arg(m_dir.filePath("no-such-folder/out.pdf")));
     }
     EXPECT_FALSE(QFile::exists(m_dir.filePath("no-such-folder/out.pdf")));
-}
-
-// The soft hyphen prints as the font's hyphen, with the hyphen's advance: the page reads as if
-// a hyphen had been there. Other controls keep their visible substitute.
-TEST_F(PrintToPdf, SoftHyphenPrintsAsTheFontsHyphen)
-{
-    print({ "co\xADop|", "co-op|", "co\x01op|" }, { false, false });
-    const QStringList rows = pageTexts(m_pdf).join("").split('\n');
-    ASSERT_GE(rows.size(), 3);
-    EXPECT_EQ(rows[0].trimmed(), QString("co-op|")) << rows[0].toStdString();
-    EXPECT_EQ(rows[1].trimmed(), QString("co-op|"));
-    EXPECT_NE(rows[2].trimmed(), QString("co-op|"));
-    EXPECT_EQ(rows[2].indexOf('|'), rows[0].indexOf('|'));
 }
 
 TEST_F(PrintToPdf, ReadErrorCancelsTheJobAndRemovesTheFile)
@@ -263,14 +183,14 @@ TEST_F(PrintToPdf, TheDocumentIsNamedAsTheJob)
     const Lines source(kReport);
     ui::printDocument(m_printer, QFont("Courier New", 8), source, document::Encoding::Windows1252,
         { true, false }, setup);
-    const QString info = run("pdfinfo", { m_pdf });
+    const QString info = readback::pdfInfo(m_pdf);
     EXPECT_TRUE(info.contains("Title:           " + setup.title + "\n")) << info.toStdString();
 }
 
 TEST_F(PrintToPdf, EmbedsThePreviewFontAndOneTextOperatorPerLine)
 {
     print(kReport, { true, false });
-    const QString fonts = run("pdffonts", { m_pdf });
+    const QString fonts = readback::pdfFonts(m_pdf);
     // A subset of the file "Courier New" resolves to, with its map back to characters.
     EXPECT_TRUE(
         QRegularExpression("[A-Z]{6}\\+LiberationMono\\s+CID TrueType\\s+\\S+\\s+yes\\s+yes\\s+yes")
@@ -413,7 +333,7 @@ TEST_F(PrintToPdf, TheJobNotesLinesCutAtTheReadLimit)
             const print::JobNotes notes = ui::printDocument(m_printer, QFont("Courier New", 8),
                 ui::DocumentLines(opened), opened->encoding(), { true, false });
             EXPECT_EQ(notes.notes, c.notes);
-            EXPECT_EQ(pageCount(m_pdf) % copies, 0);
+            EXPECT_EQ(pdfPageCount(m_pdf) % copies, 0);
         }
     }
 }

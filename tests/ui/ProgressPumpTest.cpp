@@ -92,3 +92,16 @@ TEST(ProgressPump, EscAndACloseAskWorkThatCanStopToStop)
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.text().isEmpty());
 }
+
+// The pump and the application are QObjects of their own class, so that qobject_cast, Qt's
+// object inspection and the signals they may grow see them as they are and not as a bare
+// QObject.
+TEST(ProgressPump, TheMetaObjectsAreTheClassesOwn)
+{
+    ProgressPump pump([](qint64, qint64) {});
+    EXPECT_STREQ(pump.metaObject()->className(), "tarnelle::ui::ProgressPump");
+    QObject *object = &pump;
+    EXPECT_EQ(qobject_cast<ProgressPump *>(object), &pump);
+    EXPECT_STREQ(
+        QCoreApplication::instance()->metaObject()->className(), "tarnelle::ui::Application");
+}

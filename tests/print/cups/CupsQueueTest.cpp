@@ -8,6 +8,8 @@
 #include "ui/Dialogs.h"
 #include "ui/PrintToPrinter.h"
 
+#include "PdfReadBackQt.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -247,14 +249,6 @@ TEST_F(CupsQueue, ThePrintDialogStartsOnTheLastChoice)
 
 namespace {
 
-QString runTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 // The document in a device file: a PDF printer's driver may wrap it in printer job language.
 QByteArray documentIn(const QByteArray &device)
 {
@@ -271,9 +265,7 @@ int documentPages(const QByteArray &document)
             return -1;
         file.write(document);
         file.flush();
-        const QRegularExpressionMatch m
-            = QRegularExpression("Pages:\\s+(\\d+)").match(runTool("pdfinfo", { file.fileName() }));
-        return m.hasMatch() ? m.captured(1).toInt() : -1;
+        return readback::pdfPageCount(file.fileName());
     }
     return pageCount(document);
 }
@@ -310,19 +302,17 @@ TEST_F(CupsQueue, EachQueueGetsItsOwnFormatWithCopiesAndPaper)
             ASSERT_TRUE(file.open());
             file.write(document);
             file.flush();
-            const QString info = runTool("pdfinfo", { file.fileName() });
+            const QString info = readback::pdfInfo(file.fileName());
             EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12]")))
                 << info.toStdString();
             // The font the program embedded reached the printer.
-            EXPECT_TRUE(runTool("pdffonts", { file.fileName() }).contains("LiberationMono"));
-            const QString text = runTool("pdftotext", { file.fileName(), "-" });
+            EXPECT_TRUE(readback::pdfFonts(file.fileName()).contains("LiberationMono"));
+            const QString text = readback::pdfText(file.fileName());
             EXPECT_EQ(text.count("PAGE THREE"), 2) << text.toStdString();
         } else {
             EXPECT_TRUE(document.contains("%%DocumentMedia: A4 595")) << "not on A4";
             EXPECT_TRUE(document.contains("LiberationMono"));
-            const QString text = runTool("gs",
-                { "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite", "-sOutputFile=-",
-                    c.output });
+            const QString text = readback::gsText(c.output);
             EXPECT_EQ(text.count("PAGE THREE"), 2) << text.toStdString();
         }
         const QString log = [] {
@@ -358,12 +348,12 @@ TEST_F(CupsQueue, JobsAreNamedAfterTheFileAndKeepTheirText)
         if (document.startsWith("%!PS")) {
             EXPECT_TRUE(document.contains("\n%%Title: Monthly Report (?).TXT\n"));
             ASSERT_TRUE(converted.open());
-            runTool("ps2pdf", { file.fileName(), converted.fileName() });
+            readback::psToPdf(file.fileName(), converted.fileName());
             pdf = converted.fileName();
         }
-        EXPECT_TRUE(runTool("pdfinfo", { pdf }).contains("Title:           " + setup.title + "\n"))
-            << runTool("pdfinfo", { pdf }).toStdString();
-        const QString text = runTool("pdftotext", { pdf, "-" });
+        const QString info = readback::pdfInfo(pdf);
+        EXPECT_TRUE(info.contains("Title:           " + setup.title + "\n")) << info.toStdString();
+        const QString text = readback::pdfText(pdf);
         EXPECT_TRUE(text.contains(
             QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC 5 \xE2\x80\x9Eok\xE2\x80\x9C")))
             << text.toStdString();

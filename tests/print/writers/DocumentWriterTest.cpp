@@ -9,9 +9,10 @@
 #include "print/writers/PdfSurface.h"
 #include "print/writers/PostScriptSurface.h"
 
+#include "PdfReadBack.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -28,32 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string shellQuote(const std::string &s)
-{
-    std::string q = "'";
-    for (const char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string run(const std::string &command)
-{
-    std::string output;
-    std::FILE *pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0) << command;
-    return output;
-}
-
 std::string fontPath(const std::string &family)
 {
-    std::string path = run("fc-match -f '%{file}' " + shellQuote(family));
-    return path;
+    return readback::runTool({ "fc-match", "-f", "%{file}", family }).out;
 }
 
 enum class Format { Pdf, PostScript };
@@ -108,12 +86,9 @@ protected:
         result.pdf = result.file;
         if (!pdf) {
             result.pdf = (m_dir / "converted.pdf").string();
-            run("ps2pdf -dNOSAFER " + shellQuote(result.file) + " " + shellQuote(result.pdf));
+            readback::psToPdf(result.file, result.pdf, false);
         }
-        const std::string info = run("pdfinfo " + shellQuote(result.pdf));
-        std::smatch m;
-        if (std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)")))
-            result.pages = std::stoi(m[1]);
+        result.pages = readback::pdfPageCount(result.pdf);
         return result;
     }
 
@@ -122,16 +97,7 @@ protected:
     // Ghostscript.
     std::vector<std::string> pageTexts(const Printed &printed)
     {
-        std::vector<std::string> pages;
-        const std::string text
-            = run("pdftotext -layout -fixed " + pitch() + " " + shellQuote(printed.pdf) + " -");
-        std::stringstream in(text);
-        std::string page;
-        while (std::getline(in, page, '\f'))
-            pages.push_back(page);
-        while (!pages.empty() && pages.back().find_first_not_of(" \r\n") == std::string::npos)
-            pages.pop_back();
-        return pages;
+        return readback::pdfPageTexts(printed.pdf, { true, m_style.pointSize * 0.6 });
     }
 
     // The whole document's text.
@@ -142,8 +108,6 @@ protected:
             all += page;
         return all;
     }
-
-    std::string pitch() const { return std::to_string(m_style.pointSize * 0.6); }
 
     fs::path m_dir;
     std::unique_ptr<print::FontFile> m_font;
@@ -167,20 +131,56 @@ bool contains(const std::string &haystack, const std::string &needle)
 
 } // namespace
 
-TEST_P(DocumentWriter, ControlCodesAndLineNumbers)
+// What the options make of a report's lines, page by page.
+TEST_P(DocumentWriter, OptionsShapeThePages)
+{
+    struct Page
+    {
+        std::vector<std::string> holds;
+        std::vector<std::string> lacks;
+    };
+    const struct
+    {
+        const char *name;
+        std::vector<std::string> lines;
+        print::PrintOptions options;
+        int pages; // as pdfinfo counts them
+        std::vector<Page> texts; // the pages that hold text
+    } cases[] = {
+        // The control column prints as a blank; numbers come first, with ": ".
+        { "control codes and line numbers", kReport, { true, true }, 2,
+            {
+                { { "1:  MONTHLY REPORT        PAGE 1", "2:  ACCOUNT    AMOUNT",
+                      "3:   1001      12.50", "4:   1002      99.00" },
+                    { "SECOND" } },
+                { { "5:  SECOND SECTION        PAGE 2", "6:   1003       7.25 (net) \\ end" }, {} },
+            } },
+        { "options off: the lines as they are", kReport, { false, false }, 1,
+            { { { "1MONTHLY REPORT        PAGE 1", "1SECOND SECTION        PAGE 2" }, {} } } },
+        { "an empty document", {}, { true, true }, 1, {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Printed printed = print(c.lines, c.options);
+        EXPECT_EQ(printed.pages, c.pages);
+        const auto pages = pageTexts(printed);
+        ASSERT_EQ(pages.size(), c.texts.size());
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            SCOPED_TRACE("page " + std::to_string(i + 1));
+            for (const std::string &text : c.texts[i].holds)
+                EXPECT_TRUE(contains(pages[i], text)) << text << " in\n" << pages[i];
+            for (const std::string &text : c.texts[i].lacks)
+                EXPECT_FALSE(contains(pages[i], text)) << text << " in\n" << pages[i];
+        }
+    }
+}
+
+// "0" adds one blank line before its line, "-" two.
+TEST_P(DocumentWriter, ControlCodesAdvanceLines)
 {
     const Printed printed = print(kReport, { true, true });
-    ASSERT_EQ(printed.pages, 2);
     const auto pages = pageTexts(printed);
-    ASSERT_EQ(pages.size(), 2u);
-    EXPECT_TRUE(contains(pages[0], "1:  MONTHLY REPORT        PAGE 1")) << pages[0];
-    EXPECT_TRUE(contains(pages[0], "2:  ACCOUNT    AMOUNT")) << pages[0];
-    EXPECT_TRUE(contains(pages[0], "3:   1001      12.50")) << pages[0];
-    EXPECT_TRUE(contains(pages[0], "4:   1002      99.00")) << pages[0];
-    EXPECT_FALSE(contains(pages[0], "SECOND"));
-    EXPECT_TRUE(contains(pages[1], "5:  SECOND SECTION        PAGE 2")) << pages[1];
-    EXPECT_TRUE(contains(pages[1], "6:   1003       7.25 (net) \\ end")) << pages[1];
-    // "0" adds one blank line, "-" two.
+    ASSERT_FALSE(pages.empty());
     std::vector<std::string> rows;
     std::stringstream in(pages[0]);
     for (std::string row; std::getline(in, row);)
@@ -198,7 +198,7 @@ TEST_P(DocumentWriter, ControlCodesAndLineNumbers)
 TEST_P(DocumentWriter, FontIsEmbedded)
 {
     const Printed printed = print(kReport, { true, false });
-    const std::string fonts = run("pdffonts " + shellQuote(printed.pdf));
+    const std::string fonts = readback::pdfFonts(printed.pdf);
     // name, type, encoding, emb, sub, uni: one font, embedded.
     const std::regex row("LiberationMono\\S*\\s+(CID )?TrueType.*\\s(yes)\\s+(yes|no)\\s+(yes|no)");
     EXPECT_TRUE(std::regex_search(fonts, row)) << fonts;
@@ -245,7 +245,7 @@ TEST_P(DocumentWriter, TitleIsTheDocumentsName)
 {
     m_title = "Monthly (ß) € Report.TXT";
     const Printed printed = print(kReport, { true, false });
-    const std::string info = run("pdfinfo " + shellQuote(printed.pdf));
+    const std::string info = readback::pdfInfo(printed.pdf);
     EXPECT_TRUE(contains(info, "Title:           Monthly (ß) € Report.TXT\n")) << info;
     if (GetParam() == Format::PostScript) {
         std::ifstream in(printed.file);
@@ -307,6 +307,32 @@ TEST_P(DocumentWriter, InvisibleCharactersKeepTheColumns)
     EXPECT_EQ(checked, 3);
 }
 
+// The soft hyphen prints as the font's hyphen, with the hyphen's advance: the page reads as if
+// a hyphen had been there. Other controls keep their visible substitute.
+TEST_P(DocumentWriter, SoftHyphenPrintsAsTheFontsHyphen)
+{
+    const Printed printed = print({ "co\xADop|", "co-op|", "co\x01op|" }, { false, false });
+    const auto pages = pageTexts(printed);
+    ASSERT_EQ(pages.size(), 1u);
+    std::vector<std::string> rows;
+    std::stringstream in(pages[0]);
+    for (std::string row; std::getline(in, row);)
+        if (contains(row, "|"))
+            rows.push_back(row.substr(row.find_first_not_of(' ')));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "co-op|");
+    EXPECT_EQ(rows[1], "co-op|");
+    EXPECT_NE(rows[2], "co-op|");
+    // Counted in characters: the replacement mark may be more than one byte.
+    const auto columnOfBar = [](const std::string &row) {
+        int column = 0;
+        for (const unsigned char c : row.substr(0, row.find('|')))
+            column += (c & 0xC0) != 0x80;
+        return column;
+    };
+    EXPECT_EQ(columnOfBar(rows[2]), columnOfBar(rows[0]));
+}
+
 TEST_P(DocumentWriter, LandscapePagesAndPaper)
 {
     print::PageGeometry letterLandscape;
@@ -320,7 +346,7 @@ TEST_P(DocumentWriter, LandscapePagesAndPaper)
     const Printed printed
         = print({ wide }, { true, false }, document::Encoding::Windows1252, letterLandscape);
     ASSERT_EQ(printed.pages, 1);
-    const std::string info = run("pdfinfo " + shellQuote(printed.pdf));
+    const std::string info = readback::pdfInfo(printed.pdf);
     // 720 points hold 150 columns of 4.8 points: the line is not cut.
     const std::string all = text(printed);
     EXPECT_TRUE(contains(all, std::string(140, 'W') + "END")) << all;
@@ -367,9 +393,7 @@ TEST(PostScriptDocument, PagesAreMarkedForThePrintServer)
         EXPECT_TRUE(contains(ps, page)) << page;
     EXPECT_FALSE(contains(ps, "%%Page: 4"));
     // Ghostscript reads the pages one by one: page 2 alone holds "two".
-    const std::string second = run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite "
-                                   "-dFirstPage=2 -dLastPage=2 -sOutputFile=- "
-        + shellQuote(file));
+    const std::string second = readback::gsText(file, 2, 2);
     EXPECT_TRUE(contains(second, "two")) << second;
     EXPECT_FALSE(contains(second, "three")) << second;
     fs::remove_all(dir);
@@ -436,13 +460,12 @@ TEST(PostScriptDocument, EveryCharacterOfTheFontsRendersAndReadsBack)
             sink.commit();
         }
         // Any error, or a warning, shows on the output; the status alone can hide one.
-        const std::string rendered = run("sh -c "
-            + shellQuote(
-                "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage " + shellQuote(file) + " 2>&1"));
-        EXPECT_EQ(rendered, "");
+        const readback::ToolOutput rendered = readback::runTool(
+            { "gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=nullpage", file });
+        EXPECT_EQ(rendered.out + rendered.err, "");
         const std::string pdf = (dir / "all.pdf").string();
-        run("ps2pdf " + shellQuote(file) + " " + shellQuote(pdf));
-        const std::string text = run("pdftotext " + shellQuote(pdf) + " -");
+        readback::psToPdf(file, pdf);
+        const std::string text = readback::pdfText(pdf);
         EXPECT_TRUE(contains(text, sample))
             << text.substr(text.size() - std::min<std::size_t>(text.size(), 400));
     }
