@@ -7,7 +7,6 @@
 #include "document/Encoding.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <set>
 #include <stdexcept>
