@@ -7,7 +7,6 @@
 #include "ui/GlobalWindows.h"
 #include "ui/Icons.h"
 #include "ui/Paper.h"
-#include "ui/PrintToPrinter.h"
 #include "ui/helpscrn.h"
 
 #include <QDebug>

@@ -17,7 +17,8 @@ constexpr bool isSingleByte(Encoding encoding)
 }
 
 // The code point a Windows-1252 byte stands for. The five bytes the code page leaves undefined
-// (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 control of the same value, as Windows does.
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 control of the same value: every byte stands for
+// a character, and no two bytes for the same one.
 char32_t windows1252ToUnicode(unsigned char byte);
 
 // Decodes 8-bit text into code points. Malformed UTF-8 (possible only in a piece cut out of a

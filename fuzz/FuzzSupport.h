@@ -4,7 +4,6 @@
 // scratch directory for targets that need real files.
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -8,7 +8,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -16,7 +15,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <limits>
 
 namespace tarnelle::ui {
 

@@ -1,18 +1,15 @@
 #include "ui/FindBar.h"
 
-#include "document/Document.h"
 #include "document/Search.h"
 #include "ui/Application.h"
 #include "ui/PreviewView.h"
 #include "ui/ProgressPump.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QProgressDialog>
 #include <QToolButton>
 

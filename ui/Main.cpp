@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QKeyEvent>
@@ -30,8 +29,8 @@ QString programVersion()
     return QLatin1String("v") + QLatin1String(kProgramVersion);
 }
 
-// Enter presses the focused button, as Space does: the convention of the desktops the program
-// comes from, where the focus starts on a button.
+// Enter presses the tool bar's focused button, as Space does: the window has no default button,
+// and the focus starts on a button, so Enter acts on the button the focus shows.
 class EnterPressesButton : public QObject
 {
 public:
@@ -393,7 +392,8 @@ void TMainForm::FormResize()
 QString captionForFile(const QString &fileName)
 {
 #if defined(Q_OS_WIN)
-    // Windows names files without regard to case, and its programs show them lowered.
+    // Where case does not tell files apart, one file has one caption, whatever case it was
+    // named in: A to Z lowered.
     QString shown = fileName;
     for (QChar &c : shown) {
         if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))

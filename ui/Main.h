@@ -11,8 +11,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstddef>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>

@@ -17,11 +17,9 @@
 #include "ui/helpscrn.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QPointer>
 #include <QPrinter>
 #include <QProgressDialog>
-#include <QStatusBar>
 #include <QToolButton>
 
 #include <algorithm>

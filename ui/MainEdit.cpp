@@ -8,10 +8,10 @@
 #include "ui/PreviewView.h"
 
 #include <QAction>
-#include <QBoxLayout>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>

@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QFontInfo>
-#include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
 #include <QToolButton>

@@ -5,7 +5,6 @@
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/DocumentLines.h"
-#include "ui/FilePaths.h"
 #include "ui/PreviewView.h"
 #include "ui/PrintMetrics.h"
 #include "ui/PrintPreview.h"

@@ -14,9 +14,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
-#include <QPushButton>
 #include <QScreen>
-#include <QToolButton>
 #include <QWindow>
 
 #include <algorithm>

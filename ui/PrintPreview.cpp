@@ -809,14 +809,10 @@ void TPrintPreview::paintPage(QPainter &painter, long page, QPoint origin, doubl
     painter.translate(m_view->printableOffset());
     painter.setRenderHint(QPainter::TextAntialiasing);
     // The job's metrics, drawn through this painter: what the page shows is what the job lays
-    // out.
+    // out. A page is counted only once setSource has taken the metrics.
     QtPageSurface drawing(painter, m_printer, m_source.font);
-    if (m_metrics) {
-        PreviewSurface surface(*m_metrics, drawing);
-        renderPage(page, surface);
-    } else {
-        renderPage(page, drawing);
-    }
+    PreviewSurface surface(*m_metrics, drawing);
+    renderPage(page, surface);
     painter.restore();
 }
 

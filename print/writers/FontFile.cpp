@@ -8,7 +8,6 @@
 #include <hb.h>
 
 #include <algorithm>
-#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>

@@ -6,8 +6,6 @@
 #include "print/writers/WriterText.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 

@@ -7,7 +7,6 @@
 #include "document/Encoding.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <set>
 #include <stdexcept>
@@ -89,6 +88,17 @@ std::vector<std::size_t> sfntsBreaks(const std::vector<unsigned char> &font)
 std::string fontKey(std::size_t index)
 {
     return "F" + std::to_string(index);
+}
+
+// The paper's name as a DSC comment or feature takes it: printable ASCII without spaces or
+// parentheses.
+std::string mediaKeyword(const std::string &name)
+{
+    std::string keyword;
+    for (const char c : name)
+        if (c > 0x20 && c < 0x7F && c != '(' && c != ')')
+            keyword += c;
+    return keyword;
 }
 
 // A glyph name that maps to the character it is drawn for, as the Adobe Glyph List's rules read
@@ -226,10 +236,7 @@ void PostScriptSurface::writeHeader(const std::string &title)
     appendNumber(h, m_portraitWidth);
     h += ' ';
     appendNumber(h, m_portraitHeight);
-    std::string media;
-    for (const char c : m_geometry.mediaName)
-        if (c > 0x20 && c < 0x7F && c != '(' && c != ')')
-            media += c;
+    std::string media = mediaKeyword(m_geometry.mediaName);
     if (media.empty())
         media = "Plain";
     h += "\n%%DocumentMedia: " + media + " ";
@@ -255,7 +262,16 @@ void PostScriptSurface::writeHeader(const std::string &title)
 
 void PostScriptSurface::writeFont(const std::string &title)
 {
-    // Every glyph the font maps a character to, under its own index.
+    const std::vector<unsigned char> outlines = subsetFont(m_font, usedGlyphs());
+    put("%%BeginSetup\n");
+    writePaperAndTitle(title);
+    for (std::size_t i = 0; i < m_fonts.size(); ++i)
+        writeFontResource(i, outlines);
+    put("%%EndSetup\n");
+}
+
+std::vector<unsigned> PostScriptSurface::usedGlyphs() const
+{
     std::vector<unsigned> glyphs;
     for (const auto &font : m_fonts)
         for (const Slot &slot : font)
@@ -263,15 +279,14 @@ void PostScriptSurface::writeFont(const std::string &title)
                 glyphs.push_back(slot.glyph);
     std::sort(glyphs.begin(), glyphs.end());
     glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
-    const std::vector<unsigned char> subset = subsetFont(m_font, glyphs);
+    return glyphs;
+}
 
-    std::string f = "%%BeginSetup\n";
+void PostScriptSurface::writePaperAndTitle(const std::string &title)
+{
+    std::string f;
     // The paper, in the form a print server recognises and replaces with the printer's own code.
-    std::string media;
-    for (const char c : m_geometry.mediaName)
-        if (c > 0x20 && c < 0x7F && c != '(' && c != ')')
-            media += c;
-    if (!media.empty()) {
+    if (const std::string media = mediaKeyword(m_geometry.mediaName); !media.empty()) {
         f += "%%BeginFeature: *PageSize " + media + "\n<< /PageSize [";
         appendNumber(f, m_portraitWidth);
         f += ' ';
@@ -284,72 +299,84 @@ void PostScriptSurface::writeFont(const std::string &title)
         writer::appendUtf16Hex(f, title);
         f += "> /DOCINFO pdfmark } if\n";
     }
-    const double upem = m_font.unitsPerEm();
-    const std::int32_t *box = m_font.boundingBox();
-    const std::string fontName = m_font.postScriptName();
-    for (std::size_t i = 0; i < m_fonts.size(); ++i) {
-        f += "%%BeginResource: font " + fontKey(i) + "\n12 dict begin\n/FontType 42 def\n"
-            + "/FontName /" + fontName;
-        if (i > 0) {
-            f += '-';
-            appendInteger(f, static_cast<long long>(i));
-        }
-        f += " def\n/PaintType 0 def\n/FontMatrix [1 0 0 1 0 0] def\n/FontBBox [";
-        for (int k = 0; k < 4; ++k) {
-            appendNumber(f, box[k] / upem);
-            f += k < 3 ? " " : "] def\n";
-        }
-        std::string charStrings = "/.notdef 0 def\n";
-        int names = 1;
-        std::string toUnicode;
-        int beyondBmp = 0;
-        f += "/Encoding [\n";
-        for (unsigned code = 0; code < 256; ++code) {
-            const Slot &slot = m_fonts[i][code];
-            if (slot.character == 0) {
-                f += "/.notdef";
-            } else {
-                const std::size_t at = f.size();
-                appendGlyphName(f, slot.character);
-                charStrings.append(f, at);
-                charStrings += ' ';
-                appendInteger(charStrings, slot.glyph);
-                charStrings += names % 6 == 5 ? " def\n" : " def ";
-                ++names;
-                if (slot.character >= 0x10000) {
-                    toUnicode.append(f, at);
-                    toUnicode += " <";
-                    appendUtf16(toUnicode, slot.character);
-                    toUnicode += "> def\n";
-                    ++beyondBmp;
-                }
-            }
-            f += code % 8 == 7 ? '\n' : ' ';
-        }
-        f += "] def\n/CharStrings ";
-        appendInteger(f, names);
-        f += " dict dup begin\n" + charStrings + "\nend def\n";
-        if (beyondBmp > 0) {
-            // Ghostscript reads uniXXXX names itself, but not the longer uXXXXX ones.
-            f += "/FontInfo 1 dict dup begin /GlyphNames2Unicode ";
-            appendInteger(f, beyondBmp);
-            f += " dict dup begin\n" + toUnicode + "end def end def\n";
-        }
-        if (i == 0) {
-            f += "/sfnts [\n";
-            put(f);
-            f.clear();
-            writeSfnts(subset);
-            f += "] def\n";
-        } else {
-            // The outlines are the first font's.
-            f += "/sfnts /" + fontKey(0) + " findfont /sfnts get def\n";
-        }
-        f += "currentdict end\n/" + fontKey(i) + " exch definefont pop\n%%EndResource\n";
+    put(f);
+}
+
+void PostScriptSurface::writeFontResource(
+    std::size_t index, const std::vector<unsigned char> &outlines)
+{
+    std::string f;
+    appendFontHead(f, index);
+    appendEncoding(f, index);
+    if (index == 0) {
+        f += "/sfnts [\n";
         put(f);
         f.clear();
+        writeSfnts(outlines);
+        f += "] def\n";
+    } else {
+        // The outlines are the first font's.
+        f += "/sfnts /" + fontKey(0) + " findfont /sfnts get def\n";
     }
-    put("%%EndSetup\n");
+    f += "currentdict end\n/" + fontKey(index) + " exch definefont pop\n%%EndResource\n";
+    put(f);
+}
+
+void PostScriptSurface::appendFontHead(std::string &out, std::size_t index) const
+{
+    out += "%%BeginResource: font " + fontKey(index) + "\n12 dict begin\n/FontType 42 def\n"
+        + "/FontName /" + m_font.postScriptName();
+    if (index > 0) {
+        out += '-';
+        appendInteger(out, static_cast<long long>(index));
+    }
+    out += " def\n/PaintType 0 def\n/FontMatrix [1 0 0 1 0 0] def\n/FontBBox [";
+    const double upem = m_font.unitsPerEm();
+    const std::int32_t *box = m_font.boundingBox();
+    for (int k = 0; k < 4; ++k) {
+        appendNumber(out, box[k] / upem);
+        out += k < 3 ? " " : "] def\n";
+    }
+}
+
+void PostScriptSurface::appendEncoding(std::string &out, std::size_t index) const
+{
+    std::string charStrings = "/.notdef 0 def\n";
+    int names = 1;
+    std::string toUnicode;
+    int beyondBmp = 0;
+    out += "/Encoding [\n";
+    for (unsigned code = 0; code < 256; ++code) {
+        const Slot &slot = m_fonts[index][code];
+        if (slot.character == 0) {
+            out += "/.notdef";
+        } else {
+            const std::size_t at = out.size();
+            appendGlyphName(out, slot.character);
+            charStrings.append(out, at);
+            charStrings += ' ';
+            appendInteger(charStrings, slot.glyph);
+            charStrings += names % 6 == 5 ? " def\n" : " def ";
+            ++names;
+            if (slot.character >= 0x10000) {
+                toUnicode.append(out, at);
+                toUnicode += " <";
+                appendUtf16(toUnicode, slot.character);
+                toUnicode += "> def\n";
+                ++beyondBmp;
+            }
+        }
+        out += code % 8 == 7 ? '\n' : ' ';
+    }
+    out += "] def\n/CharStrings ";
+    appendInteger(out, names);
+    out += " dict dup begin\n" + charStrings + "\nend def\n";
+    if (beyondBmp > 0) {
+        // Ghostscript reads uniXXXX names itself, but not the longer uXXXXX ones.
+        out += "/FontInfo 1 dict dup begin /GlyphNames2Unicode ";
+        appendInteger(out, beyondBmp);
+        out += " dict dup begin\n" + toUnicode + "end def end def\n";
+    }
 }
 
 void PostScriptSurface::writeSfnts(const std::vector<unsigned char> &font)

@@ -44,7 +44,18 @@ private:
     // The font (high bits) and code (low 8 bits) that print `c`.
     std::uint32_t codeOf(char32_t c) const;
     void writeHeader(const std::string &title);
+    // The document's setup: the paper, the title and the fonts.
     void writeFont(const std::string &title);
+    // Every glyph the fonts map a character to, each once, in order.
+    std::vector<unsigned> usedGlyphs() const;
+    void writePaperAndTitle(const std::string &title);
+    // Font `index` as a resource; the first carries `outlines`, the others share them.
+    void writeFontResource(std::size_t index, const std::vector<unsigned char> &outlines);
+    // The font dictionary's start: its name, matrix and box.
+    void appendFontHead(std::string &out, std::size_t index) const;
+    // The name of each code, the glyph of each name, and the characters of the names a
+    // converter to PDF does not read itself.
+    void appendEncoding(std::string &out, std::size_t index) const;
     void writeSfnts(const std::vector<unsigned char> &font);
     void beginPage();
     void endPage();

@@ -61,7 +61,7 @@ pdffonts "$work/all.pdf" | grep -q 'DejaVuSansMono' || fail "not the saved font:
 text=$(pdftotext -layout "$work/all.pdf" -)
 grep -q '2: *first line' <<<"$text" || fail "no line numbers: $text"
 cmp -s "$work/bin/quendle.ini" "$work/settings-before" || fail "the settings file was written"
-# Named after the file, as lp names a job.
+# Named after the file: its name without the folder.
 pdfinfo "$work/all.pdf" | grep -q '^Title: *Report.TXT$' || fail "not titled: $(pdfinfo "$work/all.pdf")"
 
 # Pages 2 to 3 of each copy, two copies: a PDF file makes its copies itself.

@@ -65,7 +65,7 @@ TEST_F(MainFormTest, PrintWritesTheDocumentWithTheWindowsOptions)
     const QString info = tarnelle::readback::pdfInfo(pdf);
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))))
         << info.toStdString();
-    // The document is named after the file, as lp names it.
+    // The document is named after the file, without its folder.
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+report.txt\\n"))))
         << info.toStdString();
     // Landscape: wider than high.

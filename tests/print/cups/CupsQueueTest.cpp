@@ -325,7 +325,7 @@ TEST_F(CupsQueue, EachQueueGetsItsOwnFormatWithCopiesAndPaper)
     }
 }
 
-// The job and its document are named after the file, as lp names them; and the document keeps
+// The job and its document are named after the file, without its folder; and the document keeps
 // its text where a PDF is made of it: by the PDF queue, or by a back end that converts
 // PostScript.
 TEST_F(CupsQueue, JobsAreNamedAfterTheFileAndKeepTheirText)
