@@ -1,0 +1,53 @@
+#pragma once
+
+#include "print/writers/FontSurface.h"
+
+#include <QFont>
+#include <QPrinter>
+#include <QString>
+
+#include <memory>
+
+namespace tarnelle::print {
+class FontFile;
+}
+
+namespace tarnelle::ui {
+
+class CupsQueue;
+
+// Where a job goes, which decides who draws its pages: the program's own writers for a PDF
+// file and a CUPS queue (given a font file they can embed), Qt's printer otherwise.
+enum class PrintDestination { PdfFile, CupsQueue, QtPrinter };
+
+// What a print job, its measuring pass, fit to width and the preview need from the outside:
+// the destination, the font's file and the page, resolved once and handed down, so that none of
+// them asks the print server or fontconfig again.
+struct PrintTarget
+{
+    PrintDestination destination = PrintDestination::QtPrinter;
+    // The queue as the server described it, for a CUPS queue.
+    std::shared_ptr<const CupsQueue> queue;
+    // The file the writers embed; null where Qt's printer draws the pages.
+    std::shared_ptr<const print::FontFile> face;
+    print::PageGeometry geometry;
+    print::TextStyle style;
+    QFont font;
+    // Where Qt draws the pages, the copies and the dialog's choices are read from; never null.
+    QPrinter *printer = nullptr;
+    // What decided the destination.
+    QString printerName;
+    QPrinter::OutputFormat outputFormat = QPrinter::NativeFormat;
+
+    // Whether the writers draw the pages: they do where they have a font file to embed.
+    bool writersDraw() const { return face != nullptr; }
+    // The same target in the same font at `points`: the font's file and the page stay.
+    PrintTarget withPointSize(double points) const;
+    // Whether this target still stands for `printer` and `font`, as they are now.
+    bool isFor(const QPrinter &printer, const QFont &font) const;
+};
+
+// Looks the destination up and opens the font's file, each once.
+PrintTarget resolvePrintTarget(QPrinter &printer, const QFont &font);
+
+} // namespace tarnelle::ui
