@@ -109,9 +109,10 @@ print::JobNotes layOut(print::PageSurface &surface, int copies, const print::Lin
     layout.facts = setup.facts;
     layout.pagination = pages.pagination;
     print::JobNotes notes = setup.notes;
-    for (std::string &note :
-        print::layOutCopies(surface, copies, lines, encoding, options, layout, progress).notes)
-        notes.add(std::move(note));
+    const print::JobNotes laidOut
+        = print::layOutCopies(surface, copies, lines, encoding, options, layout, progress);
+    for (const std::string &note : laidOut.notes)
+        notes.add(note);
     return notes;
 }
 
