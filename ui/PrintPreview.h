@@ -143,8 +143,8 @@ private:
 
     QPrinter &m_printer;
     PreviewSource m_source;
-    // Resolved anew only when the printer or the font changed: a new source of the same
-    // printer and font asks neither the print server nor fontconfig again.
+    // Resolved anew only when the printer or the font's face changed: a new source of the same
+    // printer and font, in any size, asks neither the print server nor fontconfig again.
     std::optional<PrintTarget> m_target;
     std::unique_ptr<print::PageSurface> m_metrics;
     print::Pagination m_pagination;

@@ -57,8 +57,11 @@ PrintTarget PrintTarget::withPointSize(double points) const
 bool PrintTarget::isFor(const QPrinter &other, const QFont &otherFont) const
 {
     // The printer's name and format decide the destination; the rest of what is resolved
-    // follows from the page and the font.
-    return printer == &other && font == otherFont && other.printerName() == printerName
+    // follows from the page and the font. The font's file is the same at any size.
+    QFont sized = otherFont;
+    if (font.pointSizeF() > 0 && sized.pointSizeF() > 0)
+        sized.setPointSizeF(font.pointSizeF());
+    return printer == &other && font == sized && other.printerName() == printerName
         && other.outputFormat() == outputFormat && samePage(geometry, pageGeometryOf(other));
 }
 

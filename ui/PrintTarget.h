@@ -33,7 +33,8 @@ struct PrintTarget
     print::PageGeometry geometry;
     print::TextStyle style;
     QFont font;
-    // Where Qt draws the pages, the copies and the dialog's choices are read from; never null.
+    // The printer: Qt draws on it where the writers do not, and the job reads the copies and
+    // the dialog's choices from it. Never null.
     QPrinter *printer = nullptr;
     // What decided the destination.
     QString printerName;
@@ -43,7 +44,8 @@ struct PrintTarget
     bool writersDraw() const { return face != nullptr; }
     // The same target in the same font at `points`: the font's file and the page stay.
     PrintTarget withPointSize(double points) const;
-    // Whether this target still stands for `printer` and `font`, as they are now.
+    // Whether this target still stands for `printer` as it is now and for `font` in some size:
+    // withPointSize() then makes the target for `font` without looking anything up.
     bool isFor(const QPrinter &printer, const QFont &font) const;
 };
 

@@ -216,13 +216,16 @@ TEST_F(MainFormTest, PreviewPagesEqualThePrintedPages)
     }
 }
 
-// The preview reads the font's file once and again only when the font or the page changes, not
-// for every new source: a document reloaded or an option changed keeps what was resolved.
+// The preview reads the font's file once and again only when the font's face or the page
+// changes, not for every new source: a document reloaded, an option or the size changed (as fit
+// to width changes it) keeps what was resolved.
 TEST_F(MainFormTest, PreviewReadsTheFontFileOncePerPrinterAndFont)
 {
     const QFont font(QStringLiteral("Courier New"), 8);
     QFont larger = font;
     larger.setPointSizeF(10);
+    QFont bold = larger;
+    bold.setBold(true);
     TPrintPreview preview(printer);
     const auto lines = std::make_shared<print::LinesInMemory>(asaReport());
     const struct
@@ -236,8 +239,9 @@ TEST_F(MainFormTest, PreviewReadsTheFontFileOncePerPrinterAndFont)
         { "first source", font, { true, false }, QPageLayout::Portrait, 1 },
         { "other options", font, { false, true }, QPageLayout::Portrait, 0 },
         { "same source again", font, { false, true }, QPageLayout::Portrait, 0 },
-        { "other font size", larger, { false, true }, QPageLayout::Portrait, 1 },
-        { "other orientation", larger, { false, true }, QPageLayout::Landscape, 1 },
+        { "other font size", larger, { false, true }, QPageLayout::Portrait, 0 },
+        { "bold", bold, { false, true }, QPageLayout::Portrait, 1 },
+        { "other orientation", bold, { false, true }, QPageLayout::Landscape, 1 },
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.change);
