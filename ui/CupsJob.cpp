@@ -2,6 +2,7 @@
 
 #include <cups/cups.h>
 
+#include <atomic>
 #include <cstdio>
 #include <sstream>
 #include <stdexcept>
@@ -18,9 +19,12 @@ std::string lastError()
     return text && *text ? std::string(text) : std::string("unknown error");
 }
 
+std::atomic<std::size_t> lookUps { 0 };
+
 // A queue name may carry an instance: "queue/instance".
 cups_dest_t *namedDest(const std::string &printer)
 {
+    ++lookUps;
     const auto slash = printer.find('/');
     const std::string name = printer.substr(0, slash);
     const std::string instance
@@ -37,8 +41,34 @@ http_t *connectToServer()
 
 } // namespace
 
+CupsQueue::CupsQueue(std::string name, cups_dest_s *dest)
+    : m_name(std::move(name))
+    , m_dest(dest)
+{ }
+
+CupsQueue::~CupsQueue()
+{
+    cupsFreeDests(1, m_dest);
+}
+
+std::shared_ptr<const CupsQueue> CupsQueue::find(const std::string &printer)
+{
+    if (printer.empty())
+        return nullptr;
+    cups_dest_t *dest = namedDest(printer);
+    if (!dest)
+        return nullptr;
+    return std::shared_ptr<const CupsQueue>(new CupsQueue(printer, dest));
+}
+
+std::size_t cupsQueueLookUps()
+{
+    return lookUps;
+}
+
 struct CupsJob::Private
 {
+    std::shared_ptr<const CupsQueue> queue;
     std::string printer;
     cups_dest_t *dest = nullptr;
     http_t *http = nullptr;
@@ -54,34 +84,21 @@ struct CupsJob::Private
             cupsFreeDestInfo(info);
         if (http)
             httpClose(http);
-        if (dest)
-            cupsFreeDests(1, dest);
     }
 };
 
-bool isCupsQueue(const std::string &printer)
-{
-    if (printer.empty())
-        return false;
-    cups_dest_t *dest = namedDest(printer);
-    if (!dest)
-        return false;
-    cupsFreeDests(1, dest);
-    return true;
-}
-
-CupsJob::CupsJob(const std::string &printer)
+CupsJob::CupsJob(std::shared_ptr<const CupsQueue> queue)
     : d(std::make_unique<Private>())
 {
-    d->printer = printer;
-    d->dest = namedDest(printer);
-    if (!d->dest)
-        throw std::runtime_error("The printer " + printer + " is not known to the print server.");
+    d->queue = std::move(queue);
+    d->printer = d->queue->name();
+    d->dest = d->queue->m_dest;
     // The print server the program talks to knows every queue it lists, remote ones included,
     // and takes their jobs; a connection of the job's own carries the document.
     d->http = connectToServer();
     if (!d->http)
-        throw std::runtime_error("Cannot reach the printer " + printer + ": " + lastError() + ".");
+        throw std::runtime_error(
+            "Cannot reach the printer " + d->printer + ": " + lastError() + ".");
     d->resource = std::string("/printers/") + d->dest->name;
     d->info = cupsCopyDestInfo(d->http, d->dest);
     m_language = findLanguage();

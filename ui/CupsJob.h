@@ -2,12 +2,41 @@
 
 #include "print/writers/ByteSink.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+struct cups_dest_s;
+
 namespace tarnelle::ui {
+
+// A queue the print server knows, as it described the queue when it was looked up. A job on it
+// needs no second look-up, so a job, its measuring pass and the preview ask the server once.
+class CupsQueue
+{
+public:
+    // Null when the server does not know `printer`; a name may carry an instance:
+    // "queue/instance".
+    static std::shared_ptr<const CupsQueue> find(const std::string &printer);
+    ~CupsQueue();
+    CupsQueue(const CupsQueue &) = delete;
+    CupsQueue &operator=(const CupsQueue &) = delete;
+
+    const std::string &name() const { return m_name; }
+
+private:
+    friend class CupsJob;
+    CupsQueue(std::string name, cups_dest_s *dest);
+
+    std::string m_name;
+    cups_dest_s *m_dest;
+};
+
+// How many times the program has looked a queue up on the print server: what tests count to
+// see that a job asks once.
+std::size_t cupsQueueLookUps();
 
 // What a CUPS queue takes without converting it.
 enum class PrinterLanguage { PostScript, Pdf };
@@ -27,9 +56,9 @@ struct CupsJobOptions
 class CupsJob : public print::ByteSink
 {
 public:
-    // Connects to the queue and reads its description. Throws std::runtime_error when the
-    // queue is unknown or the server cannot be reached.
-    explicit CupsJob(const std::string &printer);
+    // Connects to the server and reads the queue's description. Throws std::runtime_error
+    // when the server cannot be reached.
+    explicit CupsJob(std::shared_ptr<const CupsQueue> queue);
     ~CupsJob() override;
     CupsJob(const CupsJob &) = delete;
     CupsJob &operator=(const CupsJob &) = delete;
@@ -57,8 +86,5 @@ private:
     bool m_finished = false;
     std::string m_buffer;
 };
-
-// Whether CUPS knows `printer`: the job then goes through CupsJob.
-bool isCupsQueue(const std::string &printer);
 
 } // namespace tarnelle::ui

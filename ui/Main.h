@@ -37,6 +37,7 @@ class FindBar;
 class PreviewView;
 struct PageSetup;
 struct PreviewSource;
+struct PrintTarget;
 class TPrintPreview;
 
 // What the open dialog keeps between runs of it.
@@ -212,9 +213,11 @@ private:
     void showPlace();
     void showReloaded();
 
-    // Page set-up: the header and footer lines, and the print font fit to width makes.
-    PageSetup pageSetupForPrint();
-    void printLayoutChanged();
+    // Page set-up: the header and footer lines, and the print font fit to width makes. A job
+    // passes the target it prints on, so that fit to width measures on it rather than look the
+    // printer and the font's file up again.
+    PageSetup pageSetupForPrint(const PrintTarget &target);
+    void printLayoutChanged(const PrintTarget *target = nullptr);
     void updatePreview();
     PreviewSource previewSource() const;
     void printFromPreview(long page);

@@ -232,7 +232,9 @@ print::JobNotes TMainForm::printOpenedDocument()
     // The job prints the file as it is now, and the preview shows what is printed.
     if (!Memo1->followFile())
         return {};
-    const PageSetup setup = pageSetupForPrint();
+    // The printer, the font's file and the page, looked up once for the whole job.
+    const PrintTarget target = resolvePrintTarget(m_printer, Memo1->font());
+    const PageSetup setup = pageSetupForPrint(target);
     setPanelText(0, tr("Printing file..."));
     // A job that fails does not leave "Printing file..." behind.
     struct FailedJob
@@ -258,7 +260,7 @@ print::JobNotes TMainForm::printOpenedDocument()
     try {
         PrintProgressWindow progress(*this);
         try {
-            notes = printDocument(m_printer, Memo1->font(), lines, encoding, options, setup,
+            notes = printDocument(target, lines, encoding, options, setup,
                 [&progress](const JobState &state) { progress.step(state); });
         } catch (const print::JobStoppedError &) {
             closing = progress.closing();

@@ -91,7 +91,7 @@ print::PageFacts TMainForm::pageFacts() const
 
 // Fit to width depends on the document, the options, the font and the paper: when one changes
 // the size the status bar shows is measured again. Without a document there is nothing to fit.
-void TMainForm::printLayoutChanged()
+void TMainForm::printLayoutChanged(const PrintTarget *target)
 {
     const auto document = Memo1->document();
     m_fitWidthWraps = false;
@@ -111,11 +111,12 @@ void TMainForm::printLayoutChanged()
             setPanelText(0, tr("Measuring lines... %1%").arg(total > 0 ? done * 100 / total : 0));
         },
         [this, activity = panelText(0)] { setPanelText(0, activity); });
-    const std::optional<FittedFont> fitted = fitToWidth(m_printer, Memo1->font(), lines,
-        document->encoding(), options, [&pump](std::size_t done, std::size_t total) {
-            pump.step(qint64(done), qint64(total));
-            return true;
-        });
+    const std::optional<FittedFont> fitted
+        = fitToWidth(target ? *target : resolvePrintTarget(m_printer, Memo1->font()), lines,
+            document->encoding(), options, [&pump](std::size_t done, std::size_t total) {
+                pump.step(qint64(done), qint64(total));
+                return true;
+            });
     m_printedSize.reset();
     if (fitted && fitted->font.pointSizeF() < Memo1->font().pointSizeF())
         m_printedSize = fitted->font.pointSizeF();
@@ -131,7 +132,7 @@ QString TMainForm::printedSizeNote() const
     return tr(", printed at %1 Point").arg(QString::number(*m_printedSize, 'f', 1));
 }
 
-PageSetup TMainForm::pageSetupForPrint()
+PageSetup TMainForm::pageSetupForPrint(const PrintTarget &target)
 {
     PageSetup setup;
     if (m_printer.printRange() == QPrinter::PageRange && m_printer.fromPage() > 0) {
@@ -149,7 +150,7 @@ PageSetup TMainForm::pageSetupForPrint()
     if (!setup.lines.empty())
         setup.facts = pageFacts();
     if (FitWidth1->isChecked()) {
-        printLayoutChanged();
+        printLayoutChanged(&target);
         if (m_printedSize) {
             QFont font = Memo1->font();
             font.setPointSizeF(*m_printedSize);

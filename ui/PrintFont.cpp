@@ -6,19 +6,27 @@
 #include <QFontInfo>
 #include <QPrinter>
 
-#if defined(TARNELLE_HAVE_CUPS)
-#include "ui/CupsJob.h"
-#endif
-
 #if defined(TARNELLE_HAVE_FONTCONFIG)
 #include <fontconfig/fontconfig.h>
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <string>
 
 namespace tarnelle::ui {
+
+namespace {
+
+std::atomic<std::size_t> fontFileOpens { 0 };
+
+} // namespace
+
+std::size_t printFontFileOpens()
+{
+    return fontFileOpens;
+}
 
 std::unique_ptr<print::FontFile> printFontFile(const QFont &font)
 {
@@ -50,6 +58,7 @@ std::unique_ptr<print::FontFile> printFontFile(const QFont &font)
     if (path.empty())
         return nullptr;
     try {
+        ++fontFileOpens;
         auto face = std::make_unique<print::FontFile>(path, index & 0xFFFF);
         if (!face->hasTrueTypeOutlines())
             return nullptr;
@@ -61,18 +70,6 @@ std::unique_ptr<print::FontFile> printFontFile(const QFont &font)
     (void)font;
     return nullptr;
 #endif
-}
-
-PrintDestination printDestination(const QPrinter &printer)
-{
-    if (printer.outputFormat() == QPrinter::PdfFormat)
-        return PrintDestination::PdfFile;
-#if defined(TARNELLE_HAVE_CUPS)
-    if (printer.outputFormat() == QPrinter::NativeFormat
-        && isCupsQueue(printer.printerName().toStdString()))
-        return PrintDestination::CupsQueue;
-#endif
-    return PrintDestination::QtPrinter;
 }
 
 print::PageGeometry pageGeometryOf(const QPrinter &printer)

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "print/writers/FontSurface.h"
+#include "print/writers/FontMetrics.h"
 
+#include <cstddef>
 #include <memory>
 
 class QFont;
@@ -17,11 +18,9 @@ namespace tarnelle::ui {
 // document writers; null where the platform cannot name the file or the file's outlines
 // cannot be embedded, and the job then prints through Qt.
 std::unique_ptr<print::FontFile> printFontFile(const QFont &font);
-
-// Where a job on `printer` goes, which decides who draws its pages: the program's own writers
-// for a PDF file and a CUPS queue (given a font file they can embed), Qt's printer otherwise.
-enum class PrintDestination { PdfFile, CupsQueue, QtPrinter };
-PrintDestination printDestination(const QPrinter &printer);
+// How many font files printFontFile() has opened: what tests count to see that a job and fit to
+// width open the file once.
+std::size_t printFontFileOpens();
 
 // The printer's page as the document writers take it: the same printable area, in the same
 // device units, as Qt's printer surface has, so the text lands where it does through Qt.

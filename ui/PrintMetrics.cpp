@@ -3,7 +3,6 @@
 #include "print/LineSource.h"
 #include "print/writers/FontFile.h"
 #include "print/writers/FontMetrics.h"
-#include "ui/PrintFont.h"
 #include "ui/QtPageSurface.h"
 
 #include <QPrinter>
@@ -13,21 +12,30 @@
 
 namespace tarnelle::ui {
 
+std::unique_ptr<print::PageSurface> printMetrics(const PrintTarget &target)
+{
+    if (target.writersDraw())
+        return std::make_unique<print::FontMetrics>(target.face, target.geometry, target.style);
+    return std::make_unique<QtPageSurface>(*target.printer, target.font);
+}
+
 std::unique_ptr<print::PageSurface> printMetrics(QPrinter &printer, const QFont &font)
 {
-    if (printDestination(printer) != PrintDestination::QtPrinter) {
-        if (auto face = printFontFile(font))
-            return std::make_unique<print::FontMetrics>(
-                std::move(face), pageGeometryOf(printer), textStyleOf(font));
-    }
-    return std::make_unique<QtPageSurface>(printer, font);
+    return printMetrics(resolvePrintTarget(printer, font));
 }
 
 std::optional<FittedFont> fitToWidth(QPrinter &printer, const QFont &font,
     const print::LineSource &lines, document::Encoding encoding, print::PrintOptions options,
     const print::PassProgress &progress)
 {
-    const auto metrics = printMetrics(printer, font);
+    return fitToWidth(resolvePrintTarget(printer, font), lines, encoding, options, progress);
+}
+
+std::optional<FittedFont> fitToWidth(const PrintTarget &target, const print::LineSource &lines,
+    document::Encoding encoding, print::PrintOptions options, const print::PassProgress &progress)
+{
+    const QFont &font = target.font;
+    const auto metrics = printMetrics(target);
     const std::int64_t available = metrics->printableWidth();
     const std::int64_t widest = print::widestLine(lines, *metrics, encoding, options, progress);
     if (widest < 0)
@@ -42,15 +50,14 @@ std::optional<FittedFont> fitToWidth(QPrinter &printer, const QFont &font,
     double tenths
         = std::max(smallest, std::floor(size * 10.0 * double(available) / double(widest)));
     for (; tenths >= smallest; tenths -= 1.0) {
-        QFont scaled = font;
-        scaled.setPointSizeF(tenths / 10.0);
-        const auto scaledMetrics = printMetrics(printer, scaled);
+        const PrintTarget scaled = target.withPointSize(tenths / 10.0);
+        const auto scaledMetrics = printMetrics(scaled);
         const std::int64_t width
             = print::widestLine(lines, *scaledMetrics, encoding, options, progress);
         if (width < 0)
             return std::nullopt;
         if (width <= available)
-            return FittedFont { scaled };
+            return FittedFont { scaled.font };
     }
     QFont floor = font;
     floor.setPointSizeF(smallest / 10.0);

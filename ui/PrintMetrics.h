@@ -3,6 +3,7 @@
 #include "document/Encoding.h"
 #include "print/Pagination.h"
 #include "print/PrintJob.h"
+#include "ui/PrintTarget.h"
 
 #include <QFont>
 
@@ -20,7 +21,10 @@ namespace tarnelle::ui {
 
 // The one source of the printed pages' metrics: the print job, the measuring pass, fit to
 // width and the print preview all lay text out with what this returns, so they agree on every
-// line and page break. It measures only; it draws nothing.
+// line and page break. It measures only; it draws nothing, and asks no one: what it needs
+// comes with the target.
+std::unique_ptr<print::PageSurface> printMetrics(const PrintTarget &target);
+// The same, for a target resolved for this call alone.
 std::unique_ptr<print::PageSurface> printMetrics(QPrinter &printer, const QFont &font);
 
 // Fit to width never prints smaller than this: below it a page only looks blank.
@@ -38,8 +42,13 @@ struct FittedFont
 // The smallest change of `font` that makes the document's widest printed line fit the
 // printer's printable width: the same font scaled down in tenths of a point, but not below
 // kSmallestFitPoints, or `font` itself when the lines fit already (it is never scaled up). Only
-// what prints is measured: a line as the job reads it, cut at the read limit. Returns nothing
-// when `progress` cancels.
+// what prints is measured: a line as the job reads it, cut at the read limit. Every size tried
+// is measured on `target` in that size: the destination and the font's file are looked up once.
+// Returns nothing when `progress` cancels.
+std::optional<FittedFont> fitToWidth(const PrintTarget &target, const print::LineSource &lines,
+    document::Encoding encoding, print::PrintOptions options,
+    const print::PassProgress &progress = {});
+// The same, for the target `printer` and `font` resolve to.
 std::optional<FittedFont> fitToWidth(QPrinter &printer, const QFont &font,
     const print::LineSource &lines, document::Encoding encoding, print::PrintOptions options,
     const print::PassProgress &progress = {});

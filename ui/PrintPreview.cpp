@@ -543,7 +543,14 @@ void TPrintPreview::setSource(PreviewSource source)
         m_page = 1;
     }
     m_source = std::move(source);
-    m_metrics = printMetrics(m_printer, m_source.font);
+    if (!m_target || !m_target->isFor(m_printer, m_source.font)) {
+        m_target = resolvePrintTarget(m_printer, m_source.font);
+        m_metrics = printMetrics(*m_target);
+    } else if (m_target->font != m_source.font) {
+        // Fit to width, or the user, changed only the size.
+        m_target = m_target->withPointSize(m_source.font.pointSizeF());
+        m_metrics = printMetrics(*m_target);
+    }
     m_pagination = {};
     m_stopped = false;
     if (m_source.lines) {

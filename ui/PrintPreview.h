@@ -4,6 +4,7 @@
 #include "print/HeadersFooters.h"
 #include "print/Pagination.h"
 #include "print/PrintJob.h"
+#include "ui/PrintTarget.h"
 
 #include <QDialog>
 #include <QFont>
@@ -142,6 +143,9 @@ private:
 
     QPrinter &m_printer;
     PreviewSource m_source;
+    // Resolved anew only when the printer or the font's face changed: a new source of the same
+    // printer and font, in any size, asks neither the print server nor fontconfig again.
+    std::optional<PrintTarget> m_target;
     std::unique_ptr<print::PageSurface> m_metrics;
     print::Pagination m_pagination;
     bool m_stopped = false;

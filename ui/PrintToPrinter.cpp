@@ -1,16 +1,12 @@
 #include "ui/PrintToPrinter.h"
 
-#include "document/Document.h"
 #include "print/JobCancelled.h"
 #include "print/LineSource.h"
-#include "print/PageLayout.h"
-#include "print/PageSurfaces.h"
 #include "print/Pagination.h"
 #include "print/writers/ByteSink.h"
 #include "print/writers/FontFile.h"
 #include "print/writers/PdfSurface.h"
 #include "print/writers/PostScriptSurface.h"
-#include "ui/PrintFont.h"
 #include "ui/PrintMetrics.h"
 #include "ui/QtPageSurface.h"
 
@@ -99,120 +95,24 @@ struct JobPages
     }
 };
 
-// Counts the pages that reach the surface below, for the job's progress.
-class PageCounter : public print::ForwardingSurface
-{
-public:
-    explicit PageCounter(print::PageSurface &surface)
-        : ForwardingSurface(surface)
-        , m_surface(surface)
-    { }
-    void drawText(int x, int y, std::u32string_view text) override
-    {
-        m_surface.drawText(x, y, text);
-    }
-    void newPage() override
-    {
-        m_surface.newPage();
-        ++m_pages;
-    }
-    // The surface starts on its first page.
-    long pages() const { return m_pages; }
-
-private:
-    print::PageSurface &m_surface;
-    long m_pages = 1;
-};
-
-// The job's lines, counting those cut at the read limit. Copies and a range read lines again or
-// skip some: each printed line counts once, as the lines are read in order within a copy.
-class CutLineCounter : public print::LineSource
-{
-public:
-    explicit CutLineCounter(const print::LineSource &lines)
-        : m_lines(lines)
-    { }
-    std::size_t lineCount() const override { return m_lines.lineCount(); }
-    std::string line(std::size_t index) const override
-    {
-        std::string text = m_lines.line(index);
-        if (index >= m_unread) {
-            m_unread = index + 1;
-            if (m_lines.cutShort(index, text))
-                ++m_cut;
-        }
-        return text;
-    }
-    void checkUnchanged() const override { m_lines.checkUnchanged(); }
-    bool cutShort(std::size_t index, std::string_view text) const override
-    {
-        return m_lines.cutShort(index, text);
-    }
-    std::size_t cut() const { return m_cut; }
-
-private:
-    const print::LineSource &m_lines;
-    mutable std::size_t m_unread = 0; // lines before it have been looked at
-    mutable std::size_t m_cut = 0;
-};
-
-std::string cutLinesNote(std::size_t count)
-{
-    const QString note = count == 1 ? QStringLiteral("1 line longer than %1 characters was cut.")
-                                          .arg(document::Document::kReadLimit)
-                                    : QStringLiteral("%1 lines longer than %2 characters were cut.")
-                                          .arg(count)
-                                          .arg(document::Document::kReadLimit);
-    return note.toStdString();
-}
-
-// Lays the document out `copies` times on `surface`, each copy from a new page and each holding
-// the setup's range, with its header and footer lines. Returns the notes of the setup and of
-// the lines printed.
-print::JobNotes layOut(print::PageSurface &surface, int copies, const print::LineSource &source,
+// Lays the document out `copies` times on `surface`, each copy holding the setup's ranges with
+// its header and footer lines. Returns the notes of the setup and of the lines printed.
+print::JobNotes layOut(print::PageSurface &surface, int copies, const print::LineSource &lines,
     document::Encoding encoding, print::PrintOptions options, const JobPages &pages,
     const JobProgress &progress)
 {
     const PageSetup &setup = pages.setup;
-    const bool plain = setup.firstPage <= 1 && setup.lastPage == LONG_MAX
-        && setup.laterRanges.empty() && setup.lines.empty();
-    // A range past the last page is left out, so that it leaves no blank sheet behind.
-    std::vector<PageSetup::Range> ranges { { setup.firstPage, setup.lastPage } };
-    for (const PageSetup::Range &range : setup.laterRanges) {
-        if (!pages.pagination || range.first <= pages.pagination->pageCount())
-            ranges.push_back(range);
-    }
-    const CutLineCounter lines(source);
-    PageCounter counted(surface);
-    const std::size_t count = lines.lineCount();
-    for (int copy = 0; copy < copies; ++copy) {
-        if (copy > 0)
-            counted.newPage();
-        print::PrintProgress copyProgress;
-        if (progress) {
-            const std::size_t before = static_cast<std::size_t>(copy) * count;
-            const std::size_t total = static_cast<std::size_t>(copies) * count;
-            copyProgress = [&progress, &counted, before, total](std::size_t done, std::size_t) {
-                progress({ false, before + done, total, counted.pages() });
-            };
-        }
-        if (plain) {
-            print::PageLayout layout(counted, encoding);
-            print::runPrintJob(lines, layout, options, copyProgress);
-            layout.close();
-        } else {
-            for (std::size_t i = 0; i < ranges.size(); ++i) {
-                if (i > 0)
-                    counted.newPage();
-                print::layOutPages(lines, counted, encoding, options, setup.lines, setup.facts,
-                    pages.pagination, ranges[i].first, ranges[i].last, copyProgress);
-            }
-        }
-    }
-    lines.checkUnchanged();
+    print::CopyLayout layout;
+    layout.ranges.push_back({ setup.firstPage, setup.lastPage });
+    layout.ranges.insert(layout.ranges.end(), setup.laterRanges.begin(), setup.laterRanges.end());
+    layout.lines = setup.lines;
+    layout.facts = setup.facts;
+    layout.pagination = pages.pagination;
     print::JobNotes notes = setup.notes;
-    if (lines.cut() > 0)
-        notes.add(cutLinesNote(lines.cut()));
+    const print::JobNotes laidOut
+        = print::layOutCopies(surface, copies, lines, encoding, options, layout, progress);
+    for (const std::string &note : laidOut.notes)
+        notes.add(note);
     return notes;
 }
 
@@ -228,10 +128,11 @@ print::JobNotes layOut(print::PageSurface &surface, int copies, const print::Lin
     }
 }
 
-print::JobNotes printPdfFile(QPrinter &printer, const print::FontFile &face, const QFont &font,
-    const print::LineSource &lines, document::Encoding encoding, print::PrintOptions options,
-    const JobPages &pages, const JobProgress &progress)
+print::JobNotes printPdfFile(const PrintTarget &target, const print::LineSource &lines,
+    document::Encoding encoding, print::PrintOptions options, const JobPages &pages,
+    const JobProgress &progress)
 {
+    QPrinter &printer = *target.printer;
     const int copies = printer.copyCount();
     if (copies <= 0)
         return {};
@@ -242,7 +143,7 @@ print::JobNotes printPdfFile(QPrinter &printer, const print::FontFile &face, con
         QFile::encodeName(printer.outputFileName()).toStdString());
     try {
         print::PdfSurface surface(
-            *sink, face, pageGeometryOf(printer), textStyleOf(font), pages.title());
+            *sink, *target.face, target.geometry, target.style, pages.title());
         print::JobNotes notes = layOut(surface, copies, lines, encoding, options, pages, progress);
         surface.finish();
         sink->commit();
@@ -286,23 +187,24 @@ CupsJobOptions jobOptions(QPrinter &printer)
     return options;
 }
 
-print::JobNotes printToCups(QPrinter &printer, const print::FontFile &face, const QFont &font,
-    const print::LineSource &lines, document::Encoding encoding, print::PrintOptions options,
-    const JobPages &pages, const JobProgress &progress)
+print::JobNotes printToCups(const PrintTarget &target, const print::LineSource &lines,
+    document::Encoding encoding, print::PrintOptions options, const JobPages &pages,
+    const JobProgress &progress)
 {
+    QPrinter &printer = *target.printer;
     if (printer.copyCount() <= 0)
         return {};
-    CupsJob job(printer.printerName().toStdString());
+    CupsJob job(target.queue);
     const std::string title = pages.title();
     job.begin(title, jobOptions(printer));
     try {
         std::unique_ptr<print::FontSurface> surface;
         if (job.language() == PrinterLanguage::PostScript)
             surface = std::make_unique<print::PostScriptSurface>(
-                job, face, pageGeometryOf(printer), textStyleOf(font), title);
+                job, *target.face, target.geometry, target.style, title);
         else
             surface = std::make_unique<print::PdfSurface>(
-                job, face, pageGeometryOf(printer), textStyleOf(font), title);
+                job, *target.face, target.geometry, target.style, title);
         // The queue makes the copies.
         print::JobNotes notes = layOut(*surface, 1, lines, encoding, options, pages, progress);
         surface->finish();
@@ -315,10 +217,11 @@ print::JobNotes printToCups(QPrinter &printer, const print::FontFile &face, cons
 }
 #endif
 
-print::JobNotes printThroughQt(QPrinter &printer, const QFont &font, const print::LineSource &lines,
+print::JobNotes printThroughQt(const PrintTarget &target, const print::LineSource &lines,
     document::Encoding encoding, print::PrintOptions options, const JobPages &pages,
     const JobProgress &progress)
 {
+    QPrinter &printer = *target.printer;
     const int copies = printer.supportsMultipleCopies() ? 1 : printer.copyCount();
     if (copies <= 0)
         return {};
@@ -329,7 +232,7 @@ print::JobNotes printThroughQt(QPrinter &printer, const QFont &font, const print
         throw std::runtime_error("Printer selected is not valid.");
     try {
         JobGuard guard(printer, painter);
-        QtPageSurface surface(painter, printer, font);
+        QtPageSurface surface(painter, printer, target.font);
         return layOut(surface, copies, lines, encoding, options, pages, progress);
     } catch (...) {
         // The guard has aborted the job and removed a half-written file.
@@ -356,14 +259,26 @@ QString nothingInRangeMessage(long firstPage, long lastPage, long pageCount)
         .arg(pageCount);
 }
 
-print::JobNotes printDocument(QPrinter &printer, const QFont &chosenFont,
-    const print::LineSource &lines, document::Encoding encoding, print::PrintOptions options,
-    const PageSetup &setup, const JobProgress &progress)
+print::JobNotes printDocument(QPrinter &printer, const QFont &font, const print::LineSource &lines,
+    document::Encoding encoding, print::PrintOptions options, const PageSetup &setup,
+    const JobProgress &progress)
 {
-    const QFont font = setup.printFont.value_or(chosenFont);
+    if (printer.copyCount() <= 0)
+        return {};
+    return printDocument(resolvePrintTarget(printer, setup.printFont.value_or(font)), lines,
+        encoding, options, setup, progress);
+}
+
+print::JobNotes printDocument(const PrintTarget &chosen, const print::LineSource &lines,
+    document::Encoding encoding, print::PrintOptions options, const PageSetup &setup,
+    const JobProgress &progress)
+{
+    const PrintTarget target = setup.printFont && *setup.printFont != chosen.font
+        ? chosen.withPointSize(setup.printFont->pointSizeF())
+        : chosen;
     const bool ranged
         = setup.firstPage > 1 || setup.lastPage < LONG_MAX || !setup.laterRanges.empty();
-    if (printer.copyCount() <= 0)
+    if (target.printer->copyCount() <= 0)
         return {};
 
     // The page count, and where each page begins, before the job starts: a range that holds
@@ -371,7 +286,7 @@ print::JobNotes printDocument(QPrinter &printer, const QFont &chosenFont,
     // surface the job will draw on.
     std::optional<print::Pagination> pagination;
     if (ranged || setup.lines.needsPageCount()) {
-        const auto metrics = printMetrics(printer, font);
+        const auto metrics = printMetrics(target);
         pagination.emplace();
         pagination->run(lines, *metrics, encoding, options, setup.lines,
             [&progress, &pagination](std::size_t done, std::size_t total) {
@@ -390,21 +305,21 @@ print::JobNotes printDocument(QPrinter &printer, const QFont &chosenFont,
     const JobPages pages { setup, pagination ? &*pagination : nullptr };
 
     keepPageBuffersInTheHeap();
-    switch (printDestination(printer)) {
-    case PrintDestination::PdfFile:
-        if (const auto face = printFontFile(font))
-            return printPdfFile(printer, *face, font, lines, encoding, options, pages, progress);
-        break;
-    case PrintDestination::CupsQueue:
+    if (target.writersDraw()) {
+        switch (target.destination) {
+        case PrintDestination::PdfFile:
+            return printPdfFile(target, lines, encoding, options, pages, progress);
+        case PrintDestination::CupsQueue:
 #if defined(TARNELLE_HAVE_CUPS)
-        if (const auto face = printFontFile(font))
-            return printToCups(printer, *face, font, lines, encoding, options, pages, progress);
+            return printToCups(target, lines, encoding, options, pages, progress);
+#else
+            break;
 #endif
-        break;
-    case PrintDestination::QtPrinter:
-        break;
+        case PrintDestination::QtPrinter:
+            break;
+        }
     }
-    return printThroughQt(printer, font, lines, encoding, options, pages, progress);
+    return printThroughQt(target, lines, encoding, options, pages, progress);
 }
 
 void adoptPrinterDefaultPageSize(QPrinter &printer)

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "document/Encoding.h"
+#include "print/Copies.h"
 #include "print/HeadersFooters.h"
 #include "print/PrintJob.h"
+#include "ui/PrintTarget.h"
 
 #include <QFont>
 #include <QPageSize>
 #include <QString>
 
 #include <climits>
-#include <cstddef>
-#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -24,16 +24,8 @@ class LineSource;
 
 namespace tarnelle::ui {
 
-// How far a job has come: while `counting`, the pass that counts the pages before a range or a
-// page count prints; then the lines laid out (over all copies) and the pages begun so far.
-struct JobState
-{
-    bool counting = false;
-    std::size_t linesDone = 0;
-    std::size_t lineCount = 0;
-    long pages = 0;
-};
-using JobProgress = std::function<void(const JobState &)>;
+using JobState = print::JobState;
+using JobProgress = print::JobProgress;
 
 // Prints the document on `printer` in `font` (the preview's font, used at the printer's
 // resolution), with the control-code and line-number options.
@@ -67,15 +59,12 @@ struct PageSetup
     long lastPage = LONG_MAX;
     // A list of ranges ("1,3,5-7") goes on here after the first: in page order, apart from each
     // other and from the first. Each copy holds them all, in that order.
-    struct Range
-    {
-        long first;
-        long last;
-    };
+    using Range = print::PageRange;
     std::vector<Range> laterRanges;
     print::HeadersFooters lines;
     print::PageFacts facts;
-    // The font as printed (fit to width may have scaled it); empty: the font given.
+    // The font as printed: the font given, which fit to width may have scaled; empty: the font
+    // given as it is.
     std::optional<QFont> printFont;
     // The job's name on the print server and the document's title: the printed file's name,
     // as lp gives it. Empty: the program's name.
@@ -89,6 +78,11 @@ struct PageSetup
 // lines makes the measuring pass run before the job starts; a range that starts past the last
 // page throws NothingInRangeError saying so, and nothing is printed. Each copy holds the range.
 print::JobNotes printDocument(QPrinter &printer, const QFont &font, const print::LineSource &lines,
+    document::Encoding encoding, print::PrintOptions options, const PageSetup &setup,
+    const JobProgress &progress = {});
+// The same, on a target resolved before: the measuring pass and the job take everything they
+// need from the outside from it, so the destination and the font's file are looked up once.
+print::JobNotes printDocument(const PrintTarget &target, const print::LineSource &lines,
     document::Encoding encoding, print::PrintOptions options, const PageSetup &setup,
     const JobProgress &progress = {});
 

@@ -37,7 +37,7 @@ FontMetrics::FontMetrics(const FontFile &font, const PageGeometry &geometry, con
 }
 
 FontMetrics::FontMetrics(
-    std::unique_ptr<FontFile> font, const PageGeometry &geometry, const TextStyle &style)
+    std::shared_ptr<const FontFile> font, const PageGeometry &geometry, const TextStyle &style)
     : FontMetrics(*font, geometry, style)
 {
     m_ownedFont = std::move(font);

@@ -51,7 +51,7 @@ public:
     FontMetrics(const FontFile &font, const PageGeometry &geometry, const TextStyle &style);
     // The same, keeping `font` for as long as the metrics live.
     FontMetrics(
-        std::unique_ptr<FontFile> font, const PageGeometry &geometry, const TextStyle &style);
+        std::shared_ptr<const FontFile> font, const PageGeometry &geometry, const TextStyle &style);
     ~FontMetrics() override;
 
     int printableWidth() const override { return m_width; }
@@ -89,7 +89,7 @@ protected:
 private:
     Glyph measure(char32_t c) const;
 
-    std::unique_ptr<FontFile> m_ownedFont;
+    std::shared_ptr<const FontFile> m_ownedFont;
     double m_pointsPerUnit;
     double m_unitsPerFontUnit;
     int m_width;

@@ -1,6 +1,7 @@
 #include "MainFormFixture.h"
 #include "ui/HeadersFooters.h"
 #include "ui/PreviewView.h"
+#include "ui/PrintFont.h"
 #include "ui/PrintToPrinter.h"
 
 #include "PdfReadBackQt.h"
@@ -169,6 +170,27 @@ TEST_F(MainFormTest, FitWidthShowsThePrintedSizeAndIsKept)
     closeForm();
     EXPECT_TRUE(readFile(QStringLiteral("quendle.ini")).contains("Fit Width=1\n"));
     EXPECT_TRUE(form().FitWidth1->isChecked());
+}
+
+// Fit to width measures on the printer and the font's file the job prints on: a print looks
+// them up once, however many sizes fit to width tries.
+TEST_F(MainFormTest, APrintWithFitWidthReadsTheFontFileOnce)
+{
+    TMainForm &f = form();
+    QByteArray wide;
+    for (int i = 0; i < 20; ++i)
+        wide += " " + QByteArray(131, 'A' + char(i % 26)) + "\r\n";
+    openFile(writeFile(QStringLiteral("wide.txt"), wide));
+    f.FitWidth1->trigger();
+    ASSERT_TRUE(f.panelText(2).contains(QLatin1String("printed at")));
+
+    const std::size_t before = printFontFileOpens();
+    dialogs.printAnswers.push_back([](QPrinter &) { return true; });
+    f.PrintBitBtnClick();
+    EXPECT_EQ(printFontFileOpens() - before, 1u);
+    const QStringList pages = pdfPages(path(QStringLiteral("out.pdf")));
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0].count(QRegularExpression(QStringLiteral("([A-Z])\\1{130}"))), 20);
 }
 
 namespace {

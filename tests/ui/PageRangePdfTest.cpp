@@ -1,4 +1,5 @@
 #include "print/LineSource.h"
+#include "ui/PrintFont.h"
 #include "ui/PrintMetrics.h"
 #include "ui/PrintToPrinter.h"
 
@@ -232,4 +233,32 @@ TEST_F(PageRangePdf, FitWidthPrintsAWideReportWithoutWrapping)
     ASSERT_TRUE(same);
     EXPECT_TRUE(same->fits);
     EXPECT_EQ(same->font, m_font);
+}
+
+// The font's file is read once for a job, its measuring pass included, and once for fit to
+// width, however many sizes it tries.
+TEST_F(PageRangePdf, AJobAndFitWidthReadTheFontFileOnce)
+{
+    ui::PageSetup ranged;
+    ranged.firstPage = 2;
+    ranged.lastPage = 3;
+    ranged.laterRanges = { { 5, 5 } };
+    ui::PageSetup counted;
+    counted.lines.footer.right = "&p of &P";
+    for (const auto &[name, setup] :
+        { std::pair { "ranged", ranged }, { "page count", counted } }) {
+        SCOPED_TRACE(name);
+        const std::size_t before = ui::printFontFileOpens();
+        EXPECT_FALSE(print(QStringLiteral("%1.pdf").arg(name), setup).isEmpty());
+        EXPECT_EQ(ui::printFontFileOpens() - before, 1u);
+    }
+
+    std::vector<std::string> wide(30, " " + std::string(300, 'w'));
+    const print::LinesInMemory source(wide);
+    const std::size_t before = ui::printFontFileOpens();
+    const std::optional<ui::FittedFont> fitted
+        = ui::fitToWidth(m_printer, m_font, source, document::Encoding::Windows1252, {});
+    ASSERT_TRUE(fitted);
+    EXPECT_LT(fitted->font.pointSizeF(), 8.0);
+    EXPECT_EQ(ui::printFontFileOpens() - before, 1u);
 }

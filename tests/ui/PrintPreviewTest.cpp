@@ -4,6 +4,7 @@
 #include "print/PageLayout.h"
 #include "print/PageSurfaces.h"
 #include "ui/PreviewView.h"
+#include "ui/PrintFont.h"
 #include "ui/PrintMetrics.h"
 #include "ui/PrintToPrinter.h"
 
@@ -196,6 +197,55 @@ TEST_F(MainFormTest, PreviewPagesEqualThePrintedPages)
                 }
             }
         }
+    }
+}
+
+// The preview reads the font's file once and again only when the font's face or the page
+// changes, not for every new source: a document reloaded, an option or the size changed (as fit
+// to width changes it) keeps what was resolved.
+TEST_F(MainFormTest, PreviewReadsTheFontFileOncePerPrinterAndFont)
+{
+    const QFont font(QStringLiteral("Courier New"), 8);
+    QFont larger = font;
+    larger.setPointSizeF(10);
+    QFont bold = larger;
+    bold.setBold(true);
+    TPrintPreview preview(printer);
+    const auto lines = std::make_shared<print::LinesInMemory>(asaReport());
+    const struct
+    {
+        const char *change;
+        QFont font;
+        print::PrintOptions options;
+        QPageLayout::Orientation orientation;
+        std::size_t opens;
+    } steps[] = {
+        { "first source", font, { true, false }, QPageLayout::Portrait, 1 },
+        { "other options", font, { false, true }, QPageLayout::Portrait, 0 },
+        { "same source again", font, { false, true }, QPageLayout::Portrait, 0 },
+        { "other font size", larger, { false, true }, QPageLayout::Portrait, 0 },
+        { "bold", bold, { false, true }, QPageLayout::Portrait, 1 },
+        { "other orientation", bold, { false, true }, QPageLayout::Landscape, 1 },
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.change);
+        printer.setPageOrientation(step.orientation);
+        const std::size_t before = printFontFileOpens();
+        preview.setSource(
+            { lines, document::Encoding::Windows1252, step.options, step.font, {}, {} });
+        EXPECT_EQ(printFontFileOpens() - before, step.opens);
+        // What it shows is laid out for the printer and font as they are now.
+        preview.finishCounting();
+        const auto metrics = printMetrics(printer, step.font);
+        RecordingSurface job(*metrics);
+        print::PageLayout layout(job, document::Encoding::Windows1252);
+        print::runPrintJob(*lines, layout, step.options);
+        layout.close();
+        ASSERT_EQ(preview.pageCount(), long(job.pages.size()));
+        RecordingSurface shown(*metrics);
+        preview.renderPage(preview.pageCount(), shown);
+        ASSERT_EQ(shown.pages.size(), 1u);
+        EXPECT_EQ(shown.pages[0], job.pages.back());
     }
 }
 

@@ -5,7 +5,9 @@
 #include "document/DocumentError.h"
 #include "print/JobCancelled.h"
 #include "print/LineSource.h"
+#include "ui/CupsJob.h"
 #include "ui/Dialogs.h"
+#include "ui/PrintFont.h"
 #include "ui/PrintToPrinter.h"
 
 #include "PdfReadBackQt.h"
@@ -362,6 +364,35 @@ TEST_F(CupsQueue, JobsAreNamedAfterTheFileAndKeepTheirText)
         const QString logged = QString::fromUtf8(log.readAll());
         EXPECT_TRUE(logged.contains(queue + " ") && logged.contains(" " + setup.title + " "))
             << logged.toStdString();
+    }
+}
+
+// A ranged job, or one whose lines show the page count, measures its pages before it prints:
+// the pass and the job ask the server for the queue, and read the font's file, once between
+// them.
+TEST_F(CupsQueue, AJobLooksTheQueueUpOnce)
+{
+    ui::PageSetup ranged;
+    ranged.firstPage = 2;
+    ranged.lastPage = 3;
+    ui::PageSetup counted;
+    counted.lines.footer.right = "&p of &P";
+    const struct
+    {
+        const char *name;
+        ui::PageSetup setup;
+        int pages;
+    } cases[] = { { "plain", {}, 3 }, { "ranged", ranged, 2 }, { "page count", counted, 3 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(m_queue);
+        const std::size_t lookUps = ui::cupsQueueLookUps();
+        const std::size_t opens = ui::printFontFileOpens();
+        EXPECT_EQ(
+            pageCount(printAndCollect(printer, kReport, m_queue, m_output, c.setup)), c.pages);
+        EXPECT_EQ(ui::cupsQueueLookUps() - lookUps, 1u);
+        EXPECT_EQ(ui::printFontFileOpens() - opens, 1u);
     }
 }
 
