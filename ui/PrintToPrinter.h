@@ -66,8 +66,8 @@ struct PageSetup
     // The font as printed: the font given, which fit to width may have scaled; empty: the font
     // given as it is.
     std::optional<QFont> printFont;
-    // The job's name on the print server and the document's title: the printed file's name,
-    // as lp gives it. Empty: the program's name.
+    // The job's name on the print server and the document's title: the printed file's name
+    // without its folder. Empty: the program's name.
     QString title;
     // What the set-up has to tell after the job (fit to width could not fit the lines), before
     // the job's own notes.
@@ -99,8 +99,8 @@ QString nothingInRangeMessage(long firstPage, long lastPage, long pageCount);
 
 // Paper size. Qt keeps a QPrinter's page size when its printer changes as long as the new
 // printer supports it, so a printer whose own default is Letter can end up printing on A4. A
-// freshly selected printer should start on its own default paper, as it does on the desktops
-// the program comes from, unless the user picked a paper for it.
+// freshly selected printer starts on its own default paper, unless the user picked a paper for
+// it.
 
 // Sets the printer's default page size on `printer` (when the printer reports one). Call it
 // once the program's QPrinter is created, before any dialog has run on it.
