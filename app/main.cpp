@@ -1,13 +1,13 @@
-#include "ui/Main.h"
-#include "ui/About.h"
-#include "ui/Application.h"
-#include "ui/CommandLine.h"
-#include "ui/Dialogs.h"
-#include "ui/FilePaths.h"
-#include "ui/GlobalWindows.h"
-#include "ui/Icons.h"
-#include "ui/Paper.h"
-#include "ui/helpscrn.h"
+#include "ui/mainwindow/Main.h"
+#include "ui/commandline/CommandLine.h"
+#include "ui/common/Application.h"
+#include "ui/common/FilePaths.h"
+#include "ui/common/Icons.h"
+#include "ui/dialogs/About.h"
+#include "ui/dialogs/Dialogs.h"
+#include "ui/dialogs/helpscrn.h"
+#include "ui/mainwindow/GlobalWindows.h"
+#include "ui/printing/Paper.h"
 
 #include <QDebug>
 #include <QPrinter>

@@ -1,7 +1,7 @@
 // Writes the program's emblem as the icons a desktop looks for: PNG files of the usual sizes
 // and an SVG file, in the hicolor theme's folder layout under the folder given.
 // Usage: tarnelle_icons FOLDER
-#include "ui/Icons.h"
+#include "ui/common/Icons.h"
 
 #include <QDir>
 #include <QImage>

@@ -4,11 +4,11 @@
 //
 // Runs on Qt's offscreen platform. The reports are written to a temporary folder and removed
 // afterwards; they are read back from the page cache, as a file just downloaded would be.
-#include "ui/Main.h"
+#include "ui/mainwindow/Main.h"
 #include "document/Document.h"
-#include "ui/Application.h"
-#include "ui/Dialogs.h"
-#include "ui/PreviewView.h"
+#include "ui/common/Application.h"
+#include "ui/dialogs/Dialogs.h"
+#include "ui/view/PreviewView.h"
 
 #include "BenchSupport.h"
 

@@ -7,8 +7,8 @@
 
 #include "print/LineSource.h"
 #include "print/Pagination.h"
-#include "ui/PrintMetrics.h"
-#include "ui/PrintToPrinter.h"
+#include "ui/printing/PrintMetrics.h"
+#include "ui/printing/PrintToPrinter.h"
 
 #include "BenchSupport.h"
 

@@ -5,10 +5,10 @@
 #include "document/DocumentError.h"
 #include "print/JobCancelled.h"
 #include "print/LineSource.h"
-#include "ui/CupsJob.h"
-#include "ui/Dialogs.h"
-#include "ui/PrintFont.h"
-#include "ui/PrintToPrinter.h"
+#include "ui/dialogs/Dialogs.h"
+#include "ui/printing/CupsJob.h"
+#include "ui/printing/PrintFont.h"
+#include "ui/printing/PrintToPrinter.h"
 
 #include "PdfReadBackQt.h"
 

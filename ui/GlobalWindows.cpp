@@ -1,9 +1,0 @@
-#include "ui/GlobalWindows.h"
-
-namespace tarnelle::ui {
-
-TMainForm *MainForm = nullptr;
-TAboutBox *AboutBox = nullptr;
-THelp *Help = nullptr;
-
-} // namespace tarnelle::ui

@@ -1,0 +1,409 @@
+#include "ui/mainwindow/Main.h"
+
+#include "settings/IniFile.h"
+#include "settings/Keys.h"
+#include "ui/common/Application.h"
+#include "ui/common/Icons.h"
+#include "ui/common/Version.h"
+#include "ui/view/PreviewView.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QBoxLayout>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolButton>
+
+namespace tarnelle::ui {
+
+namespace {
+
+// "v1.3", as the caption shows it.
+QString programVersion()
+{
+    return QLatin1String("v") + QLatin1String(kProgramVersion);
+}
+
+// Enter presses the tool bar's focused button, as Space does: the window has no default button,
+// and the focus starts on a button, so Enter acts on the button the focus shows.
+class EnterPressesButton : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (!button || !enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier
+            || key->isAutoRepeat())
+            return QObject::eventFilter(watched, event);
+        if (button->isEnabled())
+            button->click();
+        return true;
+    }
+};
+
+QToolButton *pictureButton(
+    QWidget *parent, const char *name, int left, const QIcon &icon, const QString &hint)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(left, 2, 25, 25);
+    button->setIcon(icon);
+    button->setIconSize(QSize(18, 18));
+    button->setToolTip(hint);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setAutoRaise(false);
+    return button;
+}
+
+// A sticky speed button: a click flips it; it never takes the focus.
+QToolButton *speedButton(
+    QWidget *parent, const char *name, int left, const QString &caption, const QString &hint)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(left, 2, 25, 25);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setCheckable(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QAction *menuItem(QMenu *menu, const char *name, const QString &caption, const QString &hint)
+{
+    auto *action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    action->setStatusTip(hint);
+    return action;
+}
+
+QAction *separator(QMenu *menu, const char *name)
+{
+    auto *action = menu->addSeparator();
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+} // namespace
+
+TMainForm::TMainForm(
+    Dialogs &dialogs, QPrinter &printer, const QString &settingsPath, QWidget *parent)
+    : QMainWindow(parent)
+    , m_dialogs(dialogs)
+    , m_printer(printer)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Tarnelle"));
+    setWindowIcon(programIcon());
+    buildPanel();
+    buildMenu();
+    buildStatusBar();
+    buildEditMenu();
+    connectCommands();
+    setAcceptDrops(true);
+    // Until the settings file is read: nothing to print, the options at their defaults.
+    setDocumentOpen(false);
+    setControlCodes(settings::keys::UseMainframeControlCodes.defaultValue);
+    setLineNumbers(settings::keys::PrintLineNumbers.defaultValue);
+    OpenBitBtn->setFocus();
+    FormCreate(settingsPath);
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::buildPanel()
+{
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Panel1 = new QWidget(central);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(29);
+    // The tool buttons' captions use the window's own font.
+    Panel1->setFont(QFont(QStringLiteral("System"), 10));
+
+    OpenBitBtn = pictureButton(Panel1, "OpenBitBtn", 2, openFolderIcon(), tr("Open file"));
+    SetupBitBtn = pictureButton(Panel1, "SetupBitBtn", 32, printerSetupIcon(), tr("Printer Setup"));
+    PrintBitBtn = pictureButton(Panel1, "PrintBitBtn", 57, printIcon(), tr("Print"));
+    PrintPreviewBitBtn = pictureButton(Panel1, "PrintPreviewBitBtn", 82, printPreviewIcon(),
+        tr("See the pages as they will be printed"));
+    FontBitBtn = pictureButton(Panel1, "FontBitBtn", 112, fontIcon(), tr("Select a font"));
+    MainframeControlCodesSB = speedButton(Panel1, "MainframeControlCodesSB", 142,
+        QStringLiteral("M"), tr("Use Mainframe Control Codes"));
+    PrintLineNumbersSB = speedButton(
+        Panel1, "PrintLineNumbersSB", 172, QStringLiteral("#"), tr("Print Line Numbers"));
+
+    const std::string_view portrait = orientationName(QPageLayout::Portrait);
+    OrienBitBtn
+        = new QPushButton(QString::fromLatin1(portrait.data(), qsizetype(portrait.size())), Panel1);
+    OrienBitBtn->setObjectName(QStringLiteral("OrienBitBtn"));
+    OrienBitBtn->setGeometry(204, 2, 82, 25);
+    OrienBitBtn->setToolTip(tr("Click to change printer orientation"));
+    OrienBitBtn->setAutoDefault(false);
+
+    CloseBitBtn = pictureButton(Panel1, "CloseBitBtn", 312, closeIcon(), tr("Exit application"));
+
+    Memo1 = new PreviewView(central);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setFont(QFont(QStringLiteral("Courier New"), 8));
+
+    layout->addWidget(Panel1);
+    layout->addWidget(Memo1, 1);
+    setCentralWidget(central);
+
+    auto *enter = new EnterPressesButton(this);
+    for (QAbstractButton *button :
+        { static_cast<QAbstractButton *>(OpenBitBtn), static_cast<QAbstractButton *>(SetupBitBtn),
+            static_cast<QAbstractButton *>(PrintBitBtn),
+            static_cast<QAbstractButton *>(PrintPreviewBitBtn),
+            static_cast<QAbstractButton *>(FontBitBtn), static_cast<QAbstractButton *>(OrienBitBtn),
+            static_cast<QAbstractButton *>(CloseBitBtn) })
+        button->installEventFilter(enter);
+
+    setTabOrder(OpenBitBtn, SetupBitBtn);
+    setTabOrder(SetupBitBtn, PrintBitBtn);
+    setTabOrder(PrintBitBtn, PrintPreviewBitBtn);
+    setTabOrder(PrintPreviewBitBtn, FontBitBtn);
+    setTabOrder(FontBitBtn, OrienBitBtn);
+    setTabOrder(OrienBitBtn, CloseBitBtn);
+}
+
+void TMainForm::buildMenu()
+{
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+
+    File1 = MainMenu1->addMenu(tr("&File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    Open1 = menuItem(File1, "Open1", tr("&Open..."), tr("Open a file for printing"));
+    Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    N1 = separator(File1, "N1");
+    PrintSetup1 = menuItem(File1, "PrintSetup1", tr("Print &Setup..."), tr("Setup the printer"));
+    PrintPreview1 = menuItem(File1, "PrintPreview1", tr("Print Pre&view..."),
+        tr("See the pages as they will be printed"));
+    Print1 = menuItem(File1, "Print1", tr("&Print"), tr("Print the current document"));
+    Print1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    N2 = separator(File1, "N2");
+    Exit1 = menuItem(File1, "Exit1", tr("E&xit"), tr("Exit this application"));
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    Options1 = MainMenu1->addMenu(tr("&Options"));
+    Options1->setObjectName(QStringLiteral("Options1"));
+    Font1 = menuItem(Options1, "Font1", tr("&Font..."), tr("Select a font"));
+    ShowFixedPitchFontsOnly = menuItem(Options1, "ShowFixedPitchFontsOnly",
+        tr("&Show Fixed Pitch Fonts Only"), tr("Display only fixed pitch fonts in font dialog"));
+    ShowFixedPitchFontsOnly->setCheckable(true);
+    ShowFixedPitchFontsOnly->setChecked(true);
+    N4 = separator(Options1, "N4");
+    PortraitOrientation1 = menuItem(Options1, "PortraitOrientation1",
+        tr("&Portrait Print Orientation"), tr("Select portrait printing"));
+    PortraitOrientation1->setCheckable(true);
+    PortraitOrientation1->setChecked(true);
+    LandscapeOrientation1 = menuItem(Options1, "LandscapeOrientation1",
+        tr("&Landscape Print Orientation"), tr("Select landscape printing"));
+    LandscapeOrientation1->setCheckable(true);
+    OrientationGroup = new QActionGroup(this);
+    OrientationGroup->setObjectName(QStringLiteral("OrientationGroup"));
+    OrientationGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    OrientationGroup->addAction(PortraitOrientation1);
+    OrientationGroup->addAction(LandscapeOrientation1);
+    FitWidth1 = menuItem(Options1, "FitWidth1", tr("Fit &Width"),
+        tr("Scale the print font down so the longest line fits the page"));
+    FitWidth1->setCheckable(true);
+    N5 = separator(Options1, "N5");
+    HeadersFooters1 = menuItem(
+        Options1, "HeadersFooters1", tr("&Headers / Footers..."), tr("Define headers and footers"));
+    MainframeControlCodes1 = menuItem(Options1, "MainframeControlCodes1",
+        tr("Use &Mainframe Control Codes"), tr("Enable mainframe control breaks when printing"));
+    MainframeControlCodes1->setCheckable(true);
+    PrintLineNumbers1 = menuItem(
+        Options1, "PrintLineNumbers1", tr("Print Line &Numbers"), tr("Print line numbers"));
+    PrintLineNumbers1->setCheckable(true);
+
+    Help1 = MainMenu1->addMenu(tr("&Help"));
+    Help1->setObjectName(QStringLiteral("Help1"));
+    Contents1 = menuItem(Help1, "Contents1", tr("&Help"), tr("Display Help"));
+    Contents1->setShortcut(QKeySequence(QKeySequence::HelpContents));
+    N3 = separator(Help1, "N3");
+    About1 = menuItem(Help1, "About1", tr("&About..."), tr("About this application"));
+}
+
+void TMainForm::buildStatusBar()
+{
+    StatusBar1 = statusBar();
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(true);
+    StatusBar1->setFixedHeight(19);
+    for (int i : { 0, 1, 2, kLinePanel }) {
+        m_panels[i] = new QLabel(StatusBar1);
+        m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
+        m_panels[i]->setFrameShape(QFrame::Panel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        m_panels[i]->setMinimumWidth(50);
+        // The last panel stretches to the right edge; the others have the widths FormResize gives.
+        StatusBar1->addWidget(m_panels[i], i == kLinePanel ? 1 : 0);
+    }
+    m_panels[0]->setFixedWidth(50);
+    m_panels[1]->setFixedWidth(50);
+    m_panels[2]->setFixedWidth(50);
+    StatusBar1->installEventFilter(this);
+}
+
+// Menu items use `triggered` and the sticky buttons `clicked`: both come only from the user, so
+// setting a check mark or a button from the program never runs a handler.
+void TMainForm::connectCommands()
+{
+    // Every command runs guarded: its errors go to the error display and end only the command.
+    const auto guarded = [this](void (TMainForm::*handler)()) {
+        return
+            [this, handler] { Application::runHandler([this, handler] { (this->*handler)(); }); };
+    };
+    connect(OpenBitBtn, &QToolButton::clicked, this, guarded(&TMainForm::OpenBitBtnClick));
+    connect(Open1, &QAction::triggered, this, guarded(&TMainForm::OpenBitBtnClick));
+    connect(SetupBitBtn, &QToolButton::clicked, this, guarded(&TMainForm::SetupBitBtnClick));
+    connect(PrintSetup1, &QAction::triggered, this, guarded(&TMainForm::SetupBitBtnClick));
+    connect(PrintBitBtn, &QToolButton::clicked, this, guarded(&TMainForm::PrintBitBtnClick));
+    connect(Print1, &QAction::triggered, this, guarded(&TMainForm::PrintBitBtnClick));
+    connect(PrintPreview1, &QAction::triggered, this, guarded(&TMainForm::PrintPreview1Click));
+    connect(
+        PrintPreviewBitBtn, &QToolButton::clicked, this, guarded(&TMainForm::PrintPreview1Click));
+    connect(CloseBitBtn, &QToolButton::clicked, this, guarded(&TMainForm::CloseBitBtnClick));
+    connect(Exit1, &QAction::triggered, this, guarded(&TMainForm::CloseBitBtnClick));
+    connect(FontBitBtn, &QToolButton::clicked, this, guarded(&TMainForm::FontBitBtnClick));
+    connect(Font1, &QAction::triggered, this, guarded(&TMainForm::FontBitBtnClick));
+    connect(ShowFixedPitchFontsOnly, &QAction::triggered, this,
+        guarded(&TMainForm::ShowFixedPitchFontsOnlyClick));
+    connect(PortraitOrientation1, &QAction::triggered, this,
+        guarded(&TMainForm::PortraitOrientation1Click));
+    connect(LandscapeOrientation1, &QAction::triggered, this,
+        guarded(&TMainForm::LandscapeOrientation1Click));
+    connect(OrienBitBtn, &QPushButton::clicked, this, guarded(&TMainForm::OrienBitBtnClick));
+    connect(MainframeControlCodes1, &QAction::triggered, this,
+        guarded(&TMainForm::MainframeControlCodes1Click));
+    connect(MainframeControlCodesSB, &QToolButton::clicked, this,
+        guarded(&TMainForm::MainframeControlCodesSBClick));
+    connect(
+        PrintLineNumbers1, &QAction::triggered, this, guarded(&TMainForm::PrintLineNumbers1Click));
+    connect(PrintLineNumbersSB, &QToolButton::clicked, this,
+        guarded(&TMainForm::PrintLineNumbersSBClick));
+    connect(FitWidth1, &QAction::triggered, this, guarded(&TMainForm::FitWidth1Click));
+    connect(HeadersFooters1, &QAction::triggered, this, guarded(&TMainForm::HeadersFooters1Click));
+    connect(Contents1, &QAction::triggered, this, guarded(&TMainForm::Contents1Click));
+    connect(About1, &QAction::triggered, this, guarded(&TMainForm::About1Click));
+    connect(Memo1, &PreviewView::documentGrown, this, &TMainForm::showLineCount);
+    connect(Memo1, &PreviewView::placeChanged, this, &TMainForm::showPlace);
+    connect(Memo1, &PreviewView::documentReloaded, this, &TMainForm::showReloaded);
+}
+
+QString TMainForm::panelText(int panel) const
+{
+    return m_panels[panel] ? m_panels[panel]->text() : QString();
+}
+
+int TMainForm::panelWidth(int panel) const
+{
+    return m_panels[panel] ? m_panels[panel]->minimumWidth() : 0;
+}
+
+// Where the user is in the file, as pagers show it: the cursor's line while there is a
+// selection (the end being extended), else the line at the top of the view.
+void TMainForm::showPlace()
+{
+    if (!Memo1->document()) {
+        setPanelText(kLinePanel, {});
+        return;
+    }
+    const std::size_t line
+        = (Memo1->hasSelection() ? Memo1->cursorLine() : Memo1->firstVisibleLine()) + 1;
+    // Digits in groups of three, apart, as a long count reads best.
+    QString digits = QString::number(qulonglong(line));
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(' '));
+    setPanelText(kLinePanel, tr("Line %1").arg(digits));
+}
+
+void TMainForm::setPanelText(int panel, const QString &text)
+{
+    m_panels[panel]->setText(text);
+    // A text longer than its panel (a job's notes) can still be read whole.
+    m_panels[panel]->setToolTip(text);
+}
+
+bool TMainForm::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::StatusTip:
+        // Menu hints are kept with the items but never shown: the status bar has panels.
+        return true;
+    case QEvent::Move:
+    case QEvent::Resize:
+        applySavedFrame();
+        break;
+    case QEvent::WindowActivate:
+        applySavedFrame();
+        if (!m_activated) {
+            m_activated = true;
+            FormActivate();
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::event(event);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == StatusBar1 && event->type() == QEvent::Resize)
+        FormResize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::FormActivate()
+{
+    // A file named on the command line may be open before the window is first active.
+    setWindowTitle(m_openedFile.isEmpty() ? QStringLiteral("Tarnelle (%1)").arg(programVersion())
+                                          : captionForFile(m_openedFile));
+    ShowFontDescription();
+}
+
+void TMainForm::FormResize()
+{
+    const int w = StatusBar1->width();
+    m_panels[0]->setFixedWidth(w / 5);
+    m_panels[1]->setFixedWidth(w / 5);
+    m_panels[2]->setFixedWidth(w / 3);
+}
+
+QString captionForFile(const QString &fileName)
+{
+#if defined(Q_OS_WIN)
+    // Where case does not tell files apart, one file has one caption, whatever case it was
+    // named in: A to Z lowered.
+    QString shown = fileName;
+    for (QChar &c : shown) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+#else
+    // Elsewhere case tells files apart: a lowered name may name another file, or none.
+    const QString &shown = fileName;
+#endif
+    return QStringLiteral("Tarnelle (%1) - [%2]").arg(programVersion(), shown);
+}
+
+} // namespace tarnelle::ui

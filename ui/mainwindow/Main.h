@@ -1,0 +1,255 @@
+#pragma once
+
+#include "print/HeadersFooters.h"
+#include "print/PrintJob.h"
+#include "ui/printing/Paper.h"
+
+#include <QFont>
+#include <QMainWindow>
+#include <QMargins>
+#include <QPageLayout>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPrinter;
+class QPushButton;
+class QStatusBar;
+class QToolButton;
+class QUrl;
+
+namespace tarnelle::settings {
+class IniFile;
+}
+
+namespace tarnelle::ui {
+
+class Dialogs;
+class FindBar;
+class PreviewView;
+struct PageSetup;
+struct PreviewSource;
+struct PrintTarget;
+class TPrintPreview;
+
+// What the open dialog keeps between runs of it.
+struct OpenDialogState
+{
+    QString InitialDir;
+    QString FileName;
+    QStringList Filter;
+};
+
+// What the font dialog starts from: the preview font's name, size and style, and whether it
+// lists fixed-pitch fonts only.
+struct FontDialogState
+{
+    QFont Font;
+    bool FixedPitchOnly = true;
+};
+
+// The main window. Its controls are the program's whole state: the preview holds the document,
+// the menu check marks hold the options, the orientation button's caption the orientation and
+// the preview's font the print font. Each control's member name is also its object name.
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // `printer` is the application's one printer object; `settingsPath` the settings file read
+    // now and written when the window closes.
+    TMainForm(Dialogs &dialogs, QPrinter &printer, const QString &settingsPath,
+        QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // The text of a status bar panel (0 activity, 1 line count, 2 font description, 4 the line
+    // the user is at) and the width FormResize gave it. Panel 3 is not there yet: empty.
+    QString panelText(int panel) const;
+    int panelWidth(int panel) const;
+    QString settingsPath() const;
+    // The print orientation the window holds; the orientation button's caption shows it.
+    QPageLayout::Orientation orientation() const;
+    // Whether a paper was chosen in Print Setup, in this run or an earlier one.
+    bool paperChosen() const { return m_chosenPaper.has_value(); }
+
+    // Opens a file named on the command line or dropped on the window, as the Open command
+    // opens the file chosen in its dialog. Errors travel to the caller.
+    void openFile(const QString &fileName);
+
+    // Prints the open document on the printer as it is set up now (its page range included),
+    // with the window's options and font: the Print command once its dialog is confirmed.
+    // Errors travel to the caller. Returns what the user is told after "Printing completed.".
+    print::JobNotes printOpenedDocument();
+
+    QWidget *Panel1 = nullptr;
+    QToolButton *OpenBitBtn = nullptr;
+    QToolButton *SetupBitBtn = nullptr;
+    QToolButton *PrintBitBtn = nullptr;
+    QToolButton *PrintPreviewBitBtn = nullptr;
+    QToolButton *FontBitBtn = nullptr;
+    QToolButton *MainframeControlCodesSB = nullptr;
+    QToolButton *PrintLineNumbersSB = nullptr;
+    QPushButton *OrienBitBtn = nullptr;
+    QToolButton *CloseBitBtn = nullptr;
+    PreviewView *Memo1 = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+
+    OpenDialogState OpenDialog1;
+    FontDialogState FontDialog1;
+
+    QMenuBar *MainMenu1 = nullptr;
+    QMenu *File1 = nullptr;
+    QAction *Open1 = nullptr;
+    QAction *N1 = nullptr;
+    QAction *PrintSetup1 = nullptr;
+    QAction *PrintPreview1 = nullptr;
+    QAction *Print1 = nullptr;
+    QAction *N2 = nullptr;
+    QAction *Exit1 = nullptr;
+    QMenu *Options1 = nullptr;
+    QAction *Font1 = nullptr;
+    QAction *ShowFixedPitchFontsOnly = nullptr;
+    QAction *N4 = nullptr;
+    QAction *PortraitOrientation1 = nullptr;
+    QAction *LandscapeOrientation1 = nullptr;
+    QActionGroup *OrientationGroup = nullptr; // the two orientation items: one is checked
+    QAction *FitWidth1 = nullptr;
+    QAction *N5 = nullptr;
+    QAction *HeadersFooters1 = nullptr;
+    QAction *MainframeControlCodes1 = nullptr;
+    QAction *PrintLineNumbers1 = nullptr;
+    QMenu *Edit1 = nullptr;
+    QAction *Copy1 = nullptr;
+    QAction *SelectAll1 = nullptr;
+    QAction *N6 = nullptr;
+    QAction *Find1 = nullptr;
+    QAction *FindNext1 = nullptr;
+    QAction *FindPrevious1 = nullptr;
+    QAction *N7 = nullptr;
+    QAction *GoToLine1 = nullptr;
+    FindBar *FindBar1 = nullptr;
+    QMenu *Help1 = nullptr;
+    QAction *Contents1 = nullptr;
+    QAction *N3 = nullptr;
+    QAction *About1 = nullptr;
+
+public slots:
+    void OpenBitBtnClick();
+    void SetupBitBtnClick();
+    void PrintBitBtnClick();
+    void PrintPreview1Click();
+    void CloseBitBtnClick();
+    void FontBitBtnClick();
+    void ShowFixedPitchFontsOnlyClick();
+    void PortraitOrientation1Click();
+    void LandscapeOrientation1Click();
+    void OrienBitBtnClick();
+    void MainframeControlCodes1Click();
+    void MainframeControlCodesSBClick();
+    void PrintLineNumbers1Click();
+    void PrintLineNumbersSBClick();
+    void FitWidth1Click();
+    void HeadersFooters1Click();
+    void Contents1Click();
+    void About1Click();
+    void Copy1Click();
+    void SelectAll1Click();
+    void Find1Click();
+    void FindNext1Click();
+    void FindPrevious1Click();
+    void GoToLine1Click();
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void buildPanel();
+    void buildMenu();
+    void buildStatusBar();
+    void connectCommands();
+    void buildEditMenu();
+    void dropFiles(const QList<QUrl> &urls);
+
+    void FormCreate(const QString &settingsPath);
+    void FormActivate();
+    void FormResize();
+    void FormClose();
+
+    void LoadSettings();
+    void SaveSettings();
+    void ShowFontDescription();
+    void SetPrinterOrientation(QPageLayout::Orientation orientation);
+    void applySavedFrame();
+    void setOrientation(QPageLayout::Orientation orientation);
+    // A dialog may have turned the page: the window takes the printer's orientation as its own.
+    void followPrinterOrientation();
+
+    // One function per state change; each sets every control that shows the state, so a tool
+    // button and its menu item never disagree.
+    // The commands that need a document (the Print and Print Preview buttons, Print, Print
+    // Preview, Copy, Select All, Find, Find Next, Find Previous, Go to Line), on once one is
+    // open.
+    void setDocumentOpen(bool open);
+    // The mainframe control codes option: the M button and its menu item's check mark.
+    void setControlCodes(bool on);
+    // The line numbers option: the # button and its menu item's check mark.
+    void setLineNumbers(bool on);
+
+    void setPanelText(int panel, const QString &text);
+    void showLineCount();
+    void showPlace();
+    void showReloaded();
+
+    // Page set-up: the header and footer lines, and the print font fit to width makes. A job
+    // passes the target it prints on, so that fit to width measures on it rather than look the
+    // printer and the font's file up again.
+    PageSetup pageSetupForPrint(const PrintTarget &target);
+    void printLayoutChanged(const PrintTarget *target = nullptr);
+    void updatePreview();
+    PreviewSource previewSource() const;
+    void printFromPreview(long page);
+    print::PageFacts pageFacts() const;
+    TPrintPreview *m_preview = nullptr;
+    std::optional<long> m_previewPage; // the page the preview shows, while it prints
+    QString printedSizeNote() const;
+    print::HeadersFooters m_headersFooters;
+    std::optional<double> m_printedSize; // points, when fit to width scaled the font
+    std::optional<ChosenPaper> m_chosenPaper; // Print Setup's paper, once one was chosen
+    bool m_fitWidthWraps = false; // fit to width stopped at its smallest size
+
+    Dialogs &m_dialogs;
+    QPrinter &m_printer;
+    std::unique_ptr<settings::IniFile> SettingsFile;
+    QString m_settingsPath;
+    static constexpr int kLinePanel = 4;
+    QLabel *m_panels[5] = {};
+    QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
+    bool m_activated = false;
+    QString m_openedFile; // the file the preview shows, once one is open
+    QRect m_savedFrame;
+    QMargins m_appliedMargins;
+    bool m_frameShown = false;
+    bool m_frameApplied = false;
+};
+
+// The orientation's name: the button's caption and the settings file's value.
+std::string_view orientationName(QPageLayout::Orientation orientation);
+
+// The main window's caption for an opened file: the name as on disk; on Windows, where case does
+// not tell files apart, with the letters A to Z lowered.
+QString captionForFile(const QString &fileName);
+
+} // namespace tarnelle::ui

@@ -1,0 +1,308 @@
+// The main window's commands: open, printer set-up, print, exit, and the information windows.
+#include "ui/mainwindow/Main.h"
+
+#include "document/Document.h"
+#include "print/JobCancelled.h"
+#include "ui/common/Application.h"
+#include "ui/common/FilePaths.h"
+#include "ui/common/ProgressPump.h"
+#include "ui/dialogs/About.h"
+#include "ui/dialogs/Dialogs.h"
+#include "ui/dialogs/helpscrn.h"
+#include "ui/mainwindow/GlobalWindows.h"
+#include "ui/printing/DocumentLines.h"
+#include "ui/printing/PrintToPrinter.h"
+#include "ui/printpreview/PrintPreview.h"
+#include "ui/view/FindBar.h"
+#include "ui/view/PreviewView.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QToolButton>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+
+namespace tarnelle::ui {
+
+namespace {
+
+// The progress of a long print: quiet for half a second, then a window with the lines done of
+// all, the pages so far and a Cancel button. Cancel, Esc in any of the program's windows and a
+// window's close box stop the job. A print without a window on screen (from the command line)
+// shows nothing.
+class PrintProgressWindow
+{
+public:
+    explicit PrintProgressWindow(QWidget &parent)
+        : m_parent(parent)
+        , m_pump([this](qint64, qint64) { show(); })
+    {
+        m_pump.onStopRequest([this](QWidget *closing) {
+            m_stopped = true;
+            if (closing)
+                m_closing = closing;
+        });
+    }
+
+    // Throws print::JobStoppedError once the user asked to stop.
+    void step(const JobState &state)
+    {
+        m_state = state;
+        m_pump.step(qint64(state.linesDone), qint64(state.lineCount));
+        if (m_stopped || (m_dialog && m_dialog->wasCanceled()))
+            throw print::JobStoppedError();
+    }
+
+    // The window the user asked to close while the job ran.
+    QWidget *closing() const { return m_closing; }
+
+private:
+    static QString text(const JobState &state)
+    {
+        if (state.counting)
+            return TMainForm::tr("Counting pages: line %L1 of %L2")
+                .arg(state.linesDone)
+                .arg(state.lineCount);
+        return TMainForm::tr("Printing line %L1 of %L2\nPages so far: %L3")
+            .arg(state.linesDone)
+            .arg(state.lineCount)
+            .arg(state.pages);
+    }
+
+    void show()
+    {
+        if (!m_parent.isVisible())
+            return;
+        if (!m_dialog) {
+            m_dialog = std::make_unique<QProgressDialog>(
+                QString(), TMainForm::tr("Cancel"), 0, 1000, &m_parent);
+            m_dialog->setObjectName(QStringLiteral("PrintProgress"));
+            m_dialog->setWindowTitle(TMainForm::tr("Print"));
+            // Not modal: a modal window would keep the close box of the window below from
+            // reaching the pump, which takes it as Cancel.
+            m_dialog->setMinimumDuration(0);
+            m_dialog->setAutoClose(false);
+            m_dialog->setAutoReset(false);
+            // Esc closes a dialog as rejected, which a progress dialog does not take as Cancel.
+            QObject::connect(
+                m_dialog.get(), &QDialog::rejected, m_dialog.get(), &QProgressDialog::cancel);
+            // Sized once for the longest text the job can show, so it does not grow as it goes.
+            JobState widest = m_state;
+            widest.linesDone = widest.lineCount;
+            widest.pages = std::max<long>(widest.pages, long(widest.lineCount));
+            widest.counting = false;
+            m_dialog->setLabelText(text(widest));
+            m_dialog->adjustSize();
+            m_dialog->setMinimumWidth(m_dialog->width());
+            m_dialog->show();
+            m_pump.letThrough(m_dialog.get());
+        }
+        m_dialog->setLabelText(text(m_state));
+        m_dialog->setValue(m_state.lineCount > 0
+                ? int(qint64(m_state.linesDone) * 1000 / qint64(m_state.lineCount))
+                : 0);
+    }
+
+    QWidget &m_parent;
+    JobState m_state;
+    bool m_stopped = false;
+    QPointer<QWidget> m_closing;
+    std::unique_ptr<QProgressDialog> m_dialog;
+    ProgressPump m_pump; // goes first, while the dialog still stands
+};
+
+} // namespace
+
+void TMainForm::OpenBitBtnClick()
+{
+    const std::optional<QString> chosen
+        = m_dialogs.openFile(this, OpenDialog1.InitialDir, OpenDialog1.Filter);
+    if (!chosen)
+        return;
+    openFile(*chosen);
+}
+
+void TMainForm::openFile(const QString &fileName)
+{
+    const QString *chosen = &fileName;
+    WaitCursor wait;
+    OpenDialog1.FileName = *chosen;
+    QString initialDir = directoryPartOf(*chosen);
+    // The dialog keeps a directory without its final separator, except for a root.
+    if (initialDir.size() > 1
+        && (initialDir.endsWith(QLatin1Char('/')) || initialDir.endsWith(QLatin1Char('\\')))
+        && !initialDir.endsWith(QLatin1String(":\\")))
+        initialDir.chop(1);
+    OpenDialog1.InitialDir = initialDir;
+
+    // A long load shows its progress in panel 0, and gives the panel its text back at the end.
+    std::shared_ptr<document::Document> loaded;
+    {
+        ProgressPump pump(
+            [this](qint64 done, qint64 total) {
+                const int percent = total > 0 ? int(done * 100 / total) : 0;
+                setPanelText(0, tr("Loading file... %1%").arg(percent));
+            },
+            [this, activity = panelText(0)] { setPanelText(0, activity); });
+        loaded = document::Document::open(
+            toFsPath(*chosen), [&pump](std::uint64_t done, std::uint64_t total) {
+                pump.step(qint64(done), qint64(total));
+            });
+    }
+
+    Memo1->setDocument(std::move(loaded));
+    setWindowTitle(captionForFile(*chosen));
+    m_openedFile = *chosen;
+    setDocumentOpen(true);
+    showPlace();
+    FindBar1->fileOpened();
+    setPanelText(0, tr("Ready to print."));
+    showLineCount();
+    printLayoutChanged();
+    // The keys go to the file, not to the button or the dialog that opened it.
+    Memo1->setFocus(Qt::OtherFocusReason);
+}
+
+void TMainForm::showLineCount()
+{
+    const auto document = Memo1->document();
+    const qulonglong count = document ? document->lineCount() : 0;
+    setPanelText(1, tr("%1 Lines").arg(count));
+}
+
+void TMainForm::setDocumentOpen(bool open)
+{
+    for (QAction *action :
+        { Print1, PrintPreview1, Copy1, SelectAll1, Find1, FindNext1, FindPrevious1, GoToLine1 })
+        action->setEnabled(open);
+    PrintBitBtn->setEnabled(open);
+    PrintPreviewBitBtn->setEnabled(open);
+}
+
+// The file changed on disk in another way than growing, and the preview opened it again.
+void TMainForm::showReloaded()
+{
+    setPanelText(0, tr("The file changed on disk and was opened again."));
+    showLineCount();
+}
+
+void TMainForm::SetupBitBtnClick()
+{
+    const PrinterChoice before = printerChoice(m_printer);
+    const ChosenPaper paperBefore = chosenPaperOf(m_printer);
+    m_dialogs.printerSetup(this, m_printer);
+    followPrinterChange(m_printer, before);
+    // A paper or margins the user set here are kept for the next runs; a dialog left as it was
+    // keeps the choice made before, if any.
+    const ChosenPaper paper = chosenPaperOf(m_printer);
+    if (!(paper == paperBefore))
+        m_chosenPaper = paper;
+    followPrinterOrientation();
+    // The paper or its margins may have changed.
+    printLayoutChanged();
+}
+
+void TMainForm::PrintBitBtnClick()
+{
+    const PrinterChoice before = printerChoice(m_printer);
+    // Every print starts from all pages; a range is for the one print it was chosen for.
+    m_printer.setPrintRange(QPrinter::AllPages);
+    m_printer.setFromTo(0, 0);
+    // So does the number of copies: the printer and its destination stay as chosen last.
+    m_printer.setCopyCount(1);
+    // From the preview, the dialog stands above the preview.
+    QWidget *owner = m_previewPage && m_preview ? static_cast<QWidget *>(m_preview) : this;
+    const bool confirmed = m_dialogs.print(owner, m_printer, m_previewPage.has_value());
+    followPrinterChange(m_printer, before);
+    followPrinterOrientation();
+    // The preview shows the layout the next print uses.
+    updatePreview();
+    if (!confirmed)
+        return;
+    printOpenedDocument();
+}
+
+print::JobNotes TMainForm::printOpenedDocument()
+{
+    WaitCursor wait;
+    // The job prints the file as it is now, and the preview shows what is printed.
+    if (!Memo1->followFile())
+        return {};
+    // The printer, the font's file and the page, looked up once for the whole job.
+    const PrintTarget target = resolvePrintTarget(m_printer, Memo1->font());
+    const PageSetup setup = pageSetupForPrint(target);
+    setPanelText(0, tr("Printing file..."));
+    // A job that fails does not leave "Printing file..." behind.
+    struct FailedJob
+    {
+        TMainForm &form;
+        QString message = TMainForm::tr("Printing failed.");
+        int exceptions = std::uncaught_exceptions();
+        ~FailedJob()
+        {
+            if (std::uncaught_exceptions() > exceptions)
+                form.setPanelText(0, message);
+        }
+    } failed { *this };
+
+    const auto document = Memo1->document();
+    const DocumentLines lines(document);
+    const print::PrintOptions options { MainframeControlCodes1->isChecked(),
+        PrintLineNumbers1->isChecked() };
+    const document::Encoding encoding
+        = document ? document->encoding() : document::Encoding::Windows1252;
+    print::JobNotes notes;
+    QPointer<QWidget> closing;
+    try {
+        PrintProgressWindow progress(*this);
+        try {
+            notes = printDocument(target, lines, encoding, options, setup,
+                [&progress](const JobState &state) { progress.step(state); });
+        } catch (const print::JobStoppedError &) {
+            closing = progress.closing();
+            throw;
+        }
+    } catch (const print::JobStoppedError &) {
+        // The user knows why; only the window they asked to close goes, as it would have.
+        setPanelText(0, tr("Printing cancelled."));
+        if (closing)
+            closing->close();
+        return {};
+    } catch (const print::JobCancelledError &) {
+        // The error box gives the reason; the status bar keeps saying what became of the job.
+        failed.message = tr("Printing cancelled.");
+        throw;
+    } catch (const NothingInRangeError &error) {
+        // Nothing failed: there was nothing to print, and the panel says why.
+        failed.message = QString::fromUtf8(error.what());
+        throw;
+    }
+    QStringList done { tr("Printing completed.") };
+    for (const std::string &note : notes.notes)
+        done.append(QString::fromStdString(note));
+    setPanelText(0, done.join(QLatin1Char(' ')));
+    return notes;
+}
+
+void TMainForm::CloseBitBtnClick()
+{
+    close();
+}
+
+void TMainForm::Contents1Click()
+{
+    if (Help)
+        Help->exec();
+}
+
+void TMainForm::About1Click()
+{
+    if (AboutBox)
+        AboutBox->exec();
+}
+
+} // namespace tarnelle::ui

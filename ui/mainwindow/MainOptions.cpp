@@ -1,0 +1,146 @@
+// The main window's view and print options: control codes, line numbers, orientation and font.
+#include "ui/mainwindow/Main.h"
+
+#include "settings/FontStyles.h"
+#include "settings/Keys.h"
+#include "ui/dialogs/Dialogs.h"
+#include "ui/mainwindow/QFontStyle.h"
+#include "ui/view/PreviewView.h"
+
+#include <QAction>
+#include <QFontInfo>
+#include <QPrinter>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <stdexcept>
+
+namespace tarnelle::ui {
+
+// The menu items and the sticky buttons flip their own check on the click; each handler hands
+// the new state on to the one function that sets both controls.
+void TMainForm::MainframeControlCodes1Click()
+{
+    setControlCodes(MainframeControlCodes1->isChecked());
+    printLayoutChanged();
+}
+
+void TMainForm::MainframeControlCodesSBClick()
+{
+    setControlCodes(MainframeControlCodesSB->isChecked());
+    printLayoutChanged();
+}
+
+void TMainForm::setControlCodes(bool on)
+{
+    MainframeControlCodes1->setChecked(on);
+    MainframeControlCodesSB->setChecked(on);
+}
+
+void TMainForm::PrintLineNumbers1Click()
+{
+    setLineNumbers(PrintLineNumbers1->isChecked());
+    printLayoutChanged();
+}
+
+void TMainForm::PrintLineNumbersSBClick()
+{
+    setLineNumbers(PrintLineNumbersSB->isChecked());
+    printLayoutChanged();
+}
+
+void TMainForm::setLineNumbers(bool on)
+{
+    PrintLineNumbers1->setChecked(on);
+    PrintLineNumbersSB->setChecked(on);
+}
+
+void TMainForm::PortraitOrientation1Click()
+{
+    setOrientation(QPageLayout::Portrait);
+}
+
+void TMainForm::LandscapeOrientation1Click()
+{
+    setOrientation(QPageLayout::Landscape);
+}
+
+// The orientation is kept here, not read back from the caption: a desktop theme may put an
+// accelerator mark into a button's text.
+void TMainForm::OrienBitBtnClick()
+{
+    setOrientation(
+        m_orientation == QPageLayout::Portrait ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+std::string_view orientationName(QPageLayout::Orientation orientation)
+{
+    return orientation == QPageLayout::Portrait ? settings::keys::Portrait
+                                                : settings::keys::Landscape;
+}
+
+void TMainForm::setOrientation(QPageLayout::Orientation orientation)
+{
+    m_orientation = orientation;
+    PortraitOrientation1->setChecked(orientation == QPageLayout::Portrait);
+    LandscapeOrientation1->setChecked(orientation == QPageLayout::Landscape);
+    const std::string_view name = orientationName(orientation);
+    OrienBitBtn->setText(QString::fromLatin1(name.data(), qsizetype(name.size())));
+    SetPrinterOrientation(orientation);
+}
+
+void TMainForm::followPrinterOrientation()
+{
+    const QPageLayout::Orientation chosen = m_printer.pageLayout().orientation();
+    if (chosen != m_orientation)
+        setOrientation(chosen);
+}
+
+QPageLayout::Orientation TMainForm::orientation() const
+{
+    return m_orientation;
+}
+
+void TMainForm::SetPrinterOrientation(QPageLayout::Orientation orientation)
+{
+    if (!m_printer.setPageOrientation(orientation))
+        throw std::runtime_error(tr("The printer does not take this orientation.").toStdString());
+    printLayoutChanged();
+}
+
+void TMainForm::ShowFixedPitchFontsOnlyClick()
+{
+    FontDialog1.FixedPitchOnly = ShowFixedPitchFontsOnly->isChecked();
+}
+
+void TMainForm::FontBitBtnClick()
+{
+    QFont chosen = FontDialog1.Font;
+    if (m_dialogs.chooseFont(this, chosen, FontDialog1.FixedPitchOnly)) {
+        // The dialog offers no effects: name, size, bold and italic are all it can change.
+        FontDialog1.Font = copyNameSizeStyle(
+            FontDialog1.Font, chosen.family(), chosen.pointSize(), chosen.bold(), chosen.italic());
+    }
+    Memo1->setFont(copyNameSizeStyle(Memo1->font(), FontDialog1.Font));
+    m_printedSize.reset();
+    printLayoutChanged();
+    ShowFontDescription();
+}
+
+void TMainForm::ShowFontDescription()
+{
+    const QFont font = Memo1->font();
+    // A family the system does not have prints in the one it stands in with: say which.
+    QString family = font.family();
+    const QString printed = QFontInfo(font).family();
+    if (printed != family)
+        family += QStringLiteral(" \u2192 ") + printed;
+    setPanelText(2,
+        QStringLiteral("%1 (%2 Point) %3")
+                .arg(family)
+                .arg(font.pointSize())
+                .arg(QString::fromStdString(settings::describeStyle(styleOf(font))))
+            + printedSizeNote());
+}
+
+} // namespace tarnelle::ui

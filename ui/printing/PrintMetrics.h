@@ -1,0 +1,56 @@
+#pragma once
+
+#include "document/Encoding.h"
+#include "print/Pagination.h"
+#include "print/PrintJob.h"
+#include "ui/printing/PrintTarget.h"
+
+#include <QFont>
+
+#include <memory>
+#include <optional>
+
+class QPrinter;
+
+namespace tarnelle::print {
+class LineSource;
+class PageSurface;
+}
+
+namespace tarnelle::ui {
+
+// The one source of the printed pages' metrics: the print job, the measuring pass, fit to
+// width and the print preview all lay text out with what this returns, so they agree on every
+// line and page break. It measures only; it draws nothing, and asks no one: what it needs
+// comes with the target.
+std::unique_ptr<print::PageSurface> printMetrics(const PrintTarget &target);
+// The same, for a target resolved for this call alone.
+std::unique_ptr<print::PageSurface> printMetrics(QPrinter &printer, const QFont &font);
+
+// Fit to width never prints smaller than this: below it a page only looks blank.
+inline constexpr double kSmallestFitPoints = 5.0;
+
+// What fit to width prints in.
+struct FittedFont
+{
+    QFont font;
+    // False when the widest line is too wide even at kSmallestFitPoints: the font is that
+    // size, and lines that do not fit wrap as they do without fit to width.
+    bool fits = true;
+};
+
+// The smallest change of `font` that makes the document's widest printed line fit the
+// printer's printable width: the same font scaled down in tenths of a point, but not below
+// kSmallestFitPoints, or `font` itself when the lines fit already (it is never scaled up). Only
+// what prints is measured: a line as the job reads it, cut at the read limit. Every size tried
+// is measured on `target` in that size: the destination and the font's file are looked up once.
+// Returns nothing when `progress` cancels.
+std::optional<FittedFont> fitToWidth(const PrintTarget &target, const print::LineSource &lines,
+    document::Encoding encoding, print::PrintOptions options,
+    const print::PassProgress &progress = {});
+// The same, for the target `printer` and `font` resolve to.
+std::optional<FittedFont> fitToWidth(QPrinter &printer, const QFont &font,
+    const print::LineSource &lines, document::Encoding encoding, print::PrintOptions options,
+    const print::PassProgress &progress = {});
+
+} // namespace tarnelle::ui
