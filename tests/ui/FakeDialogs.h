@@ -1,8 +1,8 @@
 #pragma once
 
 #include "print/HeadersFooters.h"
-#include "ui/Application.h"
-#include "ui/Dialogs.h"
+#include "ui/common/Application.h"
+#include "ui/dialogs/Dialogs.h"
 
 #include <QPrinter>
 

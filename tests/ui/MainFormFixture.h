@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FakeDialogs.h"
-#include "ui/Main.h"
+#include "ui/mainwindow/Main.h"
 
 #include <QFile>
 #include <QPrinter>

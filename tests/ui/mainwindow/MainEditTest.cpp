@@ -1,6 +1,6 @@
 #include "MainFormFixture.h"
-#include "ui/FindBar.h"
-#include "ui/PreviewView.h"
+#include "ui/view/FindBar.h"
+#include "ui/view/PreviewView.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
-#include "ui/About.h"
-#include "ui/HelpText.h"
-#include "ui/Icons.h"
-#include "ui/helpscrn.h"
+#include "ui/common/Icons.h"
+#include "ui/dialogs/About.h"
+#include "ui/dialogs/HelpText.h"
+#include "ui/dialogs/helpscrn.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

@@ -1,8 +1,8 @@
 #include "MainFormFixture.h"
-#include "ui/About.h"
-#include "ui/GlobalWindows.h"
-#include "ui/PreviewView.h"
-#include "ui/helpscrn.h"
+#include "ui/dialogs/About.h"
+#include "ui/dialogs/helpscrn.h"
+#include "ui/mainwindow/GlobalWindows.h"
+#include "ui/view/PreviewView.h"
 
 #include "PdfReadBackQt.h"
 

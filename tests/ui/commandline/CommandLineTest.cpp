@@ -1,4 +1,4 @@
-#include "ui/CommandLine.h"
+#include "ui/commandline/CommandLine.h"
 
 #include <QDir>
 

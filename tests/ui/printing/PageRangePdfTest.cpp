@@ -1,7 +1,7 @@
 #include "print/LineSource.h"
-#include "ui/PrintFont.h"
-#include "ui/PrintMetrics.h"
-#include "ui/PrintToPrinter.h"
+#include "ui/printing/PrintFont.h"
+#include "ui/printing/PrintMetrics.h"
+#include "ui/printing/PrintToPrinter.h"
 
 #include "PdfReadBackQt.h"
 

@@ -1,12 +1,12 @@
-#include "ui/PrintPreview.h"
+#include "ui/printpreview/PrintPreview.h"
 #include "MainFormFixture.h"
 #include "print/LineSource.h"
 #include "print/PageLayout.h"
 #include "print/PageSurfaces.h"
-#include "ui/PreviewView.h"
-#include "ui/PrintFont.h"
-#include "ui/PrintMetrics.h"
-#include "ui/PrintToPrinter.h"
+#include "ui/printing/PrintFont.h"
+#include "ui/printing/PrintMetrics.h"
+#include "ui/printing/PrintToPrinter.h"
+#include "ui/view/PreviewView.h"
 
 #include "PdfReadBackQt.h"
 

@@ -2,9 +2,9 @@
 #include "print/JobCancelled.h"
 #include "print/LineSource.h"
 #include "print/PageLayout.h"
-#include "ui/DocumentLines.h"
-#include "ui/PrintToPrinter.h"
-#include "ui/QtPageSurface.h"
+#include "ui/printing/DocumentLines.h"
+#include "ui/printing/PrintToPrinter.h"
+#include "ui/printing/QtPageSurface.h"
 
 #include "PdfReadBackQt.h"
 

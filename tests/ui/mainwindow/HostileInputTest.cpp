@@ -3,7 +3,7 @@
 // or lost state.
 #include "MainFormFixture.h"
 #include "document/Document.h"
-#include "ui/PreviewView.h"
+#include "ui/view/PreviewView.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "MainFormFixture.h"
-#include "ui/PreviewView.h"
+#include "ui/view/PreviewView.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "MainFormFixture.h"
 #include "document/Document.h"
-#include "ui/PreviewView.h"
+#include "ui/view/PreviewView.h"
 
 #include <QAction>
 #include <QApplication>

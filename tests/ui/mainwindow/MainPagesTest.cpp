@@ -1,8 +1,8 @@
 #include "MainFormFixture.h"
-#include "ui/HeadersFooters.h"
-#include "ui/PreviewView.h"
-#include "ui/PrintFont.h"
-#include "ui/PrintToPrinter.h"
+#include "ui/dialogs/HeadersFooters.h"
+#include "ui/printing/PrintFont.h"
+#include "ui/printing/PrintToPrinter.h"
+#include "ui/view/PreviewView.h"
 
 #include "PdfReadBackQt.h"
 

@@ -1,8 +1,8 @@
 // The paper a print starts on, from the window and from the command line, what Print Setup's
 // choice does to later runs, and what the print dialog starts from.
-#include "ui/Paper.h"
+#include "ui/printing/Paper.h"
 #include "MainFormFixture.h"
-#include "ui/CommandLine.h"
+#include "ui/commandline/CommandLine.h"
 
 #include "PdfReadBackQt.h"
 

@@ -1,4 +1,4 @@
-#include "ui/ProgressPump.h"
+#include "ui/common/ProgressPump.h"
 
 #include <QApplication>
 #include <QCloseEvent>

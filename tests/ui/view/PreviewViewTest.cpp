@@ -1,6 +1,6 @@
-#include "ui/PreviewView.h"
+#include "ui/view/PreviewView.h"
 #include "document/Document.h"
-#include "ui/Application.h"
+#include "ui/common/Application.h"
 
 #include <QClipboard>
 #include <QFile>
