@@ -5,6 +5,7 @@
 #include "print/writers/WriterText.h"
 
 #include "document/Encoding.h"
+#include "print/TextRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -182,7 +183,7 @@ void PostScriptSurface::assignCodes()
     // The rest in the face's order, 256 to a font.
     std::uint32_t next = 256;
     for (const auto &[c, glyph] : characters) {
-        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || codeOf(c) != kNoCode)
+        if (isControl(c) || codeOf(c) != kNoCode)
             continue;
         if ((next >> 8) >= m_fonts.size())
             m_fonts.emplace_back();
