@@ -50,17 +50,12 @@ int FontMetrics::textHeight(std::u32string_view) const
     return m_characterHeight;
 }
 
-char32_t FontMetrics::printedCharacter(char32_t c)
-{
-    return print::printedCharacter(c);
-}
-
 double FontMetrics::fontToPoints(double fontUnits) const
 {
     return fontUnits * m_style.pointSize / m_font.unitsPerEm();
 }
 
-const FontMetrics::Glyph &FontMetrics::glyphFor(char32_t c) const
+const FontMetrics::Glyph &FontMetrics::measuredGlyph(char32_t c) const
 {
     if (c < m_narrow.size()) {
         Glyph &g = m_narrow[c];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "print/PageSurface.h"
+#include "print/TextRules.h"
 
 #include <array>
 #include <cstdint>
@@ -71,9 +72,15 @@ protected:
         bool blank = false;
         bool substituted = false; // drawn as the replacement mark
     };
-    const Glyph &glyphFor(char32_t c) const;
+    // Inline for the characters of a code page, which every drawn character is looked up by.
+    const Glyph &glyphFor(char32_t c) const
+    {
+        if (c < m_narrow.size() && m_narrow[c].advance >= 0)
+            return m_narrow[c];
+        return measuredGlyph(c);
+    }
     // The character drawn for `c`: the soft hyphen as the font's hyphen.
-    static char32_t printedCharacter(char32_t c);
+    static char32_t printedCharacter(char32_t c) { return print::printedCharacter(c); }
     // The character the replacement mark stands for in the document's text (the mark's own).
     char32_t substituteCharacter() const { return m_substituteCharacter; }
 
@@ -87,6 +94,7 @@ protected:
     const TextStyle m_style;
 
 private:
+    const Glyph &measuredGlyph(char32_t c) const;
     Glyph measure(char32_t c) const;
 
     std::shared_ptr<const FontFile> m_ownedFont;
