@@ -79,8 +79,6 @@ protected:
             return m_narrow[c];
         return measuredGlyph(c);
     }
-    // The character drawn for `c`: the soft hyphen as the font's hyphen.
-    static char32_t printedCharacter(char32_t c) { return print::printedCharacter(c); }
     // The character the replacement mark stands for in the document's text (the mark's own).
     char32_t substituteCharacter() const { return m_substituteCharacter; }
 

@@ -136,4 +136,11 @@ void FontSurface::appendDecorations(
         line(-fontToPoints(m_font.capHeight()) / 2);
 }
 
+FontSurface::PaperPlace FontSurface::paperPlace(int x, int y) const
+{
+    const double ppu = pointsPerUnit();
+    return { m_geometry.left + x * ppu,
+        m_geometry.paperHeight - m_geometry.top - (y + ascent()) * ppu };
+}
+
 } // namespace tarnelle::print

@@ -33,6 +33,14 @@ public:
 protected:
     // `text` without its trailing blanks (unless they are underlined or struck out).
     std::u32string_view visiblePart(std::u32string_view text) const;
+    // Where a piece the layout puts at (x, y) lands on paper, in points from the paper's bottom
+    // left corner: its left edge and its baseline.
+    struct PaperPlace
+    {
+        double left;
+        double baseline;
+    };
+    PaperPlace paperPlace(int x, int y) const;
     // Remembers the character a glyph stands for, for the document's text: the first one drawn
     // with it. A replacement mark stands for itself.
     void noteUse(const Glyph &glyph, char32_t c)

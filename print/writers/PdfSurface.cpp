@@ -152,9 +152,9 @@ void PdfSurface::drawText(int x, int y, std::u32string_view text)
     const std::u32string_view visible = visiblePart(text);
     if (visible.empty())
         return;
-    const double ppu = pointsPerUnit();
-    const double left = m_geometry.left + x * ppu;
-    const double baseline = m_geometry.paperHeight - m_geometry.top - (y + ascent()) * ppu;
+    const PaperPlace place = paperPlace(x, y);
+    const double left = place.left;
+    const double baseline = place.baseline;
     std::string &out = m_page;
     // One text object per page, as long as no line is drawn between pieces.
     if (!m_inText) {

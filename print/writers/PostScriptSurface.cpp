@@ -433,9 +433,9 @@ void PostScriptSurface::drawText(int x, int y, std::u32string_view text)
     const std::u32string_view visible = visiblePart(text);
     if (visible.empty())
         return;
-    const double ppu = pointsPerUnit();
-    const double left = m_geometry.left + x * ppu;
-    const double baseline = m_geometry.paperHeight - m_geometry.top - (y + ascent()) * ppu;
+    const PaperPlace place = paperPlace(x, y);
+    const double left = place.left;
+    const double baseline = place.baseline;
     std::string &out = m_out;
     // One string for each run of characters in one font; the first is placed, the others
     // follow on from where it ends.
