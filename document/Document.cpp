@@ -112,6 +112,12 @@ Document::~Document() = default;
 std::shared_ptr<Document> Document::open(
     const std::filesystem::path &path, const LoadProgress &progress, std::size_t blockSize)
 {
+    return open(path, FormatChoice {}, progress, blockSize);
+}
+
+std::shared_ptr<Document> Document::open(const std::filesystem::path &path,
+    const FormatChoice &choice, const LoadProgress &progress, std::size_t blockSize)
+{
     blockSize = std::max<std::size_t>(blockSize, 1);
     std::shared_ptr<Document> document(new Document(std::make_unique<File>(path)));
     const File &file = *document->m_file;
@@ -143,7 +149,9 @@ std::shared_ptr<Document> Document::open(
             progress(done, opened.size);
     }
     indexer.finish(opened.size);
-    document->m_encoding = utf8.finish() ? Encoding::Utf8 : Encoding::Windows1252;
+    document->m_encoding
+        = choice.encoding.value_or(utf8.finish() ? Encoding::Utf8 : Encoding::Windows1252);
+    document->m_format.encoding = document->m_encoding;
     document->m_ascii = utf8.allAscii();
     // Trimming copies the array, so only when the reserve guessed far too high.
     if (document->m_spans.capacity() > document->m_spans.size() + document->m_spans.size() / 4) {

@@ -2,6 +2,7 @@
 
 #include "document/DocumentError.h"
 #include "document/Encoding.h"
+#include "document/Records.h"
 
 #include <array>
 #include <cstddef>
@@ -45,6 +46,11 @@ public:
     static std::shared_ptr<Document> open(const std::filesystem::path &path,
         const LoadProgress &progress = {}, std::size_t blockSize = kDefaultBlockSize);
 
+    // Opens the file as `choice` says, and finds out from the file what it leaves open.
+    static std::shared_ptr<Document> open(const std::filesystem::path &path,
+        const FormatChoice &choice, const LoadProgress &progress = {},
+        std::size_t blockSize = kDefaultBlockSize);
+
     ~Document();
     Document(const Document &) = delete;
     Document &operator=(const Document &) = delete;
@@ -74,6 +80,14 @@ public:
     bool bytesAreCharacters() const { return m_encoding == Encoding::Windows1252 || m_ascii; }
 
     Encoding encoding() const { return m_encoding; }
+
+    // What the file was read as: its code page, records and carriage control.
+    const DocumentFormat &format() const { return m_format; }
+
+    // Empty, or what the user must hear about a file that opened only in part or as a guess,
+    // naming the file and the reason (a record chain broken at a given offset, a record length
+    // not found). The document then holds what could be read.
+    const std::string &problem() const { return m_problem; }
     const std::filesystem::path &path() const;
     std::uint64_t fileSize() const { return m_fileSize; }
 
@@ -137,6 +151,8 @@ private:
     std::uint64_t m_fileSize = 0;
     std::int64_t m_modifiedNs = 0;
     Encoding m_encoding = Encoding::Utf8;
+    DocumentFormat m_format;
+    std::string m_problem;
     bool m_ascii = true;
     std::size_t m_lineCount = 0;
     std::uint64_t m_longestLineBytes = 0;

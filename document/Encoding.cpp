@@ -1,7 +1,10 @@
 #include "document/Encoding.h"
 
+#include "document/CodePageTables.h"
+
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 
 namespace tarnelle::document {
@@ -115,7 +118,110 @@ void appendUtf8(std::string &out, char32_t cp)
     }
 }
 
+struct EncodingNames
+{
+    Encoding encoding;
+    std::string_view name;
+    std::string_view key;
+};
+
+constexpr std::array<EncodingNames, kEncodings.size()> kNames = { {
+    { Encoding::Utf8, "UTF-8", "utf-8" },
+    { Encoding::Windows1252, "Windows-1252", "windows-1252" },
+    { Encoding::Ibm037, "EBCDIC 037", "ibm037" },
+    { Encoding::Ibm1047, "EBCDIC 1047", "ibm1047" },
+    { Encoding::Ibm273, "EBCDIC 273", "ibm273" },
+    { Encoding::Ibm277, "EBCDIC 277", "ibm277" },
+    { Encoding::Ibm278, "EBCDIC 278", "ibm278" },
+    { Encoding::Ibm280, "EBCDIC 280", "ibm280" },
+    { Encoding::Ibm284, "EBCDIC 284", "ibm284" },
+    { Encoding::Ibm285, "EBCDIC 285", "ibm285" },
+    { Encoding::Ibm297, "EBCDIC 297", "ibm297" },
+    { Encoding::Ibm500, "EBCDIC 500", "ibm500" },
+    { Encoding::Ibm1140, "EBCDIC 1140", "ibm1140" },
+    { Encoding::Ibm1141, "EBCDIC 1141", "ibm1141" },
+    { Encoding::Ibm1142, "EBCDIC 1142", "ibm1142" },
+    { Encoding::Ibm1143, "EBCDIC 1143", "ibm1143" },
+    { Encoding::Ibm1144, "EBCDIC 1144", "ibm1144" },
+    { Encoding::Ibm1145, "EBCDIC 1145", "ibm1145" },
+    { Encoding::Ibm1146, "EBCDIC 1146", "ibm1146" },
+    { Encoding::Ibm1147, "EBCDIC 1147", "ibm1147" },
+    { Encoding::Ibm1148, "EBCDIC 1148", "ibm1148" },
+} };
+
+const EncodingNames &namesOf(Encoding encoding)
+{
+    return kNames[static_cast<std::size_t>(encoding)];
+}
+
+using ByteTable = std::array<char32_t, 256>;
+
+// Every single-byte table, widened once: decoding is then one load a byte.
+const std::array<ByteTable, kEncodings.size()> &byteTables()
+{
+    static const auto tables = [] {
+        std::array<ByteTable, kEncodings.size()> all {};
+        for (std::size_t b = 0; b < 256; ++b) {
+            // UTF-8 has no byte table; its ASCII half is what a byte alone can say.
+            all[0][b] = b < 0x80 ? char32_t(b) : char32_t { 0xFFFD };
+            all[1][b] = windows1252ToUnicode(static_cast<unsigned char>(b));
+            for (std::size_t page = 0; page < kEbcdicPageCount; ++page)
+                all[2 + page][b] = kEbcdicTables[page][b];
+        }
+        return all;
+    }();
+    return tables;
+}
+
 } // namespace
+
+std::string_view encodingName(Encoding encoding)
+{
+    return namesOf(encoding).name;
+}
+
+std::string_view encodingKey(Encoding encoding)
+{
+    return namesOf(encoding).key;
+}
+
+std::optional<Encoding> encodingFromKey(std::string_view key)
+{
+    for (const EncodingNames &names : kNames) {
+        if (std::equal(key.begin(), key.end(), names.key.begin(), names.key.end(),
+                [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
+            return names.encoding;
+    }
+    return std::nullopt;
+}
+
+const std::array<char32_t, 256> &byteTable(Encoding encoding)
+{
+    return byteTables()[static_cast<std::size_t>(encoding)];
+}
+
+std::optional<unsigned char> encodeCharacter(char32_t c, Encoding encoding)
+{
+    if (encoding == Encoding::Utf8)
+        return c < 0x80 ? std::optional(static_cast<unsigned char>(c)) : std::nullopt;
+    const ByteTable &table = byteTable(encoding);
+    const auto found = std::find(table.begin(), table.end(), c);
+    if (found == table.end())
+        return std::nullopt;
+    return static_cast<unsigned char>(found - table.begin());
+}
+
+std::string encodeAscii(std::string_view ascii, Encoding encoding)
+{
+    std::string out(ascii);
+    if (!isEbcdic(encoding))
+        return out;
+    const unsigned char question = encodeCharacter(U'?', encoding).value_or('?');
+    for (char &c : out)
+        c = static_cast<char>(
+            encodeCharacter(static_cast<unsigned char>(c), encoding).value_or(question));
+    return out;
+}
 
 char32_t windows1252ToUnicode(unsigned char byte)
 {
@@ -127,11 +233,12 @@ char32_t windows1252ToUnicode(unsigned char byte)
 std::u32string decode(std::string_view bytes, Encoding encoding)
 {
     std::u32string out;
-    if (encoding == Encoding::Windows1252) {
+    if (isSingleByte(encoding)) {
         // One character per byte: filled in place, as the print job decodes every line.
+        const ByteTable &table = byteTable(encoding);
         out.resize(bytes.size());
         for (std::size_t i = 0; i < bytes.size(); ++i)
-            out[i] = windows1252ToUnicode(static_cast<unsigned char>(bytes[i]));
+            out[i] = table[static_cast<unsigned char>(bytes[i])];
         return out;
     }
     out.reserve(bytes.size());
@@ -209,7 +316,7 @@ void Utf8Validator::feed(std::string_view block)
 
 std::size_t prefixBytesForChars(std::string_view bytes, std::size_t maxChars, Encoding encoding)
 {
-    if (encoding == Encoding::Windows1252 || bytes.size() <= maxChars)
+    if (isSingleByte(encoding) || bytes.size() <= maxChars)
         return std::min(bytes.size(), maxChars);
     std::size_t pos = 0;
     for (std::size_t chars = 0; chars < maxChars && pos < bytes.size(); ++chars) {
