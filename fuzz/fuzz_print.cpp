@@ -95,6 +95,22 @@ public:
         stream.append(text);
         m_layout.write(text);
     }
+    void lineFeed() override
+    {
+        stream.append("\n");
+        m_layout.lineFeed();
+    }
+    void formFeed() override
+    {
+        stream.append("\f");
+        m_layout.formFeed();
+    }
+    void endLine() override
+    {
+        stream.append("\r\n");
+        m_layout.lineFeed();
+    }
+    tarnelle::document::Encoding encoding() const override { return m_layout.encoding(); }
     std::string stream;
 
 private:
