@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <iconv.h>
 #include <string>
 
@@ -45,7 +46,9 @@ TEST(CodePage, EveryEbcdicTableIsGlibcs)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         SCOPED_TRACE(name);
         const iconv_t converter = iconv_open("UTF-32LE", name.c_str());
-        ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1)) << "glibc lacks " << name;
+        // iconv_open says it failed with (iconv_t)-1: every bit set.
+        ASSERT_NE(reinterpret_cast<std::uintptr_t>(converter), ~std::uintptr_t { 0 })
+            << "glibc lacks " << name;
         const std::array<char32_t, 256> &table = byteTable(encoding);
         for (int b = 0; b < 256; ++b) {
             const std::optional<char32_t> expected

@@ -67,12 +67,11 @@ public:
             return 150;
         case U'\u20AC': // euro sign
         case U'\u00E9': // e acute
+        case U'\u00E4': // a umlaut
         case U'\u0001':
         case U'\n':
         case U'\r':
-        case U'\u0085': // NEL
-            return 10; // the surfaces draw controls as the replacement mark
-        case U'\u00E4': // a umlaut
+        case U'\u0085': // NEL; the surfaces draw controls as the replacement mark
             return 10;
         default:
             break;

@@ -145,10 +145,7 @@ TEST(PrintJob, CharacterStream)
             { { 5, "6:  body" }, { 6, "\f7:  HEADER" }, { 7, "8:  body" } } },
         { "both on: extra feeds come before the number", { "0A", "-B" }, kBoth,
             { { 0, "\n1:  A" }, { 1, "\n\n2:  B" } } },
-        { "machine codes: column 1 blanked, no feeds",
-            { "1A", "0B", "-C", "",
-                "\x09"
-                "D" },
+        { "machine codes: column 1 blanked, no feeds", { "1A", "0B", "-C", "", std::string("\tD") },
             kMachine, { { 0, " A" }, { 1, " B" }, { 2, " C" }, { 3, "" }, { 4, " D" } } },
         { "machine codes with numbers", { "A", "B", "1C" }, kMachineNumbers,
             { { 0, "1:  " }, { 2, "3:  C" } } },
