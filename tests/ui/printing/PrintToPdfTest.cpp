@@ -351,6 +351,7 @@ TEST_F(PrintToPdf, EbcdicRecordsPrintAsTheTextReport)
     const std::string mark = "\xEF\xBF\xBD";
     const auto encoded = [](const std::vector<std::string> &ascii, Encoding encoding) {
         std::vector<std::string> out;
+        out.reserve(ascii.size());
         for (const std::string &line : ascii)
             out.push_back(document::encodeAscii(line, encoding));
         return out;
