@@ -77,7 +77,7 @@ public:
 
     // True when every byte is one character: a Windows-1252 file, or a UTF-8 one that is all
     // ASCII. Character columns are then byte offsets.
-    bool bytesAreCharacters() const { return m_encoding == Encoding::Windows1252 || m_ascii; }
+    bool bytesAreCharacters() const { return isSingleByte(m_encoding) || m_ascii; }
 
     Encoding encoding() const { return m_encoding; }
 

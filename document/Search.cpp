@@ -60,24 +60,35 @@ char32_t foldCodePoint(char32_t c)
     return c;
 }
 
-std::array<unsigned char, 256> windows1252FoldTable()
-{
-    std::array<unsigned char, 256> table {};
-    for (int b = 0; b < 256; ++b)
-        table[b] = static_cast<unsigned char>(b);
-    for (int b = 'A'; b <= 'Z'; ++b)
-        table[b] = static_cast<unsigned char>(b + 32);
-    for (int b = 0xC0; b <= 0xDE; ++b)
-        if (b != 0xD7)
-            table[b] = static_cast<unsigned char>(b + 32);
-    table[0x8A] = 0x9A; // Š
-    table[0x8C] = 0x9C; // Œ
-    table[0x8E] = 0x9E; // Ž
-    table[0x9F] = 0xFF; // Ÿ
-    return table;
-}
+using FoldTable = std::array<unsigned char, 256>;
 
-const std::array<unsigned char, 256> kWindows1252Fold = windows1252FoldTable();
+// For each single-byte encoding, the byte of each byte's lower case: derived from the characters
+// the bytes decode to, so every code page folds the same letters (Latin-1's among them) as UTF-8
+// does, wherever it keeps them.
+const std::array<FoldTable, kEncodings.size()> &foldTables()
+{
+    static const auto tables = [] {
+        std::array<FoldTable, kEncodings.size()> all {};
+        for (const Encoding encoding : kEncodings) {
+            FoldTable &fold = all[static_cast<std::size_t>(encoding)];
+            for (std::size_t b = 0; b < fold.size(); ++b)
+                fold[b] = static_cast<unsigned char>(b);
+            if (!isSingleByte(encoding))
+                continue;
+            const std::array<char32_t, 256> &decoded = byteTable(encoding);
+            for (std::size_t b = 0; b < fold.size(); ++b) {
+                const char32_t lower = foldCodePoint(decoded[b]);
+                if (lower == decoded[b])
+                    continue;
+                const auto found = std::find(decoded.begin(), decoded.end(), lower);
+                if (found != decoded.end())
+                    fold[b] = static_cast<unsigned char>(found - decoded.begin());
+            }
+        }
+        return all;
+    }();
+    return tables;
+}
 
 // Lowers the ASCII capitals of eight bytes at once; true when none of them is above 0x7F.
 inline bool foldAsciiWord(char *at)
@@ -151,6 +162,7 @@ void foldUtf8(char *bytes, std::size_t size)
 
 void foldWindows1252(char *bytes, std::size_t size)
 {
+    const FoldTable &fold = foldTables()[static_cast<std::size_t>(Encoding::Windows1252)];
     std::size_t i = 0;
     while (i < size) {
         if (i + 8 <= size && foldAsciiWord(bytes + i)) {
@@ -158,9 +170,17 @@ void foldWindows1252(char *bytes, std::size_t size)
             continue;
         }
         auto &b = reinterpret_cast<unsigned char &>(bytes[i]);
-        b = kWindows1252Fold[b];
+        b = fold[b];
         ++i;
     }
+}
+
+// A code page whose letters are not ASCII's: one load a byte.
+void foldThroughTable(char *bytes, std::size_t size, const FoldTable &fold)
+{
+    auto *p = reinterpret_cast<unsigned char *>(bytes);
+    for (std::size_t i = 0; i < size; ++i)
+        p[i] = fold[p[i]];
 }
 
 // The code points of a UTF-8 text; nothing when it is not valid UTF-8.
@@ -171,16 +191,6 @@ std::optional<std::u32string> codePoints(std::string_view utf8)
     if (!check.finish())
         return std::nullopt;
     return decode(utf8, Encoding::Utf8);
-}
-
-std::optional<unsigned char> toWindows1252(char32_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<unsigned char>(c);
-    for (int b = 0x80; b < 0xA0; ++b)
-        if (windows1252ToUnicode(static_cast<unsigned char>(b)) == c)
-            return static_cast<unsigned char>(b);
-    return std::nullopt;
 }
 
 // The first place of `needle` in `haystack`, or npos.
@@ -302,7 +312,7 @@ std::uint64_t offsetOf(const Document &document, TextPosition position)
         return document.fileSize();
     const std::uint64_t start = document.lineOffset(position.line);
     const std::uint64_t end = document.lineOffset(position.line + 1);
-    if (document.encoding() == Encoding::Windows1252)
+    if (isSingleByte(document.encoding()))
         return std::min(
             end, start + static_cast<std::uint64_t>(std::max<std::int64_t>(0, position.column)));
     std::unique_ptr<char[]> chunk(new char[kCountChunk]);
@@ -337,7 +347,7 @@ TextPosition positionOf(const Document &document, std::uint64_t offset)
 {
     const std::size_t line = document.lineAtOffset(offset);
     std::uint64_t at = document.lineOffset(line);
-    if (document.encoding() == Encoding::Windows1252)
+    if (isSingleByte(document.encoding()))
         return { line, static_cast<std::int64_t>(offset - at) };
     std::unique_ptr<char[]> chunk(new char[kCountChunk]);
     std::int64_t units = 0;
@@ -368,7 +378,7 @@ SearchPattern::SearchPattern(std::string_view utf8Text, Encoding encoding, bool 
         m_columns += c > 0xFFFF ? 2 : 1;
         if (encoding == Encoding::Utf8)
             continue;
-        const std::optional<unsigned char> b = toWindows1252(c);
+        const std::optional<unsigned char> b = encodeCharacter(c, encoding);
         if (!b)
             return;
         bytes.push_back(static_cast<char>(*b));
@@ -384,8 +394,10 @@ void SearchPattern::fold(char *bytes, std::size_t size) const
 {
     if (m_encoding == Encoding::Utf8)
         foldUtf8(bytes, size);
-    else
+    else if (m_encoding == Encoding::Windows1252)
         foldWindows1252(bytes, size);
+    else
+        foldThroughTable(bytes, size, foldTables()[static_cast<std::size_t>(m_encoding)]);
 }
 
 SearchResult findText(const Document &document, std::string_view text, bool matchCase,

@@ -43,7 +43,7 @@ struct SearchResult
 
 // What the user typed, in UTF-8, put into the bytes the document's encoding uses for it, and
 // folded when case does not matter. Empty when the text cannot occur in a file of that encoding
-// (a character Windows-1252 lacks). The text never holds a line end.
+// (a character its code page lacks). The text never holds a line end.
 class SearchPattern
 {
 public:

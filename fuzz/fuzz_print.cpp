@@ -93,9 +93,27 @@ public:
     void write(std::string_view text) override
     {
         stream.append(text);
+        written.append(text);
         m_layout.write(text);
     }
+    void lineFeed() override
+    {
+        stream.append("\n");
+        m_layout.lineFeed();
+    }
+    void formFeed() override
+    {
+        stream.append("\f");
+        m_layout.formFeed();
+    }
+    void endLine() override
+    {
+        stream.append("\r\n");
+        m_layout.lineFeed();
+    }
+    tarnelle::document::Encoding encoding() const override { return m_layout.encoding(); }
     std::string stream;
+    std::string written; // the text writes alone
 
 private:
     PageLayout &m_layout;
@@ -163,9 +181,11 @@ bool isValidUtf8(std::string_view bytes, std::u32string *decoded)
     return true;
 }
 
+// Of the document's text, only tabs and form feeds steer; the job's own steering never reaches
+// the text.
 bool isSteering(char32_t c)
 {
-    return c == 9 || c == 10 || c == 12 || c == 13;
+    return c == 9 || c == 12;
 }
 
 // Sizes spread over the ranges that matter: none, a few units, a page's worth, absurd.
@@ -252,13 +272,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::u32string expected;
     if (utf8) {
         std::u32string decoded;
-        FUZZ_CHECK(isValidUtf8(channel.stream, &decoded));
+        FUZZ_CHECK(isValidUtf8(channel.written, &decoded));
         for (char32_t c : decoded) {
             if (!isSteering(c))
                 expected.push_back(c);
         }
     } else {
-        for (char c : channel.stream) {
+        for (char c : channel.written) {
             const char32_t u
                 = tarnelle::document::windows1252ToUnicode(static_cast<unsigned char>(c));
             if (!isSteering(u))

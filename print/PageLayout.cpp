@@ -10,28 +10,20 @@ namespace tarnelle::print {
 namespace {
 
 constexpr char32_t kTab = 9;
-constexpr char32_t kLineFeed = 10;
 constexpr char32_t kFormFeed = 12;
-constexpr char32_t kCarriageReturn = 13;
-
-bool isSteering(char32_t c)
-{
-    return c == kTab || c == kLineFeed || c == kFormFeed || c == kCarriageReturn;
-}
 
 } // namespace
 
 PageLayout::PageLayout(PageSurface &surface, document::Encoding encoding)
     : m_surface(surface)
     , m_encoding(encoding)
+    , m_table(document::isSingleByte(encoding) ? &document::byteTable(encoding) : nullptr)
     , m_width(surface.printableWidth())
     , m_height(surface.printableHeight())
     , m_characterHeight(surface.characterHeight())
     , m_tabWidth(static_cast<int>(tabWidth(surface.averageCharacterWidth())))
 {
     m_narrowWidths.fill(-1);
-    for (std::size_t b = 0; b < m_windows1252.size(); ++b)
-        m_windows1252[b] = document::windows1252ToUnicode(static_cast<unsigned char>(b));
 }
 
 void PageLayout::write(std::string_view bytes)
@@ -39,10 +31,11 @@ void PageLayout::write(std::string_view bytes)
     if (bytes.empty())
         return;
     // Decoded into a buffer the layout keeps, so that a line costs no allocation.
-    if (m_encoding == document::Encoding::Windows1252) {
+    if (m_table) {
+        const std::array<char32_t, 256> &table = *m_table;
         m_text.resize(bytes.size());
         for (std::size_t i = 0; i < bytes.size(); ++i)
-            m_text[i] = m_windows1252[static_cast<unsigned char>(bytes[i])];
+            m_text[i] = table[static_cast<unsigned char>(bytes[i])];
     } else {
         m_text = document::decode(bytes, m_encoding);
     }
@@ -50,27 +43,24 @@ void PageLayout::write(std::string_view bytes)
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char32_t c = text[i];
-        if (c > kCarriageReturn || !isSteering(c))
+        // Line feeds and carriage returns in the text draw as the mark: only the job ends lines.
+        if (c != kTab && c != kFormFeed)
             continue;
         if (i > start)
             writeText(std::u32string_view(text).substr(start, i - start));
         start = i + 1;
-        switch (c) {
-        case kLineFeed:
-            advanceLine();
-            break;
-        case kFormFeed:
+        if (c == kFormFeed)
             formFeed();
-            break;
-        case kTab:
+        else
             tab();
-            break;
-        default: // carriage return: the next line feed does the moving
-            break;
-        }
     }
     if (start < text.size())
         writeText(std::u32string_view(text).substr(start));
+}
+
+void PageLayout::lineFeed()
+{
+    advanceLine();
 }
 
 void PageLayout::close()

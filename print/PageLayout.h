@@ -17,13 +17,14 @@ class PageSurface;
 // The printer text channel: lays a stream of 8-bit text out on the pages of a surface the way
 // a line printer would, with a current position (X, Y) and the height L of the current line.
 //
-// - Text (every character but tab, line feed, form feed and carriage return) is drawn from X;
-//   what does not fit before the printable width continues on the next line. A character wider
-//   than the whole width is drawn alone on a line of its own.
-// - A line feed moves to the start of the next line, down by L (or by the font's character
-//   height on a line that drew nothing); past H - 2L the next page begins.
-// - A form feed ends the page; a carriage return does nothing; a tab moves X on to the next tab
-//   stop every eight average character widths.
+// - Text (every character but tab and form feed) is drawn from X; what does not fit before the
+//   printable width continues on the next line. A character wider than the whole width is drawn
+//   alone on a line of its own. A line feed or carriage return in the text is such a character:
+//   the surfaces draw it as the replacement mark.
+// - A line feed (the job's) moves to the start of the next line, down by L (or by the font's
+//   character height on a line that drew nothing); past H - 2L the next page begins.
+// - A form feed (the job's or the text's) ends the page; a tab moves X on to the next tab stop
+//   every eight average character widths.
 //
 // Pages begun by a line feed reach the surface only once something is drawn on them, so a
 // document whose last line end spills onto a new page does not print a blank sheet. A page a
@@ -35,6 +36,9 @@ public:
     PageLayout(PageSurface &surface, document::Encoding encoding);
 
     void write(std::string_view text) override;
+    void lineFeed() override;
+    void formFeed() override;
+    document::Encoding encoding() const override { return m_encoding; }
     // Ends the last page. Nothing may be written afterwards.
     void close();
 
@@ -57,7 +61,6 @@ public:
 private:
     void writeText(std::u32string_view text);
     void advanceLine();
-    void formFeed();
     void tab();
     void beginPendingPage();
     int widthOf(char32_t c)
@@ -71,6 +74,8 @@ private:
 
     PageSurface &m_surface;
     document::Encoding m_encoding;
+    // The code page, for every single-byte encoding: decoding is then one load a byte.
+    const std::array<char32_t, 256> *m_table;
     const int m_width;
     const int m_height;
     const int m_characterHeight;
@@ -87,7 +92,6 @@ private:
     std::unordered_map<char32_t, int> m_wideWidths;
     std::vector<std::int64_t> m_prefix; // cumulative widths of the text being laid out
     std::u32string m_text; // the write being laid out, decoded
-    std::array<char32_t, 256> m_windows1252 {}; // the code page, looked up once
 };
 
 } // namespace tarnelle::print

@@ -167,6 +167,7 @@ public:
     WidthGauge(const PageSurface &metrics, document::Encoding encoding)
         : m_metrics(metrics)
         , m_encoding(encoding)
+        , m_table(document::isSingleByte(encoding) ? &document::byteTable(encoding) : nullptr)
         , m_tabWidth(tabWidth(metrics.averageCharacterWidth()))
     {
         m_widths.fill(-1);
@@ -174,29 +175,38 @@ public:
 
     void write(std::string_view bytes) override
     {
-        for (const char32_t c : document::decode(bytes, m_encoding)) {
-            switch (c) {
-            case 9:
-                m_x = nextTabStop(m_x, m_tabWidth);
-                break;
-            case 10:
-            case 12:
-                m_x = 0;
-                break;
-            case 13:
-                break;
-            default:
-                // Only text reaches: a tab at the end of a line moves X past nothing drawn.
-                m_x += widthOf(c);
-                m_widest = std::max(m_widest, m_x);
-                break;
-            }
+        if (m_table) {
+            for (const char c : bytes)
+                step((*m_table)[static_cast<unsigned char>(c)]);
+        } else {
+            for (const char32_t c : document::decode(bytes, m_encoding))
+                step(c);
         }
     }
+    void lineFeed() override { m_x = 0; }
+    void formFeed() override { m_x = 0; }
+    document::Encoding encoding() const override { return m_encoding; }
 
     std::int64_t widest() const { return m_widest; }
 
 private:
+    void step(char32_t c)
+    {
+        switch (c) {
+        case 9:
+            m_x = nextTabStop(m_x, m_tabWidth);
+            break;
+        case 12:
+            m_x = 0;
+            break;
+        default:
+            // Only text reaches: a tab at the end of a line moves X past nothing drawn.
+            m_x += widthOf(c);
+            m_widest = std::max(m_widest, m_x);
+            break;
+        }
+    }
+
     int widthOf(char32_t c)
     {
         if (c < m_widths.size()) {
@@ -209,6 +219,7 @@ private:
 
     const PageSurface &m_metrics;
     document::Encoding m_encoding;
+    const std::array<char32_t, 256> *m_table;
     std::int64_t m_tabWidth;
     std::int64_t m_x = 0;
     std::int64_t m_widest = 0;

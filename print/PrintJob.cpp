@@ -3,6 +3,8 @@
 #include "print/LineSource.h"
 #include "print/TextChannel.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 namespace tarnelle::print {
@@ -21,39 +23,86 @@ int numberWidth(std::size_t lineCount)
     return 4;
 }
 
+PrintOptions jobOptions(
+    const document::DocumentFormat &format, bool controlCodesOption, bool lineNumbers)
+{
+    PrintOptions options;
+    options.lineNumbers = lineNumbers;
+    if (format.fromHost()) {
+        options.controlCodes = format.control == document::CarriageControl::Asa;
+        options.machineCodes = format.control == document::CarriageControl::Machine;
+    } else {
+        options.controlCodes = controlCodesOption;
+    }
+    return options;
+}
+
 namespace {
 
+// The characters the job writes of its own, in the bytes of one encoding.
+struct JobCharacters
+{
+    const std::array<char32_t, 256> *decoded = nullptr;
+    char blank = ' ';
+    char colon = ':';
+    std::array<char, 10> digits {};
+};
+
+// Made once for every encoding: writeJobLine runs for every line of every pass.
+const JobCharacters &jobCharacters(document::Encoding encoding)
+{
+    static const auto all = [] {
+        std::array<JobCharacters, document::kEncodings.size()> tables {};
+        for (const document::Encoding e : document::kEncodings) {
+            JobCharacters &t = tables[static_cast<std::size_t>(e)];
+            const std::string bytes = document::encodeAscii(" :0123456789", e);
+            t.decoded = &document::byteTable(e);
+            t.blank = bytes[0];
+            t.colon = bytes[1];
+            std::copy(bytes.begin() + 2, bytes.end(), t.digits.begin());
+        }
+        return tables;
+    }();
+    return all[static_cast<std::size_t>(encoding)];
+}
+
 // Writes the carriage-control effect of the line's first column and blanks that column in
-// `text`, the job's own copy of the line. Each test sees the text as the one before left it, so
-// once a code is blanked the later tests find a blank and at most one code applies.
-void applyControlCode(std::string &text, std::size_t index, TextChannel &channel)
+// `text`, the job's own copy of the line. The code is read as the character it decodes to, so
+// an EBCDIC "1" starts a page as the text file's does.
+void applyControlCode(
+    std::string &text, std::size_t index, TextChannel &channel, const JobCharacters &job)
 {
     if (text.empty())
         return;
-    if (text[0] == '0') {
-        channel.write("\n");
-        text[0] = ' ';
-    }
-    if (text[0] == '-') {
-        // Two separate writes: the channel may act on each as it arrives.
-        channel.write("\n");
-        channel.write("\n");
-        text[0] = ' ';
-    }
-    if (text[0] == '1') {
+    switch ((*job.decoded)[static_cast<unsigned char>(text[0])]) {
+    case U'0':
+        channel.lineFeed();
+        break;
+    case U'-':
+        // Two separate feeds: the channel may act on each as it arrives.
+        channel.lineFeed();
+        channel.lineFeed();
+        break;
+    case U'1':
         // The first two lines never start a page: the job has just started one.
         if (index > 1)
-            channel.write("\f");
-        text[0] = ' ';
+            channel.formFeed();
+        break;
+    default:
+        return;
     }
+    text[0] = job.blank;
 }
 
-std::string paddedNumber(std::size_t number, int width)
+std::string paddedNumber(std::size_t number, int width, const JobCharacters &job)
 {
     std::string digits = std::to_string(number);
+    for (char &d : digits)
+        d = job.digits[static_cast<std::size_t>(d - '0')];
     if (digits.size() < static_cast<std::size_t>(width))
-        digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
-    digits += ": ";
+        digits.insert(0, static_cast<std::size_t>(width) - digits.size(), job.blank);
+    digits += job.colon;
+    digits += job.blank;
     return digits;
 }
 
@@ -62,11 +111,16 @@ std::string paddedNumber(std::size_t number, int width)
 void writeJobLine(const LineSource &lines, std::size_t index, TextChannel &channel,
     PrintOptions options, int width)
 {
+    const JobCharacters &job = jobCharacters(channel.encoding());
     std::string text = lines.line(index);
-    if (options.controlCodes)
-        applyControlCode(text, index, channel);
+    if (options.machineCodes) {
+        if (!text.empty())
+            text[0] = job.blank;
+    } else if (options.controlCodes) {
+        applyControlCode(text, index, channel, job);
+    }
     if (options.lineNumbers)
-        channel.write(paddedNumber(index + 1, width));
+        channel.write(paddedNumber(index + 1, width, job));
     channel.writeLine(text);
 }
 

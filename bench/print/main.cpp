@@ -7,6 +7,9 @@
 //     from submit until the queue is empty, beside `lp` of the same text file.
 // print_bench --huge [LINES]      an 8 M-line report, from its file, to a PDF file: time and
 //     peak memory above the baseline of the opened document
+// print_bench --ebcdic [LINES] [--runs N]   the report as EBCDIC 037 FB-133 records with ASA
+//     codes against the same report as a text file, each to a PDF file, in N alternating runs
+//     (default 3): the median of each and their ratio
 
 #include "document/Document.h"
 #include "print/LineSource.h"
@@ -31,6 +34,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include <cstdio>
@@ -136,6 +140,95 @@ int runHuge(int lines)
     return 0;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The same report as a text file with line ends and as EBCDIC fixed records from the host, each
+// opened and printed as the window does.
+int runEbcdic(int lines, int runs)
+{
+    QTemporaryDir dir;
+    const QString textFile = dir.filePath("report.txt");
+    const QString hostFile = dir.filePath("report.fb133");
+    {
+        std::ofstream text(textFile.toStdString(), std::ios::binary);
+        std::ofstream host(hostFile.toStdString(), std::ios::binary);
+        for (int i = 0; i < lines; ++i) {
+            std::string line = bench::ledgerLine(i);
+            text << line << '\n';
+            line.resize(133, ' ');
+            host << document::encodeAscii(line, document::Encoding::Ibm037);
+        }
+    }
+    const document::RecordFormat fb133 { document::RecordFormat::Kind::Fixed, 133 };
+    const auto textDocument = document::Document::open(textFile.toStdString());
+    const auto hostDocument = document::Document::open(
+        hostFile.toStdString(), document::FormatChoice { document::Encoding::Ibm037, fb133 });
+    const ui::DocumentLines textLines(textDocument);
+    const ui::DocumentLines hostLines(hostDocument);
+    // The format as the host file is meant to be read, should the open not find it all itself.
+    document::DocumentFormat hostFormat = hostDocument->format();
+    hostFormat.encoding = document::Encoding::Ibm037;
+    hostFormat.records = fb133;
+    hostFormat.control = document::CarriageControl::Asa;
+    std::printf("Report: %d lines; text %.1f MB, EBCDIC FB-133 %.1f MB\n", lines,
+        QFileInfo(textFile).size() / 1e6, QFileInfo(hostFile).size() / 1e6);
+
+    // Records the document cannot split yet are laid out from memory instead, as the file
+    // holds them.
+    std::vector<std::string> textRecords;
+    std::vector<std::string> hostRecords;
+    const bool fromFile = hostDocument->lineCount() == static_cast<std::size_t>(lines);
+    if (!fromFile) {
+        std::printf("The document does not read FB-133 records: both are printed from memory.\n");
+        for (int i = 0; i < lines; ++i) {
+            textRecords.push_back(bench::ledgerLine(i));
+            std::string record
+                = document::encodeAscii(textRecords.back(), document::Encoding::Ibm037);
+            record.erase(record.find_last_not_of('\x40') + 1);
+            hostRecords.push_back(std::move(record));
+        }
+    }
+    const Report textMemory(std::move(textRecords));
+    const Report hostMemory(std::move(hostRecords));
+    const print::LineSource &textSource
+        = fromFile ? static_cast<const print::LineSource &>(textLines) : textMemory;
+    const print::LineSource &hostSource
+        = fromFile ? static_cast<const print::LineSource &>(hostLines) : hostMemory;
+
+    const QFont font("Courier New", 8);
+    const auto printOne = [&](const print::LineSource &source, document::Encoding encoding,
+                              const document::DocumentFormat &format, const QString &pdf) {
+        QPrinter printer(QPrinter::HighResolution);
+        setUpPdf(printer, pdf);
+        QElapsedTimer clock;
+        clock.start();
+        ui::printDocument(printer, font, source, encoding, print::jobOptions(format, true, false));
+        return seconds(clock);
+    };
+    std::vector<double> textTimes;
+    std::vector<double> hostTimes;
+    for (int run = 0; run < runs; ++run) {
+        textTimes.push_back(printOne(textSource, textDocument->encoding(), textDocument->format(),
+            dir.filePath("text.pdf")));
+        hostTimes.push_back(
+            printOne(hostSource, document::Encoding::Ibm037, hostFormat, dir.filePath("host.pdf")));
+        std::printf(
+            "run %d: text %.2f s, EBCDIC %.2f s\n", run + 1, textTimes.back(), hostTimes.back());
+    }
+    const double text = median(textTimes);
+    const double host = median(hostTimes);
+    std::printf("median of %d: text %.2f s (%d pages), EBCDIC FB-133 %.2f s (%d pages); "
+                "EBCDIC / text %.3f\n",
+        runs, text, pdfPages(dir.filePath("text.pdf")), host, pdfPages(dir.filePath("host.pdf")),
+        host / text);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -148,17 +241,26 @@ int main(int argc, char **argv)
     const QStringList arguments = app.arguments();
     bool keep = false;
     bool huge = false;
+    bool ebcdic = false;
     int lines = 0;
-    for (const QString &argument : arguments.mid(1)) {
+    int runs = 3;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
         if (argument == "--keep")
             keep = true;
         else if (argument == "--huge")
             huge = true;
+        else if (argument == "--ebcdic")
+            ebcdic = true;
+        else if (argument == "--runs" && i + 1 < arguments.size())
+            runs = std::max(1, arguments[++i].toInt());
         else if (argument.toInt() > 0)
             lines = argument.toInt();
     }
     if (huge)
         return runHuge(lines > 0 ? lines : 8000000);
+    if (ebcdic)
+        return runEbcdic(lines > 0 ? lines : 100000, runs);
     if (lines > 0)
         kLines = lines;
     QTemporaryDir dir;

@@ -48,3 +48,34 @@ TEST(Encoding, PrefixNeverSplitsACharacter)
     EXPECT_EQ(prefixBytesForChars(text, 9, Encoding::Utf8), 5u);
     EXPECT_EQ(prefixBytesForChars(text, 1, Encoding::Windows1252), 1u);
 }
+
+// Every byte of every code page stands for its own character, so a character put into a code
+// page and read back is itself: what find and the print job's own characters rely on.
+TEST(Encoding, EveryCodePageRoundTrips)
+{
+    std::string ascii;
+    for (char c = ' '; c < 0x7F; ++c)
+        ascii.push_back(c);
+    ascii += "\t\f";
+    for (const Encoding encoding : kEncodings) {
+        SCOPED_TRACE(std::string(encodingName(encoding)));
+        std::u32string expected(ascii.begin(), ascii.end());
+        EXPECT_EQ(decode(encodeAscii(ascii, encoding), encoding), expected);
+        if (!isSingleByte(encoding))
+            continue;
+        const std::array<char32_t, 256> &table = byteTable(encoding);
+        for (int b = 0; b < 256; ++b) {
+            const std::optional<unsigned char> back
+                = encodeCharacter(table[static_cast<std::size_t>(b)], encoding);
+            ASSERT_TRUE(back) << "byte " << b;
+            EXPECT_EQ(*back, b);
+        }
+    }
+    EXPECT_EQ(encodeCharacter(U'a', Encoding::Utf8), 'a');
+    EXPECT_EQ(encodeCharacter(U'\u00E9', Encoding::Utf8), std::nullopt);
+    // The euro sign: only the pages that were made for it have it.
+    EXPECT_EQ(encodeCharacter(U'\u20AC', Encoding::Ibm037), std::nullopt);
+    EXPECT_EQ(encodeCharacter(U'\u20AC', Encoding::Ibm1140), 0x9F);
+    EXPECT_EQ(encodeCharacter(U'\u20AC', Encoding::Windows1252), 0x80);
+    EXPECT_EQ(encodeAscii("1 A", Encoding::Ibm037), "\xF1\x40\xC1");
+}

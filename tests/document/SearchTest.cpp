@@ -216,3 +216,91 @@ TEST_F(SearchTest, LineAtOffsetAgreesWithTheLineStarts)
 }
 
 } // namespace
+
+// Find in a code page: the needle is put into the page's bytes, and case folds through the
+// characters the bytes stand for, national letters included.
+TEST_F(SearchTest, FindsInEveryCodePage)
+{
+    const auto openIn = [this](const std::u32string &text, Encoding encoding) {
+        std::string bytes;
+        for (const char32_t c : text)
+            bytes.push_back(static_cast<char>(encodeCharacter(c, encoding).value()));
+        const fs::path path = m_dir / ("cp" + std::to_string(m_files++));
+        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        return Document::open(path, FormatChoice { encoding, std::nullopt });
+    };
+    struct Case
+    {
+        const char *name;
+        Encoding encoding;
+        const char *needle;
+        bool matchCase;
+        std::int64_t column; // -1: not found
+    };
+    // "Gruss aus KÖLN, köln und Köln [x] ~": Ö and ö sit at other bytes in 037 and in 273.
+    const std::u32string text = U"Gruss aus K\u00D6LN, k\u00F6ln und K\u00F6ln [x] ~";
+    const Case cases[] = {
+        { "037, exact", Encoding::Ibm037, "K\xC3\xB6ln", true, 25 },
+        { "037, any case", Encoding::Ibm037, "k\xC3\xB6ln", false, 10 },
+        { "037, any case from capitals", Encoding::Ibm037, "GRUSS", false, 0 },
+        { "037, case kept", Encoding::Ibm037, "gruss", true, -1 },
+        { "037, brackets", Encoding::Ibm037, "[x]", true, 30 },
+        { "273, exact", Encoding::Ibm273, "k\xC3\xB6ln", true, 16 },
+        { "273, any case", Encoding::Ibm273, "K\xC3\xB6LN", false, 10 },
+        { "273, brackets", Encoding::Ibm273, "[X]", false, 30 },
+        { "273, tilde", Encoding::Ibm273, "~", true, 34 },
+        { "1047, brackets", Encoding::Ibm1047, "[x]", true, 30 },
+        { "500, any case", Encoding::Ibm500, "\xC3\xB6LN", false, 11 },
+        { "037 has no euro sign", Encoding::Ibm037, "\xE2\x82\xAC", false, -1 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto document = openIn(text, c.encoding);
+        ASSERT_EQ(document->encoding(), c.encoding);
+        const SearchResult result = findText(*document, c.needle, c.matchCase, { 0, 0 }, Forward);
+        if (c.column < 0) {
+            EXPECT_EQ(result.status, Status::NotFound);
+            continue;
+        }
+        ASSERT_EQ(result.status, Status::Found);
+        EXPECT_EQ(result.match.from, (TextPosition { 0, c.column }));
+        const std::int64_t length
+            = static_cast<std::int64_t>(decode(c.needle, Encoding::Utf8).size());
+        EXPECT_EQ(result.match.to, (TextPosition { 0, c.column + length }));
+    }
+}
+
+// Every code page folds every pair of Latin-1 letters it holds both of, as UTF-8 does.
+TEST_F(SearchTest, EveryCodePageFoldsItsLatinLetters)
+{
+    for (const Encoding encoding : kEncodings) {
+        if (!isEbcdic(encoding))
+            continue;
+        SCOPED_TRACE(std::string(encodingName(encoding)));
+        int pairs = 0;
+        for (char32_t upper = 0x41; upper <= 0xDE; ++upper) {
+            const bool letter = (upper <= 0x5A) || (upper >= 0xC0 && upper != 0xD7);
+            if (!letter)
+                continue;
+            const char32_t lower = upper + 32;
+            if (!encodeCharacter(upper, encoding) || !encodeCharacter(lower, encoding))
+                continue;
+            // Latin-1 is Windows-1252 at these code points.
+            std::string upperUtf8;
+            std::string lowerUtf8;
+            appendAsUtf8(
+                upperUtf8, std::string(1, static_cast<char>(upper)), Encoding::Windows1252);
+            appendAsUtf8(
+                lowerUtf8, std::string(1, static_cast<char>(lower)), Encoding::Windows1252);
+            const SearchPattern folded(upperUtf8, encoding, false);
+            EXPECT_EQ(folded.bytes(), SearchPattern(lowerUtf8, encoding, false).bytes());
+            std::string haystack(1, static_cast<char>(*encodeCharacter(upper, encoding)));
+            folded.fold(haystack.data(), haystack.size());
+            EXPECT_EQ(haystack, folded.bytes()) << "U+" << std::hex << unsigned(upper);
+            EXPECT_NE(SearchPattern(upperUtf8, encoding, true).bytes(),
+                SearchPattern(lowerUtf8, encoding, true).bytes());
+            ++pairs;
+        }
+        EXPECT_GE(pairs, 26 + 29);
+    }
+}

@@ -53,7 +53,7 @@ public:
     {
         if (!m_measured.insert(c).second)
             ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << " measured twice";
-        if (c == 9 || c == 10 || c == 12 || c == 13) {
+        if (c == 9 || c == 12) {
             ADD_FAILURE() << "steering character " << static_cast<unsigned>(c)
                           << " measured as text";
             return 0;
@@ -67,7 +67,11 @@ public:
             return 150;
         case U'\u20AC': // euro sign
         case U'\u00E9': // e acute
+        case U'\u00E4': // a umlaut
         case U'\u0001':
+        case U'\n':
+        case U'\r':
+        case U'\u0085': // NEL; the surfaces draw controls as the replacement mark
             return 10;
         default:
             break;
@@ -115,12 +119,20 @@ private:
     mutable std::set<char32_t> m_measured;
 };
 
+// In `writes`, "\n" (or "\r\n") stands for the job's line end; all else is the document's text.
 std::vector<std::string> layOut(FakeSurface &surface, const std::vector<std::string> &writes,
     Encoding encoding = Encoding::Windows1252)
 {
     PageLayout layout(surface, encoding);
-    for (const std::string &w : writes)
-        layout.write(w);
+    for (const std::string &w : writes) {
+        std::size_t start = 0;
+        for (std::size_t end; (end = w.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::size_t textEnd = end > start && w[end - 1] == '\r' ? end - 1 : end;
+            layout.write(std::string_view(w).substr(start, textEnd - start));
+            layout.lineFeed();
+        }
+        layout.write(std::string_view(w).substr(start));
+    }
     layout.close();
     surface.closed = true;
     return surface.events;
@@ -157,8 +169,10 @@ TEST(PageLayout, Rules)
 {
     const LayoutCase cases[] = {
         { "empty document: the surface's first page only", {}, {} },
-        { "text advances X, carriage return stays", { "AB\rCD\r\n", "E" },
+        { "text advances X", { "AB", "CD\r\n", "E" },
             { "draw 0,0 AB", "draw 20,0 CD", "draw 0,12 E" } },
+        { "a carriage return in the text is drawn", { "AB\rCD\r\n", "E" },
+            { "draw 0,0 AB\rCD", "draw 0,12 E" } },
         { "a line wider than the page wraps", { "ABCDEFGHIJKLMNO\r\n", "P\r\n" },
             { "draw 0,0 ABCDEFGHIJ", "draw 0,12 KLMNO", "draw 0,24 P" } },
         { "a piece that fills the line exactly, then more text", { "ABCDEFGHIJ", "K" },
@@ -254,7 +268,7 @@ std::vector<std::string> placements(const std::vector<std::string> &events)
 
 TEST(PageLayout, WriteSplitAnywhereGivesTheSamePlaces)
 {
-    const std::string text = "AB\tCD\r\n0\fEFGHIJKLMNOP\r\n\r\nQ";
+    const std::string text = "AB\tCD\n0\fEFGHIJKLMNOP\n\nQ";
     FakeSurface whole;
     const std::vector<std::string> expected = placements(layOut(whole, { text }));
     ASSERT_EQ(expected.size(), 18u);
@@ -263,6 +277,43 @@ TEST(PageLayout, WriteSplitAnywhereGivesTheSamePlaces)
         EXPECT_EQ(
             placements(layOut(parts, { text.substr(0, split), text.substr(split) })), expected)
             << split;
+    }
+}
+
+// In every code page a tab and a form feed steer as in a text file, and a line feed, carriage
+// return or NEL inside a record is a character that the surface draws as the replacement mark.
+TEST(PageLayout, ControlBytesOfEveryCodePage)
+{
+    struct Case
+    {
+        Encoding encoding;
+        std::string bytes;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        { Encoding::Windows1252, "A\tB\fC\nD\rE",
+            { "draw 0,0 A", "draw 40,0 B", "page", "draw 0,0 C\nD\rE" } },
+        { Encoding::Utf8,
+            "A\tB\fC\nD\xC2\x85"
+            "E",
+            { "draw 0,0 A", "draw 40,0 B", "page",
+                "draw 0,0 C\nD\xC2\x85"
+                "E" } },
+        // EBCDIC: X'05' tab, X'0C' form feed, X'25' line feed, X'15' NEL, X'0D' carriage return.
+        { Encoding::Ibm037, "\xC1\x05\xC2\x0C\xC3\x25\xC4\x15\xC5\x0D\xC6",
+            { "draw 0,0 A", "draw 40,0 B", "page",
+                "draw 0,0 C\nD\xC2\x85"
+                "E\rF" } },
+        { Encoding::Ibm273, "\xC1\x05\xC0\x0C\xC3\x25",
+            { "draw 0,0 A", "draw 40,0 \xC3\xA4", "page", "draw 0,0 C\n" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(tarnelle::document::encodingName(c.encoding)));
+        FakeSurface surface;
+        PageLayout layout(surface, c.encoding);
+        layout.write(c.bytes);
+        layout.close();
+        EXPECT_EQ(surface.events, c.events);
     }
 }
 

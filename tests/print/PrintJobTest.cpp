@@ -1,4 +1,5 @@
 #include "print/PrintJob.h"
+#include "document/Encoding.h"
 #include "print/LineSource.h"
 #include "print/TextChannel.h"
 
@@ -11,6 +12,10 @@
 #include <vector>
 
 using namespace tarnelle::print;
+using tarnelle::document::CarriageControl;
+using tarnelle::document::DocumentFormat;
+using tarnelle::document::Encoding;
+using tarnelle::document::RecordFormat;
 
 namespace {
 
@@ -38,7 +43,14 @@ private:
 class RecordingChannel : public TextChannel
 {
 public:
+    explicit RecordingChannel(Encoding encoding = Encoding::Windows1252)
+        : m_encoding(encoding)
+    { }
     void write(std::string_view text) override { writes.emplace_back(text); }
+    void lineFeed() override { writes.emplace_back("\n"); }
+    void formFeed() override { writes.emplace_back("\f"); }
+    void endLine() override { writes.emplace_back("\r\n"); }
+    Encoding encoding() const override { return m_encoding; }
 
     std::string stream() const
     {
@@ -60,6 +72,9 @@ public:
     }
 
     std::vector<std::string> writes;
+
+private:
+    Encoding m_encoding;
 };
 
 std::vector<std::string> repeated(std::size_t count, const std::string &line)
@@ -78,6 +93,18 @@ constexpr PrintOptions kPlain { false, false };
 constexpr PrintOptions kCodes { true, false };
 constexpr PrintOptions kNumbers { false, true };
 constexpr PrintOptions kBoth { true, true };
+constexpr PrintOptions kMachine { false, false, true };
+constexpr PrintOptions kMachineNumbers { false, true, true };
+
+// `ascii` in the bytes of `encoding`, but for the job's own feeds in front, which the recording
+// channel spells "\n" and "\f" whatever the encoding.
+std::string encodedRecord(const std::string &ascii, Encoding encoding)
+{
+    const std::size_t text = ascii.find_first_not_of("\n\f");
+    if (text == std::string::npos)
+        return ascii;
+    return ascii.substr(0, text) + tarnelle::document::encodeAscii(ascii.substr(text), encoding);
+}
 
 struct StreamCase
 {
@@ -118,17 +145,78 @@ TEST(PrintJob, CharacterStream)
             { { 5, "6:  body" }, { 6, "\f7:  HEADER" }, { 7, "8:  body" } } },
         { "both on: extra feeds come before the number", { "0A", "-B" }, kBoth,
             { { 0, "\n1:  A" }, { 1, "\n\n2:  B" } } },
+        { "machine codes: column 1 blanked, no feeds", { "1A", "0B", "-C", "", std::string("\tD") },
+            kMachine, { { 0, " A" }, { 1, " B" }, { 2, " C" }, { 3, "" }, { 4, " D" } } },
+        { "machine codes with numbers", { "A", "B", "1C" }, kMachineNumbers,
+            { { 0, "1:  " }, { 2, "3:  C" } } },
     };
-    for (const StreamCase &c : cases) {
+    // In EBCDIC the codes are compared as the characters they decode to, and the job's own
+    // blanks and digits are written in the code page: the same report prints the same.
+    for (const Encoding encoding :
+        { Encoding::Windows1252, Encoding::Ibm037, Encoding::Ibm1047, Encoding::Ibm273 }) {
+        for (const StreamCase &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in "
+                + std::string(tarnelle::document::encodingName(encoding)));
+            std::vector<std::string> lines;
+            for (const std::string &line : c.lines)
+                lines.push_back(tarnelle::document::encodeAscii(line, encoding));
+            const VectorSource source(lines);
+            RecordingChannel channel(encoding);
+            runPrintJob(source, channel, c.options);
+            const std::vector<std::string> records = channel.records();
+            ASSERT_EQ(records.size(), c.lines.size());
+            for (const auto &[index, text] : c.expected)
+                EXPECT_EQ(records[index], encodedRecord(text, encoding)) << "line index " << index;
+            EXPECT_EQ(source.lines(), lines) << "the job changed its source";
+        }
+    }
+}
+
+// A record's own line feed or form feed bytes are text: only the job's calls steer.
+TEST(PrintJob, RecordBytesNeverPassForTheJobsSteering)
+{
+    const VectorSource source({ std::string("A\nB\rC\fD", 7) });
+    RecordingChannel channel;
+    runPrintJob(source, channel, kCodes);
+    ASSERT_EQ(channel.writes.size(), 2u);
+    EXPECT_EQ(channel.writes[0], std::string("A\nB\rC\fD", 7));
+    EXPECT_EQ(channel.writes[1], "\r\n");
+}
+
+TEST(PrintJob, OptionsFromTheDocumentsFormat)
+{
+    const RecordFormat lines {};
+    const RecordFormat fixed { RecordFormat::Kind::Fixed, 133 };
+    struct Case
+    {
+        const char *name;
+        DocumentFormat format;
+        bool option;
+        bool controlCodes;
+        bool machineCodes;
+    };
+    const Case cases[] = {
+        { "text file, option on", { Encoding::Windows1252, lines }, true, true, false },
+        { "text file, option off", { Encoding::Utf8, lines }, false, false, false },
+        { "EBCDIC ASA, option off", { Encoding::Ibm037, fixed, {}, CarriageControl::Asa }, false,
+            true, false },
+        { "EBCDIC without codes, option on", { Encoding::Ibm037, fixed, {}, CarriageControl::None },
+            true, false, false },
+        { "EBCDIC lines, option on", { Encoding::Ibm1047, lines, {}, CarriageControl::None }, true,
+            false, false },
+        { "machine codes", { Encoding::Ibm037, fixed, {}, CarriageControl::Machine }, true, false,
+            true },
+        { "ASCII fixed records with ASA",
+            { Encoding::Windows1252, fixed, {}, CarriageControl::Asa }, false, true, false },
+    };
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const VectorSource source(c.lines);
-        RecordingChannel channel;
-        runPrintJob(source, channel, c.options);
-        const std::vector<std::string> records = channel.records();
-        ASSERT_EQ(records.size(), c.lines.size());
-        for (const auto &[index, text] : c.expected)
-            EXPECT_EQ(records[index], text) << "line index " << index;
-        EXPECT_EQ(source.lines(), c.lines) << "the job changed its source";
+        for (const bool numbers : { false, true }) {
+            const PrintOptions options = jobOptions(c.format, c.option, numbers);
+            EXPECT_EQ(options.controlCodes, c.controlCodes);
+            EXPECT_EQ(options.machineCodes, c.machineCodes);
+            EXPECT_EQ(options.lineNumbers, numbers);
+        }
     }
 }
 

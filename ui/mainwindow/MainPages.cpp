@@ -62,7 +62,8 @@ PreviewSource TMainForm::previewSource() const
     source.lines = std::make_shared<DocumentLines>(document);
     source.origin = document.get();
     source.encoding = document->encoding();
-    source.options = { MainframeControlCodes1->isChecked(), PrintLineNumbers1->isChecked() };
+    source.options = print::jobOptions(
+        document->format(), MainframeControlCodes1->isChecked(), PrintLineNumbers1->isChecked());
     source.font = Memo1->font();
     if (m_printedSize)
         source.font.setPointSizeF(*m_printedSize);
@@ -104,8 +105,8 @@ void TMainForm::printLayoutChanged(const PrintTarget *target)
         return;
     }
     const DocumentLines lines(document);
-    const print::PrintOptions options { MainframeControlCodes1->isChecked(),
-        PrintLineNumbers1->isChecked() };
+    const print::PrintOptions options = print::jobOptions(
+        document->format(), MainframeControlCodes1->isChecked(), PrintLineNumbers1->isChecked());
     ProgressPump pump(
         [this](qint64 done, qint64 total) {
             setPanelText(0, tr("Measuring lines... %1%").arg(total > 0 ? done * 100 / total : 0));

@@ -25,11 +25,12 @@ QString decodeLine(const std::string &bytes, Encoding encoding)
 {
     if (encoding == Encoding::Utf8)
         return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    // Every code page's characters lie in the Basic Multilingual Plane: one unit a byte.
+    const std::array<char32_t, 256> &table = document::byteTable(encoding);
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar *out = text.data();
     for (char c : bytes)
-        *out++ = QChar(
-            static_cast<char16_t>(document::windows1252ToUnicode(static_cast<unsigned char>(c))));
+        *out++ = QChar(static_cast<char16_t>(table[static_cast<unsigned char>(c)]));
     return text;
 }
 
@@ -37,9 +38,12 @@ QString displayText(QString text)
 {
     for (QChar &c : text) {
         const char16_t u = c.unicode();
-        // The soft hyphen shows as it prints; controls and line separators show blank.
+        // The soft hyphen shows as it prints; a line end inside a record shows the mark it
+        // prints as; other controls and line separators show blank.
         if (u == print::kSoftHyphen)
             c = QChar(static_cast<char16_t>(print::printedCharacter(u)));
+        else if (u == 0x0A || u == 0x0D || u == 0x85)
+            c = QChar(QChar::ReplacementCharacter);
         else if (print::isControl(u) || u == 0x2028 || u == 0x2029)
             c = QLatin1Char(' ');
     }

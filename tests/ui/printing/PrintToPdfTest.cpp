@@ -337,3 +337,78 @@ TEST_F(PrintToPdf, TheJobNotesLinesCutAtTheReadLimit)
         }
     }
 }
+
+// A report from the host, in EBCDIC fixed records, prints as the same report in a text file
+// does: its "1" starts a page, its "0" and "-" space as theirs do, the code column is blank, and
+// a line feed or NEL inside a record prints as the replacement mark.
+TEST_F(PrintToPdf, EbcdicRecordsPrintAsTheTextReport)
+{
+    using document::CarriageControl;
+    using document::DocumentFormat;
+    using document::Encoding;
+    using document::RecordFormat;
+    const RecordFormat fb133 { RecordFormat::Kind::Fixed, 133 };
+    const std::string mark = "\xEF\xBF\xBD";
+    const auto encoded = [](const std::vector<std::string> &ascii, Encoding encoding) {
+        std::vector<std::string> out;
+        out.reserve(ascii.size());
+        for (const std::string &line : ascii)
+            out.push_back(document::encodeAscii(line, encoding));
+        return out;
+    };
+    const struct
+    {
+        const char *name;
+        std::vector<std::string> records; // in the code page
+        DocumentFormat format;
+        std::vector<std::string> text; // the same report as a UTF-8 text file prints it
+        print::PrintOptions textOptions;
+        int pages;
+    } cases[] = {
+        { "037 with ASA codes, the option off", encoded(kReport, Encoding::Ibm037),
+            { Encoding::Ibm037, fb133, {}, CarriageControl::Asa }, kReport, { true, false }, 2 },
+        { "273 with ASA codes and line numbers", encoded(kReport, Encoding::Ibm273),
+            { Encoding::Ibm273, fb133, {}, CarriageControl::Asa }, kReport, { true, true }, 2 },
+        { "037 without codes: column 1 prints as it is", encoded(kReport, Encoding::Ibm037),
+            { Encoding::Ibm037, fb133, {}, CarriageControl::None }, kReport, { false, false }, 1 },
+        { "037 with machine codes: column 1 blanked, single-spaced",
+            { "\x8B\xC1", "\x09\xC2", "\x11\xC3" },
+            { Encoding::Ibm037, fb133, {}, CarriageControl::Machine }, { " A", " B", " C" },
+            { false, false }, 1 },
+        { "037 with a line feed, a NEL and a form feed inside records",
+            { "\x40\xC1\x25\xC2", "\x40\xC3\x15\xC4", "\xF0\xC5\x0C\xC6" },
+            { Encoding::Ibm037, fb133, {}, CarriageControl::Asa },
+            { " A" + mark + "B", " C" + mark + "D", "0E\fF" }, { true, false }, 2 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Lines records(c.records);
+        ui::printDocument(m_printer, QFont("Courier New", 8), records, c.format.encoding,
+            print::jobOptions(c.format, false, c.textOptions.lineNumbers));
+        const QStringList printed = pageTexts(m_pdf);
+        const Lines text(c.text);
+        ui::printDocument(
+            m_printer, QFont("Courier New", 8), text, document::Encoding::Utf8, c.textOptions);
+        const QStringList expected = pageTexts(m_pdf);
+        ASSERT_EQ(expected.size(), c.pages);
+        EXPECT_EQ(printed, expected);
+    }
+    // What the text report looks like, so the comparison above stands on something.
+    const Lines ascii(kReport);
+    ui::printDocument(
+        m_printer, QFont("Courier New", 8), ascii, document::Encoding::Utf8, { true, false });
+    const QStringList pages = pageTexts(m_pdf);
+    ASSERT_EQ(pages.size(), 2);
+    const QStringList rows = pages[0].split('\n');
+    const auto row = [&rows](const char *text) {
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            if (rows[i].contains(QLatin1String(text)))
+                return i;
+        return qsizetype { -1 };
+    };
+    EXPECT_FALSE(pages[0].contains(QLatin1String("1MONTHLY"))) << pages[0].toStdString();
+    EXPECT_EQ(row("1001") - row("ACCOUNT"), 2) << "'0' spaces two lines";
+    EXPECT_EQ(row("1002") - row("1001"), 3) << "'-' spaces three lines";
+    EXPECT_TRUE(pages[1].contains(QLatin1String("SECOND SECTION")));
+    EXPECT_FALSE(pages[1].contains(QLatin1String("1SECOND")));
+}

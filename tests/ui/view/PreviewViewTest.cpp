@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include <cmath>
 #include <memory>
@@ -537,3 +538,79 @@ TEST_F(PreviewViewTest, FileDeletedOnDiskStillShowsAsOpened)
 }
 
 } // namespace
+
+// An EBCDIC document shows and copies as the characters its bytes stand for, and a line feed,
+// carriage return or NEL inside a record shows as the replacement mark it prints as.
+TEST_F(PreviewViewTest, CodePageTextShowsAndCopiesAsUnicode)
+{
+    using tarnelle::document::encodeCharacter;
+    using tarnelle::document::FormatChoice;
+    const auto ebcdic = [](const QString &text, Encoding encoding) {
+        QByteArray bytes;
+        for (const QChar c : text)
+            bytes.append(static_cast<char>(encodeCharacter(c.unicode(), encoding).value()));
+        return bytes;
+    };
+    const auto openIn = [this](const QString &path, Encoding encoding,
+                            std::optional<tarnelle::document::RecordFormat> records = {}) {
+        m_view->setDocument(Document::open(path.toStdString(), FormatChoice { encoding, records }));
+        QCoreApplication::processEvents();
+    };
+    struct Case
+    {
+        Encoding encoding;
+        QString text;
+    };
+    const Case cases[] = {
+        { Encoding::Ibm037, QStringLiteral("K\u00D6LN [1] \u00AC caf\u00E9 | ~") },
+        { Encoding::Ibm273, QStringLiteral("Gr\u00FC\u00DFe aus K\u00F6ln {x} \u00A7") },
+        { Encoding::Ibm1140, QStringLiteral("Preis 5 \u20AC") },
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(n);
+        openIn(write(QStringLiteral("cp%1.txt").arg(n++), ebcdic(c.text, c.encoding)), c.encoding);
+        ASSERT_EQ(m_view->lineCount(), 1u);
+        EXPECT_EQ(m_view->lineText(0), c.text);
+        const QImage shown = viewport()->grab().toImage();
+        m_view->selectAll();
+        QGuiApplication::clipboard()->clear();
+        m_view->copy();
+        EXPECT_EQ(clipboardText(), c.text);
+        open(write(QStringLiteral("cp%1.txt").arg(n++), c.text.toUtf8()));
+        EXPECT_EQ(shown, viewport()->grab().toImage()) << "does not look like the text file";
+    }
+
+    // A long record is read in pieces: each piece is decoded in the code page.
+    const QString longText = QString(70000, QChar(0xE4)) + QStringLiteral("end");
+    openIn(write(QStringLiteral("long.txt"), ebcdic(longText, Encoding::Ibm037)), Encoding::Ibm037);
+    EXPECT_EQ(m_view->lineText(0), longText);
+    m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->maximum());
+    m_view->grab();
+
+    // EBCDIC X'25' line feed and X'15' NEL inside a fixed record, and a NEL in a UTF-8 line:
+    // each looks like a text file with the mark in its place.
+    const QByteArray mark = QStringLiteral("\uFFFD").toUtf8();
+    struct Control
+    {
+        QByteArray bytes;
+        Encoding encoding;
+    };
+    const Control controls[] = {
+        { QByteArray("\x83\x96\x25\x96\x97", 5), Encoding::Ibm037 },
+        { QByteArray("\x83\x96\x15\x96\x97", 5), Encoding::Ibm037 },
+        { QByteArray("co\xC2\x85op"), Encoding::Utf8 },
+    };
+    for (const Control &c : controls) {
+        SCOPED_TRACE(n);
+        using tarnelle::document::RecordFormat;
+        const RecordFormat record { RecordFormat::Kind::Fixed,
+            static_cast<std::uint32_t>(c.bytes.size()) };
+        openIn(write(QStringLiteral("ctl%1.txt").arg(n++), c.bytes), c.encoding,
+            tarnelle::document::isEbcdic(c.encoding) ? std::optional(record) : std::nullopt);
+        ASSERT_EQ(m_view->lineCount(), 1u);
+        const QImage shown = viewport()->grab().toImage();
+        open(write(QStringLiteral("ctl%1.txt").arg(n++), "co" + mark + "op"));
+        EXPECT_EQ(shown, viewport()->grab().toImage());
+    }
+}
