@@ -35,7 +35,7 @@ protected:
 
     fs::path write(const std::string &name, const std::string &bytes) const
     {
-        const fs::path path = m_dir / name;
+        fs::path path = m_dir / name;
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return path;

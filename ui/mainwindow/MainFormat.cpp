@@ -106,8 +106,10 @@ void TMainForm::ReportFormat1Click()
     document::FormatChoice choice = m_openedChoice;
     if (!m_dialogs.reportFormat(this, choice))
         return;
-    m_recentFormats.remember(recentFormat(choice, m_openedFile));
-    openWithChoice(m_openedFile, choice);
+    // Kept only once the file opened with it: one that no longer opens keeps its old choice.
+    const QString file = m_openedFile;
+    openWithChoice(file, choice);
+    m_recentFormats.remember(recentFormat(choice, file));
 }
 
 void TMainForm::SaveAsText1Click()
