@@ -74,6 +74,20 @@ void exportText(
     for (std::size_t record = 0; record < count; ++record) {
         if (progress && record % kProgressEvery == 0)
             progress(record, count);
+        // A record the view's read gives whole costs one read, asking the disk only when it
+        // reads from it; a longer one is read in pieces.
+        std::string shortRecord = document.line(record, Document::DiskCheck::WhenReadFromDisk);
+        if (shortRecord.size() < Document::kReadLimit) {
+            if (machineCodes && !shortRecord.empty())
+                shortRecord.replace(0, 1, blank);
+            appendRecordText(out, shortRecord, encoding);
+            out += '\n';
+            if (out.size() >= kFlushAt) {
+                file.write(out);
+                out.clear();
+            }
+            continue;
+        }
         const std::uint64_t size = document.lineBytes(record);
         for (std::uint64_t offset = 0; offset < size;) {
             const std::size_t want = std::size_t(std::min<std::uint64_t>(kPiece, size - offset));

@@ -19,7 +19,7 @@ run() {
 }
 quiet() {
     [ "$status" -eq 0 ] || fail "$1: status $status: $err"
-    [ -z "$err" ] && [ -z "$out" ] || fail "$1 was not silent: $out $err"
+    [ -z "$err$out" ] || fail "$1 was not silent: $out $err"
 }
 # Exits with `code` and says `message` (a fixed string) on the standard error stream.
 refused() {

@@ -41,8 +41,15 @@ public:
         : m_parent(parent)
         , m_pump([this](qint64 done, qint64 total) { show(done, total); })
     {
-        m_pump.onStopRequest([this](QWidget *) { m_stopped = true; });
+        m_pump.onStopRequest([this](QWidget *closing) {
+            m_stopped = true;
+            if (closing)
+                m_closing = closing;
+        });
     }
+
+    // The window the user asked to close while the export ran.
+    QWidget *closing() const { return m_closing; }
 
     void step(std::uint64_t done, std::uint64_t total)
     {
@@ -74,6 +81,7 @@ private:
 
     QWidget &m_parent;
     bool m_stopped = false;
+    QPointer<QWidget> m_closing;
     std::unique_ptr<QProgressDialog> m_dialog;
     ProgressPump m_pump; // goes first, while the dialog still stands
 };
@@ -123,13 +131,24 @@ void TMainForm::SaveAsText1Click()
     if (!target)
         return;
     WaitCursor wait;
+    QPointer<QWidget> closing;
     try {
         ExportProgressWindow progress(*this);
-        document::exportText(*document, toFsPath(*target),
-            [&progress](std::uint64_t done, std::uint64_t total) { progress.step(done, total); });
+        try {
+            document::exportText(
+                *document, toFsPath(*target), [&progress](std::uint64_t done, std::uint64_t total) {
+                    progress.step(done, total);
+                });
+        } catch (const ExportStopped &) {
+            closing = progress.closing();
+            throw;
+        }
     } catch (const ExportStopped &) {
-        // The file that was there is as it was.
+        // The file that was there is as it was; only the window the user asked to close goes,
+        // as it would have.
         setPanelText(0, tr("Saving cancelled."));
+        if (closing)
+            closing->close();
         return;
     }
     setPanelText(0, tr("Saved as text."));
