@@ -120,6 +120,9 @@ int main(int argc, char **argv)
     case CommandLine::Action::Print:
         return printFromCommandLine(
             commandLine, settingsPathFor(QCoreApplication::applicationFilePath()));
+    case CommandLine::Action::ToText:
+        return exportFromCommandLine(
+            commandLine, settingsPathFor(QCoreApplication::applicationFilePath()));
     case CommandLine::Action::Run:
         break;
     }
@@ -141,8 +144,8 @@ int main(int argc, char **argv)
         // Once the window is up, so that an error box has it to stand over.
         QMetaObject::invokeMethod(
             &mainForm,
-            [&mainForm, file = commandLine.file] {
-                Application::runHandler([&] { mainForm.openFile(file); });
+            [&mainForm, file = commandLine.file, format = commandLine.format] {
+                Application::runHandler([&] { mainForm.openFile(file, format); });
             },
             Qt::QueuedConnection);
     }

@@ -1,9 +1,11 @@
 #include "document/File.h"
 
 #include "document/DocumentError.h"
+#include "document/ReplacingFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -103,6 +105,94 @@ void File::adviseSequential() const
 #ifdef POSIX_FADV_SEQUENTIAL
     ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
+}
+
+namespace {
+
+// A name of its own beside the target, so that two writers never share one.
+std::filesystem::path temporaryBeside(const std::filesystem::path &target)
+{
+    static thread_local std::mt19937_64 generator { std::random_device {}() };
+    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::uniform_int_distribution<int> pick(0, sizeof(digits) - 2);
+    std::string suffix = ".tmp-";
+    for (int i = 0; i < 8; ++i)
+        suffix += digits[pick(generator)];
+    std::filesystem::path temporary = target;
+    temporary += suffix;
+    return temporary;
+}
+
+} // namespace
+
+ReplacingFile::ReplacingFile(const std::filesystem::path &target)
+    : m_target(target)
+    , m_final(target)
+{
+    std::error_code error;
+    if (std::filesystem::is_symlink(target, error)) {
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(target, error);
+        if (!error)
+            m_final = resolved;
+    }
+    struct stat existing
+    {
+    };
+    const bool exists = ::stat(m_final.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode))
+        throw DocumentError(failureText("write", target, "Not a regular file"));
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        m_temporary = temporaryBeside(m_final);
+        m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (m_fd < 0)
+        throw DocumentError(failureText("write", target, reasonFor(errno)));
+    // The umask trimmed the creation mode; a file replaced keeps the bits it had.
+    if (exists && ::fchmod(m_fd, existing.st_mode & 07777) != 0) {
+        const int failure = errno;
+        ::close(m_fd);
+        m_fd = -1;
+        ::unlink(m_temporary.c_str());
+        throw DocumentError(failureText("write", target, reasonFor(failure)));
+    }
+}
+
+ReplacingFile::~ReplacingFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_committed)
+        ::unlink(m_temporary.c_str());
+}
+
+void ReplacingFile::write(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(m_fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            throw DocumentError(failureText("write", m_target, reasonFor(errno)));
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void ReplacingFile::commit()
+{
+    // close() reports delayed write errors (NFS, a full disk), so its result counts.
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::fsync(fd) != 0) {
+        const int failure = errno;
+        ::close(fd);
+        throw DocumentError(failureText("write", m_target, reasonFor(failure)));
+    }
+    if (::close(fd) != 0 || ::rename(m_temporary.c_str(), m_final.c_str()) != 0)
+        throw DocumentError(failureText("write", m_target, reasonFor(errno)));
+    m_committed = true;
 }
 
 } // namespace tarnelle::document

@@ -3,10 +3,12 @@
 #include "document/File.h"
 
 #include "document/DocumentError.h"
+#include "document/ReplacingFile.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 
 namespace tarnelle::document {
 
@@ -119,5 +121,67 @@ std::size_t File::readAt(std::uint64_t offset, char *buffer, std::size_t size) c
 }
 
 void File::adviseSequential() const { }
+
+ReplacingFile::ReplacingFile(const std::filesystem::path &target)
+    : m_target(target)
+    , m_final(target)
+{
+    std::error_code error;
+    if (std::filesystem::is_symlink(target, error)) {
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(target, error);
+        if (!error)
+            m_final = resolved;
+    }
+    if (std::filesystem::exists(m_final, error)
+        && !std::filesystem::is_regular_file(m_final, error))
+        throw DocumentError(failureText("write", target, "Not a regular file"));
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (unsigned attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        m_temporary = m_final;
+        m_temporary += L".tmp-" + std::to_wstring(::GetCurrentProcessId()) + L"-"
+            + std::to_wstring(::GetTickCount64() + attempt);
+        handle = ::CreateFileW(m_temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS)
+            break;
+    }
+    if (handle == INVALID_HANDLE_VALUE)
+        throw DocumentError(failureText("write", target, reasonFor(::GetLastError())));
+    m_handle = handle;
+}
+
+ReplacingFile::~ReplacingFile()
+{
+    if (m_handle)
+        ::CloseHandle(handleOf(m_handle));
+    if (!m_committed)
+        ::DeleteFileW(m_temporary.c_str());
+}
+
+void ReplacingFile::write(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const DWORD chunk = DWORD(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(handleOf(m_handle), bytes.data(), chunk, &written, nullptr))
+            throw DocumentError(failureText("write", m_target, reasonFor(::GetLastError())));
+        bytes.remove_prefix(written);
+    }
+}
+
+void ReplacingFile::commit()
+{
+    HANDLE handle = handleOf(m_handle);
+    m_handle = nullptr;
+    const bool flushed = ::FlushFileBuffers(handle);
+    const DWORD flushError = ::GetLastError();
+    ::CloseHandle(handle);
+    if (!flushed)
+        throw DocumentError(failureText("write", m_target, reasonFor(flushError)));
+    if (!::MoveFileExW(m_temporary.c_str(), m_final.c_str(),
+            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        throw DocumentError(failureText("write", m_target, reasonFor(::GetLastError())));
+    m_committed = true;
+}
 
 } // namespace tarnelle::document

@@ -106,6 +106,14 @@ inline constexpr std::array<AnyKey, 24> all {
     BottomMargin,
 };
 
+// The format chosen for each of the last files the user chose one for, newest first: keys
+// "File1" to "File50", each "<encoding>|<records>|<path>" (the path last, so it may hold "|" and
+// "="). A section of its own after the keys above, written only once a choice was made; see
+// RecentFormats.h.
+inline constexpr std::string_view RecentFormatsSection = "Recent Formats";
+inline constexpr std::string_view RecentFormatsKeyPrefix = "File";
+inline constexpr int RecentFormatsCount = 50;
+
 } // namespace keys
 
 } // namespace tarnelle::settings

@@ -65,6 +65,12 @@ public:
     {
         return std::nullopt;
     }
+    bool reportFormat(QWidget *, tarnelle::document::FormatChoice &) override { return false; }
+    std::optional<QString> saveTextFile(QWidget *, const QString &) override
+    {
+        return std::nullopt;
+    }
+    void warn(QWidget *, const QString &) override { }
 
 private:
     QString m_file;

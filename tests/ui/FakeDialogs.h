@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/Records.h"
 #include "print/HeadersFooters.h"
 #include "ui/common/Application.h"
 #include "ui/dialogs/Dialogs.h"
@@ -38,6 +39,11 @@ public:
     // What the header and footer dialog's user types; nothing: Cancel.
     std::deque<std::optional<print::HeadersFooters>> headersFootersAnswers;
     std::deque<std::optional<QString>> textAnswers;
+    // What the Report Format dialog's user chooses; nothing: Cancel.
+    std::deque<std::optional<document::FormatChoice>> reportFormatAnswers;
+    std::deque<std::optional<QString>> saveAnswers;
+    // Warnings are expected by count: each one shown uses one up.
+    int warningsExpected = 0;
 
     std::vector<OpenCall> openCalls;
     std::vector<FontCall> fontCalls;
@@ -46,6 +52,9 @@ public:
     std::vector<print::HeadersFooters> headersFootersCalls;
     std::vector<QString> textQuestions; // the labels asked
     std::vector<QString> textComplaints; // what the checks said of refused answers
+    std::vector<document::FormatChoice> reportFormatCalls; // the choice each dialog started from
+    std::vector<QString> saveCalls; // the name each save dialog suggested
+    std::vector<QString> warnings;
 
     std::optional<QString> openFile(
         QWidget *, const QString &initialDir, const QStringList &filters) override
@@ -105,10 +114,38 @@ public:
         }
     }
 
+    bool reportFormat(QWidget *, document::FormatChoice &choice) override
+    {
+        reportFormatCalls.push_back(choice);
+        const std::optional<document::FormatChoice> answer
+            = next(reportFormatAnswers, "report format");
+        if (!answer)
+            return false;
+        choice = *answer;
+        return true;
+    }
+
+    std::optional<QString> saveTextFile(QWidget *, const QString &suggested) override
+    {
+        saveCalls.push_back(suggested);
+        return next(saveAnswers, "save");
+    }
+
+    void warn(QWidget *, const QString &message) override
+    {
+        warnings.push_back(message);
+        if (warningsExpected == 0) {
+            ADD_FAILURE() << "unexpected warning: " << message.toStdString();
+            throw std::logic_error("unexpected warning");
+        }
+        --warningsExpected;
+    }
+
     bool allAnswered() const
     {
         return openAnswers.empty() && printAnswers.empty() && setupAnswers.empty()
-            && fontAnswers.empty() && headersFootersAnswers.empty() && textAnswers.empty();
+            && fontAnswers.empty() && headersFootersAnswers.empty() && textAnswers.empty()
+            && reportFormatAnswers.empty() && saveAnswers.empty() && warningsExpected == 0;
     }
 
     // The answers still waiting for their dialog, by dialog.
@@ -118,7 +155,9 @@ public:
             + std::to_string(printAnswers.size()) + ", printer set-up "
             + std::to_string(setupAnswers.size()) + ", font " + std::to_string(fontAnswers.size())
             + ", headers and footers " + std::to_string(headersFootersAnswers.size()) + ", text "
-            + std::to_string(textAnswers.size());
+            + std::to_string(textAnswers.size()) + ", report format "
+            + std::to_string(reportFormatAnswers.size()) + ", save "
+            + std::to_string(saveAnswers.size()) + ", warnings " + std::to_string(warningsExpected);
     }
 
 private:

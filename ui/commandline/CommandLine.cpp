@@ -1,6 +1,10 @@
 #include "ui/commandline/CommandLine.h"
 
+#include "document/Document.h"
+#include "document/TextExport.h"
+#include "settings/IniFile.h"
 #include "ui/common/Application.h"
+#include "ui/common/FilePaths.h"
 #include "ui/dialogs/Dialogs.h"
 #include "ui/mainwindow/Main.h"
 #include "ui/printing/Paper.h"
@@ -15,6 +19,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <stdexcept>
 
 namespace tarnelle::ui {
 
@@ -43,15 +48,34 @@ struct Options
             "With --print: print only these pages of each copy, in page order: a page (3), a "
             "range (2-5), to the end (2-), from the first (-3), or a list (1,3,5-7)."),
         QStringLiteral("PAGES") };
+    QCommandLineOption encoding { QStringLiteral("encoding"),
+        QCoreApplication::translate("CommandLine",
+            "Read FILE in this code page instead of the one found or remembered for it: %1.")
+            .arg(QString::fromStdString(document::encodingChoiceKeys())),
+        QStringLiteral("E") };
+    QCommandLineOption records { QStringLiteral("records"),
+        QCoreApplication::translate("CommandLine",
+            "Split FILE into these records instead of those found or remembered for it: auto, "
+            "lines, fb:N (fixed, N bytes, 1 to %1) or vb (variable, with record descriptors).")
+            .arg(document::RecordFormat::kMaxRecordLength),
+        QStringLiteral("R") };
+    QCommandLineOption toText { QStringLiteral("to-text"),
+        QCoreApplication::translate("CommandLine",
+            "Write FILE's text to OUT as UTF-8 lines, without showing the window, and exit: 0 "
+            "when it was written, 1 with the reason on the standard error stream when it was "
+            "not. OUT is replaced only once the text is complete."),
+        QStringLiteral("OUT") };
 };
 
 void setUp(QCommandLineParser &parser, const Options &options)
 {
     parser.setApplicationDescription(QCoreApplication::translate("CommandLine",
         "Tarnelle prints plain-text files, above all mainframe reports.\n"
-        "Without options it opens FILE, if given, in its window."));
+        "Without options it opens FILE, if given, in its window. --encoding and --records go "
+        "with FILE, --print and --to-text, and are not remembered."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOptions({ options.print, options.printer, options.copies, options.pages });
+    parser.addOptions({ options.print, options.printer, options.copies, options.pages,
+        options.toText, options.encoding, options.records });
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"),
@@ -106,6 +130,17 @@ QPageRanges pageList(const QString &text)
 
 // An error display for a run without a window: the message is on the standard error stream
 // already (the application writes every error there); this one only remembers the failure.
+// The window's dialogs for a run without a window: a file that opens only in part is a
+// failure there, with its problem as the reason, rather than a warning nobody would see.
+class CommandLineDialogs : public QtDialogs
+{
+public:
+    void warn(QWidget *, const QString &message) override
+    {
+        throw std::runtime_error(message.toStdString());
+    }
+};
+
 class FailureRecorder : public ErrorDisplay
 {
 public:
@@ -189,7 +224,43 @@ CommandLine parseCommandLine(const QStringList &arguments)
     if (!files.isEmpty())
         result.file = QFileInfo(files.first()).absoluteFilePath();
 
+    if (parser.isSet(options.encoding)) {
+        const QString key = parser.value(options.encoding);
+        document::FormatChoice choice;
+        if (!document::readEncodingChoice(key.toStdString(), choice))
+            refuse(QCoreApplication::translate(
+                "CommandLine", "Invalid code page \"%1\": use one of %2.")
+                       .arg(key, QString::fromStdString(document::encodingChoiceKeys())));
+        result.format.encoding = choice.encoding;
+    }
+    if (parser.isSet(options.records)) {
+        const QString key = parser.value(options.records);
+        document::FormatChoice choice;
+        if (!document::readRecordsChoice(key.toStdString(), choice))
+            refuse(QCoreApplication::translate(
+                "CommandLine", "Invalid records \"%1\": use one of %2, with N from 1 to %3.")
+                       .arg(key,
+                           QString::fromLatin1(document::kRecordsChoiceKeys.data(),
+                               qsizetype(document::kRecordsChoiceKeys.size())))
+                       .arg(document::RecordFormat::kMaxRecordLength));
+        result.format.records = choice.records;
+    }
+
     const bool print = parser.isSet(options.print);
+    if (parser.isSet(options.toText)) {
+        if (print || parser.isSet(options.printer) || parser.isSet(options.copies)
+            || parser.isSet(options.pages))
+            refuse(QCoreApplication::translate("CommandLine",
+                "--to-text does not go with --print, --printer, --copies or --pages."));
+        result.action = CommandLine::Action::ToText;
+        result.textTarget = parser.value(options.toText);
+        if (result.file.isEmpty())
+            refuse(QCoreApplication::translate("CommandLine", "--to-text needs the FILE to read."));
+        if (result.textTarget.isEmpty())
+            refuse(QCoreApplication::translate(
+                "CommandLine", "--to-text needs the name of the text file to write."));
+        return result;
+    }
     if (!print) {
         if (parser.isSet(options.printer) || parser.isSet(options.copies)
             || parser.isSet(options.pages))
@@ -232,11 +303,11 @@ int printFromCommandLine(const CommandLine &commandLine, const QString &settings
     Application::runHandler([&] {
         // The window reads the settings file into its controls, as at a start; it is never
         // shown nor closed, so nothing is written back.
-        QtDialogs dialogs;
+        CommandLineDialogs dialogs;
         TMainForm form(dialogs, printer, settingsPath);
         if (failures.failed)
             return;
-        form.openFile(commandLine.file);
+        form.openFile(commandLine.file, commandLine.format);
         // The page the settings gave stays with the printer chosen now, as the window's print
         // dialog keeps it; only another queue, with no paper chosen in Print Setup, prints on
         // its own default paper.
@@ -256,6 +327,23 @@ int printFromCommandLine(const CommandLine &commandLine, const QString &settings
             std::fprintf(stderr, "tarnelle: note: %s\n", note.c_str());
     });
     return failures.failed ? 1 : 0;
+}
+
+int exportFromCommandLine(const CommandLine &commandLine, const QString &settingsPath)
+{
+    try {
+        const settings::IniFile ini(settingsPath.toStdString());
+        const document::FormatChoice choice = commandLine.format.over(
+            rememberedChoice(settings::RecentFormats::read(ini), commandLine.file));
+        const auto document = document::Document::open(toFsPath(commandLine.file), choice);
+        if (!document->problem().empty())
+            throw std::runtime_error(document->problem());
+        document::exportText(*document, toFsPath(commandLine.textTarget));
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "tarnelle: %s\n", error.what());
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace tarnelle::ui

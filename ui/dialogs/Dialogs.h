@@ -11,6 +11,10 @@ namespace tarnelle::print {
 struct HeadersFooters;
 }
 
+namespace tarnelle::document {
+struct FormatChoice;
+}
+
 class QPrinter;
 class QWidget;
 
@@ -56,6 +60,17 @@ public:
     virtual std::optional<QString> askText(QWidget *parent, const QString &title,
         const QString &label, const QString &initialText, const AnswerCheck &check)
         = 0;
+
+    // The Report Format dialog, starting from `choice`; on OK `choice` holds the code page and
+    // the records chosen (an empty field: found out from the file) and true is returned.
+    virtual bool reportFormat(QWidget *parent, document::FormatChoice &choice) = 0;
+
+    // The save dialog for a text export, starting at `suggested`: the chosen file's full path,
+    // or nothing when cancelled. Replacing an existing file is confirmed in the dialog.
+    virtual std::optional<QString> saveTextFile(QWidget *parent, const QString &suggested) = 0;
+
+    // A warning the user confirms with OK: something went partly wrong, and the work went on.
+    virtual void warn(QWidget *parent, const QString &message) = 0;
 };
 
 // The real dialogs, from Qt.
@@ -70,6 +85,9 @@ public:
     bool headersFooters(QWidget *parent, print::HeadersFooters &lines) override;
     std::optional<QString> askText(QWidget *parent, const QString &title, const QString &label,
         const QString &initialText, const AnswerCheck &check) override;
+    bool reportFormat(QWidget *parent, document::FormatChoice &choice) override;
+    std::optional<QString> saveTextFile(QWidget *parent, const QString &suggested) override;
+    void warn(QWidget *parent, const QString &message) override;
 };
 
 } // namespace tarnelle::ui

@@ -3,6 +3,7 @@
 #include "ui/dialogs/HeadersFooters.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -10,6 +11,7 @@
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -173,6 +175,24 @@ std::optional<QString> QtDialogs::askText(QWidget *parent, const QString &title,
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();
+}
+
+std::optional<QString> QtDialogs::saveTextFile(QWidget *parent, const QString &suggested)
+{
+    QFileDialog dialog(parent, QString(), suggested);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(
+        { QFileDialog::tr("Text files (*.txt)"), QFileDialog::tr("All files (*)") });
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+void QtDialogs::warn(QWidget *parent, const QString &message)
+{
+    QMessageBox::warning(parent, QCoreApplication::applicationName(), message);
 }
 
 } // namespace tarnelle::ui

@@ -191,6 +191,8 @@ void TMainForm::buildMenu()
     File1->setObjectName(QStringLiteral("File1"));
     Open1 = menuItem(File1, "Open1", tr("&Open..."), tr("Open a file for printing"));
     Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    SaveAsText1 = menuItem(
+        File1, "SaveAsText1", tr("Save &As Text..."), tr("Save the report as a UTF-8 text file"));
     N1 = separator(File1, "N1");
     PrintSetup1 = menuItem(File1, "PrintSetup1", tr("Print &Setup..."), tr("Setup the printer"));
     PrintPreview1 = menuItem(File1, "PrintPreview1", tr("Print Pre&view..."),
@@ -233,6 +235,9 @@ void TMainForm::buildMenu()
     PrintLineNumbers1 = menuItem(
         Options1, "PrintLineNumbers1", tr("Print Line &Numbers"), tr("Print line numbers"));
     PrintLineNumbers1->setCheckable(true);
+    N8 = separator(Options1, "N8");
+    ReportFormat1 = menuItem(Options1, "ReportFormat1", tr("Report &Format..."),
+        tr("Choose the code page and the records the file is read with"));
 
     Help1 = MainMenu1->addMenu(tr("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
@@ -248,7 +253,7 @@ void TMainForm::buildStatusBar()
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(true);
     StatusBar1->setFixedHeight(19);
-    for (int i : { 0, 1, 2, kLinePanel }) {
+    for (int i = 0; i <= kLinePanel; ++i) {
         m_panels[i] = new QLabel(StatusBar1);
         m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
         m_panels[i]->setFrameShape(QFrame::Panel);
@@ -304,6 +309,8 @@ void TMainForm::connectCommands()
     connect(HeadersFooters1, &QAction::triggered, this, guarded(&TMainForm::HeadersFooters1Click));
     connect(Contents1, &QAction::triggered, this, guarded(&TMainForm::Contents1Click));
     connect(About1, &QAction::triggered, this, guarded(&TMainForm::About1Click));
+    connect(ReportFormat1, &QAction::triggered, this, guarded(&TMainForm::ReportFormat1Click));
+    connect(SaveAsText1, &QAction::triggered, this, guarded(&TMainForm::SaveAsText1Click));
     connect(Memo1, &PreviewView::documentGrown, this, &TMainForm::showLineCount);
     connect(Memo1, &PreviewView::placeChanged, this, &TMainForm::showPlace);
     connect(Memo1, &PreviewView::documentReloaded, this, &TMainForm::showReloaded);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "document/FormatKeys.h"
 #include "print/HeadersFooters.h"
 #include "print/PrintJob.h"
+#include "settings/RecentFormats.h"
 #include "ui/printing/Paper.h"
 
 #include <QFont>
@@ -70,8 +72,8 @@ public:
         QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    // The text of a status bar panel (0 activity, 1 line count, 2 font description, 4 the line
-    // the user is at) and the width FormResize gave it. Panel 3 is not there yet: empty.
+    // The text of a status bar panel (0 activity, 1 line count, 2 font description, 3 the format
+    // the open file was read in, 4 the line the user is at) and the width FormResize gave it.
     QString panelText(int panel) const;
     int panelWidth(int panel) const;
     QString settingsPath() const;
@@ -81,8 +83,10 @@ public:
     bool paperChosen() const { return m_chosenPaper.has_value(); }
 
     // Opens a file named on the command line or dropped on the window, as the Open command
-    // opens the file chosen in its dialog. Errors travel to the caller.
-    void openFile(const QString &fileName);
+    // opens the file chosen in its dialog: in the format remembered for it, where `override`
+    // (the command line's) does not say otherwise. Errors travel to the caller; a file that
+    // opened only in part opens, and its problem is shown as a warning afterwards.
+    void openFile(const QString &fileName, const document::PartialChoice &override = {});
 
     // Prints the open document on the printer as it is set up now (its page range included),
     // with the window's options and font: the Print command once its dialog is confirmed.
@@ -108,6 +112,7 @@ public:
     QMenuBar *MainMenu1 = nullptr;
     QMenu *File1 = nullptr;
     QAction *Open1 = nullptr;
+    QAction *SaveAsText1 = nullptr;
     QAction *N1 = nullptr;
     QAction *PrintSetup1 = nullptr;
     QAction *PrintPreview1 = nullptr;
@@ -126,6 +131,8 @@ public:
     QAction *HeadersFooters1 = nullptr;
     QAction *MainframeControlCodes1 = nullptr;
     QAction *PrintLineNumbers1 = nullptr;
+    QAction *N8 = nullptr;
+    QAction *ReportFormat1 = nullptr;
     QMenu *Edit1 = nullptr;
     QAction *Copy1 = nullptr;
     QAction *SelectAll1 = nullptr;
@@ -166,6 +173,8 @@ public slots:
     void FindNext1Click();
     void FindPrevious1Click();
     void GoToLine1Click();
+    void ReportFormat1Click();
+    void SaveAsText1Click();
 
 protected:
     bool event(QEvent *event) override;
@@ -212,6 +221,9 @@ private:
     void showLineCount();
     void showPlace();
     void showReloaded();
+    void showFormat();
+    // Opens the file with exactly this choice, shows it and tells of its problem, if any.
+    void openWithChoice(const QString &fileName, const document::FormatChoice &choice);
 
     // Page set-up: the header and footer lines, and the print font fit to width makes. A job
     // passes the target it prints on, so that fit to width measures on it rather than look the
@@ -239,6 +251,8 @@ private:
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
     bool m_activated = false;
     QString m_openedFile; // the file the preview shows, once one is open
+    document::FormatChoice m_openedChoice; // what the user asked it to be read as
+    settings::RecentFormats m_recentFormats; // written back when the window closes
     QRect m_savedFrame;
     QMargins m_appliedMargins;
     bool m_frameShown = false;
@@ -247,6 +261,12 @@ private:
 
 // The orientation's name: the button's caption and the settings file's value.
 std::string_view orientationName(QPageLayout::Orientation orientation);
+
+// The format remembered for a file, and the entry that remembers one; a name the program does
+// not know reads as Auto.
+document::FormatChoice rememberedChoice(
+    const settings::RecentFormats &recent, const QString &fileName);
+settings::RecentFormat recentFormat(const document::FormatChoice &choice, const QString &fileName);
 
 // The main window's caption for an opened file: the name as on disk; on Windows, where case does
 // not tell files apart, with the letters A to Z lowered.

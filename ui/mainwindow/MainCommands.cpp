@@ -126,7 +126,12 @@ void TMainForm::OpenBitBtnClick()
     openFile(*chosen);
 }
 
-void TMainForm::openFile(const QString &fileName)
+void TMainForm::openFile(const QString &fileName, const document::PartialChoice &override)
+{
+    openWithChoice(fileName, override.over(rememberedChoice(m_recentFormats, fileName)));
+}
+
+void TMainForm::openWithChoice(const QString &fileName, const document::FormatChoice &choice)
 {
     const QString *chosen = &fileName;
     WaitCursor wait;
@@ -149,22 +154,35 @@ void TMainForm::openFile(const QString &fileName)
             },
             [this, activity = panelText(0)] { setPanelText(0, activity); });
         loaded = document::Document::open(
-            toFsPath(*chosen), [&pump](std::uint64_t done, std::uint64_t total) {
+            toFsPath(*chosen), choice, [&pump](std::uint64_t done, std::uint64_t total) {
                 pump.step(qint64(done), qint64(total));
             });
     }
 
+    const QString problem = QString::fromStdString(loaded->problem());
     Memo1->setDocument(std::move(loaded));
     setWindowTitle(captionForFile(*chosen));
     m_openedFile = *chosen;
+    m_openedChoice = choice;
     setDocumentOpen(true);
     showPlace();
     FindBar1->fileOpened();
     setPanelText(0, tr("Ready to print."));
     showLineCount();
+    showFormat();
     printLayoutChanged();
     // The keys go to the file, not to the button or the dialog that opened it.
     Memo1->setFocus(Qt::OtherFocusReason);
+    // What could be read is on screen behind the warning.
+    if (!problem.isEmpty())
+        m_dialogs.warn(this, problem);
+}
+
+void TMainForm::showFormat()
+{
+    const auto document = Memo1->document();
+    setPanelText(
+        3, document ? QString::fromStdString(document::describe(document->format())) : QString());
 }
 
 void TMainForm::showLineCount()
@@ -176,8 +194,8 @@ void TMainForm::showLineCount()
 
 void TMainForm::setDocumentOpen(bool open)
 {
-    for (QAction *action :
-        { Print1, PrintPreview1, Copy1, SelectAll1, Find1, FindNext1, FindPrevious1, GoToLine1 })
+    for (QAction *action : { Print1, PrintPreview1, Copy1, SelectAll1, Find1, FindNext1,
+             FindPrevious1, GoToLine1, ReportFormat1, SaveAsText1 })
         action->setEnabled(open);
     PrintBitBtn->setEnabled(open);
     PrintPreviewBitBtn->setEnabled(open);
@@ -188,6 +206,7 @@ void TMainForm::showReloaded()
 {
     setPanelText(0, tr("The file changed on disk and was opened again."));
     showLineCount();
+    showFormat();
 }
 
 void TMainForm::SetupBitBtnClick()

@@ -125,6 +125,8 @@ void TMainForm::LoadSettings()
         // The paper may not take such margins: what it took is what is kept.
         m_chosenPaper = chosenPaperOf(m_printer);
     }
+
+    m_recentFormats = settings::RecentFormats::read(ini);
 }
 
 void TMainForm::SaveSettings()
@@ -166,6 +168,10 @@ void TMainForm::SaveSettings()
     ini.writeInteger(keys::TopMargin, hundredths(paper.margins.top()));
     ini.writeInteger(keys::RightMargin, hundredths(paper.margins.right()));
     ini.writeInteger(keys::BottomMargin, hundredths(paper.margins.bottom()));
+
+    // After the keys above, so that a new file has them in their order; nothing until a format
+    // was chosen for some file.
+    m_recentFormats.write(ini);
 }
 
 void TMainForm::showEvent(QShowEvent *event)

@@ -114,4 +114,93 @@ TEST(CommandLine, RefusesWhatItCannotFollow)
     }
 }
 
+TEST(CommandLine, ReadsTheFormatAndTheTextExport)
+{
+    using tarnelle::document::Encoding;
+    using tarnelle::document::RecordFormat;
+    using Kind = RecordFormat::Kind;
+    struct Case
+    {
+        std::vector<const char *> arguments;
+        Action action;
+        tarnelle::document::PartialChoice format;
+        const char *target;
+    };
+    const Case cases[] = {
+        { { "a" }, Action::Run, {}, "" },
+        { { "a", "--encoding", "IBM1047" }, Action::Run, { Encoding::Ibm1047, {} }, "" },
+        // auto is a choice too: it wins over a remembered one.
+        { { "a", "--encoding=auto", "--records=AUTO" }, Action::Run,
+            { std::optional<Encoding> {}, std::optional<RecordFormat> {} }, "" },
+        { { "--print", "a", "--records", "fb:133", "--encoding", "ibm037" }, Action::Print,
+            { Encoding::Ibm037, RecordFormat { Kind::Fixed, 133 } }, "" },
+        { { "--to-text", "out.txt", "a" }, Action::ToText, {}, "out.txt" },
+        { { "--to-text", "../x/out.txt", "--records", "vb", "a" }, Action::ToText,
+            { {}, RecordFormat { Kind::Variable, 0 } }, "../x/out.txt" },
+        { { "a", "--to-text=o.txt", "--records", "lines", "--encoding", "windows-1252" },
+            Action::ToText, { Encoding::Windows1252, RecordFormat { Kind::Lines, 0 } }, "o.txt" },
+        { { "a", "--records", "fb:32760" }, Action::Run,
+            { {}, RecordFormat { Kind::Fixed, 32760 } }, "" },
+    };
+    for (const Case &c : cases) {
+        const QStringList arguments = args(c.arguments);
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const CommandLine line = parseCommandLine(arguments);
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.format.encoding, c.format.encoding);
+        EXPECT_EQ(line.format.records, c.format.records);
+        // The target as named: its message names it so.
+        EXPECT_EQ(line.textTarget, QString::fromUtf8(c.target));
+        EXPECT_EQ(line.file, QDir::current().absoluteFilePath("a"));
+    }
+}
+
+TEST(CommandLine, RefusesFormatsItDoesNotKnowAndExportsThatPrint)
+{
+    const std::string pages = "auto|utf-8|windows-1252|ibm037|ibm1047|ibm273|ibm277|ibm278|"
+                              "ibm280|ibm284|ibm285|ibm297|ibm500|ibm1140|ibm1141|ibm1142|"
+                              "ibm1143|ibm1144|ibm1145|ibm1146|ibm1147|ibm1148";
+    const auto badPage = [&pages](const std::string &value) {
+        return "Invalid code page \"" + value + "\": use one of " + pages + ".";
+    };
+    const auto badRecords = [](const std::string &value) {
+        return "Invalid records \"" + value
+            + "\": use one of auto|lines|fb:N|vb, with N from 1 to 32760.";
+    };
+    const std::string notWithPrint
+        = "--to-text does not go with --print, --printer, --copies or --pages.";
+    struct Case
+    {
+        std::vector<const char *> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        { { "a", "--encoding", "ebcdic" }, badPage("ebcdic") },
+        { { "--print", "a", "--encoding", "" }, badPage("") },
+        { { "--to-text", "o", "a", "--encoding", "cp037" }, badPage("cp037") },
+        { { "a", "--records", "fb:0" }, badRecords("fb:0") },
+        { { "a", "--records", "fb:32761" }, badRecords("fb:32761") },
+        { { "a", "--records", "fb" }, badRecords("fb") },
+        { { "--print", "a", "--records", "fixed" }, badRecords("fixed") },
+        { { "--to-text", "o", "a", "--records", "v" }, badRecords("v") },
+        { { "--to-text", "o", "--print", "a" }, notWithPrint },
+        { { "--to-text", "o", "a", "--printer", "pdf:x.pdf" }, notWithPrint },
+        { { "--to-text", "o", "a", "--copies", "2" }, notWithPrint },
+        { { "--to-text", "o", "a", "--pages", "1" }, notWithPrint },
+        { { "--to-text", "o" }, "--to-text needs the FILE to read." },
+        { { "--to-text", "", "a" }, "--to-text needs the name of the text file to write." },
+        { { "a", "--encoding" }, "Missing value after '--encoding'." },
+    };
+    for (const Case &c : cases) {
+        const QStringList arguments = args(c.arguments);
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        try {
+            parseCommandLine(arguments);
+            ADD_FAILURE() << "accepted";
+        } catch (const CommandLineError &error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+    }
+}
+
 } // namespace

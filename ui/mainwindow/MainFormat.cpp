@@ -1,0 +1,157 @@
+// The main window's Report Format command, the formats remembered for files, and the text
+// export.
+#include "ui/mainwindow/Main.h"
+
+#include "document/Document.h"
+#include "document/TextExport.h"
+#include "ui/common/Application.h"
+#include "ui/common/FilePaths.h"
+#include "ui/common/ProgressPump.h"
+#include "ui/dialogs/Dialogs.h"
+#include "ui/view/PreviewView.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProgressDialog>
+
+#include <exception>
+#include <memory>
+
+namespace tarnelle::ui {
+
+namespace {
+
+std::string pathKey(const QString &fileName)
+{
+    return fileName.toStdString();
+}
+
+// Thrown from the export's progress once the user asked to stop.
+struct ExportStopped : std::exception
+{
+};
+
+// The progress of a long export: quiet for half a second, then a window with the records done
+// of all and a Cancel button. Cancel, Esc and a window's close box stop the export.
+class ExportProgressWindow
+{
+public:
+    explicit ExportProgressWindow(QWidget &parent)
+        : m_parent(parent)
+        , m_pump([this](qint64 done, qint64 total) { show(done, total); })
+    {
+        m_pump.onStopRequest([this](QWidget *closing) {
+            m_stopped = true;
+            if (closing)
+                m_closing = closing;
+        });
+    }
+
+    // The window the user asked to close while the export ran.
+    QWidget *closing() const { return m_closing; }
+
+    void step(std::uint64_t done, std::uint64_t total)
+    {
+        m_pump.step(qint64(done), qint64(total));
+        if (m_stopped || (m_dialog && m_dialog->wasCanceled()))
+            throw ExportStopped();
+    }
+
+private:
+    void show(qint64 done, qint64 total)
+    {
+        if (!m_parent.isVisible())
+            return;
+        if (!m_dialog) {
+            m_dialog = std::make_unique<QProgressDialog>(
+                TMainForm::tr("Saving as text..."), TMainForm::tr("Cancel"), 0, 1000, &m_parent);
+            m_dialog->setObjectName(QStringLiteral("ExportProgress"));
+            m_dialog->setWindowTitle(TMainForm::tr("Save As Text"));
+            m_dialog->setMinimumDuration(0);
+            m_dialog->setAutoClose(false);
+            m_dialog->setAutoReset(false);
+            QObject::connect(
+                m_dialog.get(), &QDialog::rejected, m_dialog.get(), &QProgressDialog::cancel);
+            m_dialog->show();
+            m_pump.letThrough(m_dialog.get());
+        }
+        m_dialog->setValue(total > 0 ? int(done * 1000 / total) : 0);
+    }
+
+    QWidget &m_parent;
+    bool m_stopped = false;
+    QPointer<QWidget> m_closing;
+    std::unique_ptr<QProgressDialog> m_dialog;
+    ProgressPump m_pump; // goes first, while the dialog still stands
+};
+
+} // namespace
+
+document::FormatChoice rememberedChoice(
+    const settings::RecentFormats &recent, const QString &fileName)
+{
+    document::FormatChoice choice;
+    if (const auto entry = recent.find(pathKey(fileName))) {
+        document::readEncodingChoice(entry->encoding, choice);
+        document::readRecordsChoice(entry->records, choice);
+    }
+    return choice;
+}
+
+settings::RecentFormat recentFormat(const document::FormatChoice &choice, const QString &fileName)
+{
+    return { document::encodingChoiceKey(choice.encoding),
+        document::recordsChoiceKey(choice.records), pathKey(fileName) };
+}
+
+// The file opens again at once with the choice, which is kept for it; the choice it was opened
+// with is the one offered.
+void TMainForm::ReportFormat1Click()
+{
+    if (m_openedFile.isEmpty())
+        return;
+    document::FormatChoice choice = m_openedChoice;
+    if (!m_dialogs.reportFormat(this, choice))
+        return;
+    // Kept only once the file opened with it: one that no longer opens keeps its old choice.
+    const QString file = m_openedFile;
+    openWithChoice(file, choice);
+    m_recentFormats.remember(recentFormat(choice, file));
+}
+
+void TMainForm::SaveAsText1Click()
+{
+    const auto document = Memo1->document();
+    if (!document)
+        return;
+    const QFileInfo source(m_openedFile);
+    const std::optional<QString> target = m_dialogs.saveTextFile(
+        this, source.dir().filePath(source.completeBaseName() + QStringLiteral(".txt")));
+    if (!target)
+        return;
+    WaitCursor wait;
+    QPointer<QWidget> closing;
+    try {
+        ExportProgressWindow progress(*this);
+        try {
+            document::exportText(
+                *document, toFsPath(*target), [&progress](std::uint64_t done, std::uint64_t total) {
+                    progress.step(done, total);
+                });
+        } catch (const ExportStopped &) {
+            closing = progress.closing();
+            throw;
+        }
+    } catch (const ExportStopped &) {
+        // The file that was there is as it was; only the window the user asked to close goes,
+        // as it would have.
+        setPanelText(0, tr("Saving cancelled."));
+        if (closing)
+            closing->close();
+        return;
+    }
+    setPanelText(0, tr("Saved as text."));
+}
+
+} // namespace tarnelle::ui
