@@ -86,6 +86,10 @@ TEST(Detect, FindsEachLayoutAndCodePage)
     const std::vector<std::string> report = sampleReport();
     const std::vector<std::string> plain = sampleReport(150, false);
     const std::vector<std::string> longReport = sampleReport(1200); // past both samples
+    // Brackets only near the end: the last 64 KB count as much as the first.
+    std::vector<std::string> bracketsAtTheEnd = sampleReport(1150, false);
+    for (const std::string &line : sampleReport(50))
+        bracketsAtTheEnd.push_back(line);
     struct Case
     {
         const char *name;
@@ -116,7 +120,19 @@ TEST(Detect, FindsEachLayoutAndCodePage)
             "EBCDIC 1047 \u00B7 VB \u00B7 ASA (swapped)" },
         { "ASCII VB", variableRecords(report, Encoding::Windows1252),
             "UTF-8 \u00B7 VB \u00B7 ASA (RDW)" },
-        { "three records, all checked", variableRecords(cut(report, 3), Encoding::Ibm037),
+        { "a stray line end",
+            [&] {
+                std::string bytes = fixedRecords(longReport, 133, Encoding::Ibm037);
+                bytes[500] = '\x25';
+                return bytes;
+            }(),
+            "EBCDIC 037 \u00B7 FB 133 \u00B7 ASA" },
+        { "1047 brackets in the tail", fixedRecords(bracketsAtTheEnd, 133, Encoding::Ibm1047),
+            "EBCDIC 1047 \u00B7 FB 133 \u00B7 ASA" },
+        // Descriptors would be most of these bytes, and are no text.
+        { "short records", variableRecords(cut(report, 3), Encoding::Ibm037),
+            "EBCDIC 037 \u00B7 VB \u00B7 ASA (RDW)" },
+        { "three records, all checked", variableRecords(cut(sampleReport(3), 40), Encoding::Ibm037),
             "EBCDIC 037 \u00B7 VB \u00B7 ASA (RDW)" },
         { "NL lines", ebcdicLines(report, Encoding::Ibm037), "EBCDIC 037 \u00B7 lines \u00B7 ASA" },
         { "LF lines", ebcdicLines(report, Encoding::Ibm1047, "\x25"),
@@ -227,6 +243,17 @@ TEST(Detect, RowsOfEightyWhenNoLengthFits)
         describeAll(detect(encode(text, Encoding::Ibm037))), "EBCDIC 037 \u00B7 FB 80" + message);
     EXPECT_EQ(describeAll(detect(encode(dense + "  ", Encoding::Ibm037))),
         "EBCDIC 037 \u00B7 FB 80" + message);
+    // Three records are too few to find a length by: the fourth start is wanted.
+    std::string dense133 = "1 ";
+    while (dense133.size() < 133)
+        dense133 += "QUARTERLY.STATEMENT.OF.THE.WORLDWIDE.TRUST,KEPT.UP.TO.DATE.EVERY.MORNING.";
+    dense133.resize(133);
+    EXPECT_EQ(
+        describeAll(detect(fixedRecords({ dense133, dense133, dense133 }, 133, Encoding::Ibm037))),
+        "EBCDIC 037 \u00B7 FB 80" + message);
+    EXPECT_EQ(describeAll(detect(
+                  fixedRecords({ dense133, dense133, dense133, dense133 }, 133, Encoding::Ibm037))),
+        "EBCDIC 037 \u00B7 FB 133 \u00B7 ASA");
     // A length too long for four records in the head is never found from the codes.
     std::string record = "1";
     for (std::size_t i = 0; record.size() < 30000; ++i)
@@ -244,6 +271,19 @@ TEST(Detect, TextAndBinaryAreNeverEbcdic)
         state = state * 1103515245 + 12345;
         binary += char(state >> 16);
     }
+    // Addresses with accents and no blanks: by its bytes alone it would pass for EBCDIC. Long
+    // enough that the tail sample starts inside a character.
+    std::string addresses;
+    while (addresses.size() < 160000)
+        addresses += "jos\xC3\xA9@caf\xC3\xA9.fr;andr\xC3\xA9@\xC3\xA9t\xC3\xA9.fr;";
+    std::size_t size = 150000;
+    while (addresses[size - kDetectSampleBytes - 1] != '\xC3')
+        ++size;
+    addresses.resize(size);
+    // Only the line ends tell this one from EBCDIC.
+    std::string mailingList;
+    for (int i = 0; i < 300; ++i)
+        mailingList += "member" + std::to_string(i) + "@lists.example.org\n";
     std::string crlf;
     for (int i = 0; i < 500; ++i)
         crlf += " line " + std::to_string(i) + " of a report\r\n";
@@ -255,6 +295,8 @@ TEST(Detect, TextAndBinaryAreNeverEbcdic)
     const Case cases[] = {
         { "UTF-8 with accents",
             "Caf\xC3\xA9 na\xC3\xAFve \xE2\x82\xAC 12,50\nR\xC3\xA9sum\xC3\xA9\n" },
+        { "UTF-8 that looks like EBCDIC", addresses },
+        { "addresses one a line", mailingList },
         { "CR LF text", crlf },
         { "report as text", "1TITLE\r\n first\r\n0second\r\n1HEADER\r\n last\r\n" },
         { "binary", binary },
@@ -290,6 +332,10 @@ TEST(Detect, WhatTheUserChoseIsKept)
             "EBCDIC 037 \u00B7 FB 266 \u00B7 ASA" },
         // Overprint alone is no report: an ASA file spaces somewhere.
         { "only overprint", withFirstBytes(report037, 133, "\x4E"),
+            { std::nullopt, RecordFormat { RecordFormat::Kind::Fixed, 133 } },
+            "EBCDIC 037 \u00B7 FB 133" },
+        // Writes that never space are no machine-code report either.
+        { "writes without spacing", withFirstBytes(report037, 133, "\x01\x0B"),
             { std::nullopt, RecordFormat { RecordFormat::Kind::Fixed, 133 } },
             "EBCDIC 037 \u00B7 FB 133" },
         { "lines chosen", report037, { std::nullopt, RecordFormat {} },
