@@ -22,9 +22,11 @@ namespace {
 //  - an EBCDIC file has line ends when its sample holds at least one, and one at least every
 //    32 760 bytes (the longest record there is): a stray byte in a record is not a line end;
 //  - fixed length: 133, 132, 121 and 80 first, then 2 to 32 760, the first whose record
-//    starts in the head (at least 4 of them) are all ASA or all machine codes; failing that,
-//    the first of the usual four that divides the size with 90 % of its records ending in a
-//    blank; failing that, rows of 80.
+//    starts in the head (at least 4 of them) are all ASA codes (one at least a blank, "0", "-"
+//    or "1") or all machine codes (one at least X'09', X'11', X'19' or X'8B'); a size the length
+//    does not divide leaves a short last record, which the open reports. Failing that, the
+//    first of the usual four that divides the size with 90 % of its records ending in a blank;
+//    failing that, rows of 80. Of a length past 21 845 the head never holds four starts.
 constexpr std::size_t kCheckedRecords = 8;
 constexpr std::uint32_t kMinDescriptor = 4;
 constexpr std::uint32_t kMinBlockDescriptor = 8; // a block holds at least one record
@@ -167,7 +169,6 @@ public:
         m_total += bytes.size();
     }
 
-    std::uint64_t total() const { return m_total; }
     std::uint64_t count(unsigned char byte) const { return m_count[byte]; }
     std::uint64_t count(unsigned char first, unsigned char last) const
     {
@@ -247,8 +248,8 @@ ByteCounts countRecords(std::string_view head, std::uint64_t fileSize, VariableL
 struct Codes
 {
     std::array<bool, 256> asa {};
-    std::array<bool, 256>
-        asaSpacing {}; // blank, "0", "-", "1": what a real ASA file holds somewhere
+    // Blank, "0", "-", "1": what a real ASA file holds somewhere.
+    std::array<bool, 256> asaSpacing {};
     std::array<bool, 256> machine {};
     std::array<bool, 256> machineWrite {}; // write and space 1, 2, 3; skip to channel 1
     std::array<bool, 256> sequenceDigit {}; // "0" and "1"

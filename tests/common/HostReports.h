@@ -83,6 +83,15 @@ inline std::string variableRecords(const std::vector<std::string> &lines, Encodi
     return bytes;
 }
 
+// Where record `index`'s RDW sits in variableRecords(lines, page) (RDWs or swapped, no blocks).
+inline std::size_t descriptorOffset(const std::vector<std::string> &lines, std::size_t index)
+{
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < index && i < lines.size(); ++i)
+        offset += lines[i].size() + 4;
+    return offset;
+}
+
 // Lines, each followed by `end` (EBCDIC's NL by default; X'25', X'0D25'... as the host wrote).
 inline std::string ebcdicLines(
     const std::vector<std::string> &lines, Encoding page, std::string_view end = "\x15")

@@ -148,15 +148,11 @@ TEST(Detect, FindsEachLayoutAndCodePage)
 
 TEST(Detect, VariableRecordsNeedTheirFirstEightDescriptors)
 {
-    const std::string good = variableRecords(sampleReport(), Encoding::Ibm037);
-    // Where record i's RDW sits, and its bytes made impossible (a non-zero second half).
+    const std::vector<std::string> report = sampleReport();
+    // Record i's RDW made impossible (a non-zero second half).
     const auto broken = [&](std::size_t record) {
-        std::string bytes = good;
-        std::size_t at = 0;
-        for (std::size_t i = 0; i < record; ++i)
-            at += (std::size_t(static_cast<unsigned char>(bytes[at])) << 8
-                | static_cast<unsigned char>(bytes[at + 1]));
-        bytes[at + 3] = '\x01';
+        std::string bytes = variableRecords(report, Encoding::Ibm037);
+        bytes[descriptorOffset(report, record) + 3] = '\x01';
         return bytes;
     };
     EXPECT_NE(detect(broken(5)).format.records.kind, RecordFormat::Kind::Variable);
