@@ -1,16 +1,473 @@
 #include "document/Detect.h"
 
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <optional>
+#include <utility>
+
 namespace tarnelle::document {
+
+namespace {
+
+// The numbers the rules use. They are the first values chosen; every test report and text
+// fixture is told apart with them as they are.
+//  - variable records: the first 8 descriptors (all, if fewer) must hold, each 4 to 32 760
+//    long with its other half zero, none running past the end of the file (or of its block);
+//  - never EBCDIC when the data is valid UTF-8 holding a byte of X'80' or more, or holds more
+//    than one X'0A' or X'0D' per 200 bytes (an X'0D' that starts EBCDIC's X'0D25' or X'0D15'
+//    line end is not counted: those files could otherwise never be found);
+//  - EBCDIC when X'40' outnumbers X'20' more than four to one and at least 60 % of the bytes
+//    are EBCDIC text (X'40', X'4A'-X'7F', X'81'-X'E9', X'F0'-X'F9');
+//  - an EBCDIC file has line ends when its sample holds at least one, and one at least every
+//    32 760 bytes (the longest record there is): a stray byte in a record is not a line end;
+//  - fixed length: 133, 132, 121 and 80 first, then 2 to 32 760, the first whose record
+//    starts in the head (at least 4 of them) are all ASA codes (one at least a blank, "0", "-"
+//    or "1") or all machine codes (one at least X'09', X'11', X'19' or X'8B'); a size the length
+//    does not divide leaves a short last record, which the open reports. Failing that, the
+//    first of the usual four that divides the size with 90 % of its records ending in a blank;
+//    failing that, rows of 80. Of a length past 21 845 the head never holds four starts.
+constexpr std::size_t kCheckedRecords = 8;
+constexpr std::uint32_t kMinDescriptor = 4;
+constexpr std::uint32_t kMinBlockDescriptor = 8; // a block holds at least one record
+constexpr std::uint64_t kBytesPerTextLineEnd = 200;
+constexpr std::uint64_t kEbcdicBlankRatio = 4;
+constexpr std::uint64_t kEbcdicTextPercent = 60;
+constexpr std::uint64_t kBytesPerEbcdicLineEnd = RecordFormat::kMaxRecordLength;
+constexpr std::array<std::uint32_t, 4> kUsualLengths = { 133, 132, 121, 80 };
+constexpr std::uint32_t kMinFixedLength = 2;
+constexpr std::uint64_t kMinRecordStarts = 4;
+constexpr std::uint64_t kBlankEndPercent = 90;
+constexpr std::uint32_t kRowsWithoutLength = 80;
+
+constexpr std::string_view kLengthNotFound = "Record length not found: choose it in Report Format.";
+
+// The length a descriptor word at `at` gives, or nothing when it is not one. The caller has
+// made sure the four bytes are in `bytes`.
+std::optional<std::uint32_t> descriptorLength(
+    std::string_view bytes, std::uint64_t at, bool swapped)
+{
+    const auto byte
+        = [&](std::uint64_t i) { return std::uint32_t(static_cast<unsigned char>(bytes[at + i])); };
+    const std::uint64_t lengthAt = swapped ? 2 : 0;
+    const std::uint64_t zeroAt = swapped ? 0 : 2;
+    if (byte(zeroAt) != 0 || byte(zeroAt + 1) != 0)
+        return std::nullopt;
+    const std::uint32_t length = (byte(lengthAt) << 8) | byte(lengthAt + 1);
+    if (length < kMinDescriptor || length > RecordFormat::kMaxRecordLength)
+        return std::nullopt;
+    return length;
+}
+
+struct Chain
+{
+    std::size_t records = 0; // records whose descriptors were read and held
+    bool broken = false; // a descriptor was not one, or ran past the end of the file or block
+};
+
+// Follows the descriptors from the start of the file as far as `head` shows them, for at most
+// `limit` records, and hands each record's data (offset in the file, length) to `visit`. Every
+// step moves on by at least four bytes and stops where the head ends, so the walk is bounded by
+// the head's size whatever the file size claims.
+template <typename Visit>
+Chain walkRecords(std::string_view head, std::uint64_t fileSize, VariableLayout layout,
+    std::size_t limit, Visit &&visit)
+{
+    Chain chain;
+    const bool swapped = layout == VariableLayout::Swapped;
+    const bool blocked = layout == VariableLayout::Blocked;
+    std::uint64_t at = 0;
+    std::uint64_t blockEnd = 0;
+    while (chain.records < limit && at < fileSize) {
+        const std::uint64_t end = blocked && at < blockEnd ? blockEnd : fileSize;
+        if (at + kMinDescriptor > end) {
+            chain.broken = true;
+            break;
+        }
+        if (at + kMinDescriptor > head.size())
+            break;
+        const std::optional<std::uint32_t> length = descriptorLength(head, at, swapped);
+        if (blocked && at == blockEnd) {
+            if (!length || *length < kMinBlockDescriptor || at + *length > fileSize) {
+                chain.broken = true;
+                break;
+            }
+            blockEnd = at + *length;
+            at += kMinDescriptor;
+            continue;
+        }
+        if (!length || at + *length > end) {
+            chain.broken = true;
+            break;
+        }
+        visit(at + kMinDescriptor, std::uint64_t(*length - kMinDescriptor));
+        at += *length;
+        ++chain.records;
+    }
+    return chain;
+}
+
+// Blocked first: a file with block descriptors also reads as plain RDWs (each block then
+// looks like one record), while plain RDW records hardly ever hold a chain of their own.
+constexpr std::array kLayouts
+    = { VariableLayout::Blocked, VariableLayout::Rdw, VariableLayout::Swapped };
+
+std::optional<VariableLayout> variableLayout(std::string_view head, std::uint64_t fileSize)
+{
+    for (VariableLayout layout : kLayouts) {
+        const Chain chain = walkRecords(
+            head, fileSize, layout, kCheckedRecords, [](std::uint64_t, std::uint64_t) {});
+        if (!chain.broken && chain.records > 0)
+            return layout;
+    }
+    return std::nullopt;
+}
+
+// For a file the user says has variable records: the layout that holds longest.
+VariableLayout closestVariableLayout(std::string_view head, std::uint64_t fileSize)
+{
+    if (const std::optional<VariableLayout> layout = variableLayout(head, fileSize))
+        return *layout;
+    VariableLayout best = VariableLayout::Rdw;
+    std::size_t bestRecords = 0;
+    for (VariableLayout layout : kLayouts) {
+        const Chain chain = walkRecords(
+            head, fileSize, layout, kCheckedRecords, [](std::uint64_t, std::uint64_t) {});
+        if (chain.records > bestRecords) {
+            best = layout;
+            bestRecords = chain.records;
+        }
+    }
+    return best;
+}
+
+// What the code page is judged on.
+class ByteCounts
+{
+public:
+    // `cut` says the piece may begin inside a UTF-8 sequence (the tail sample).
+    void add(std::string_view bytes, bool cut = false)
+    {
+        if (cut) {
+            std::size_t skip = 0;
+            while (skip < bytes.size() && skip < 3
+                && (static_cast<unsigned char>(bytes[skip]) & 0xC0) == 0x80)
+                ++skip;
+            m_tailValidator.feed(bytes.substr(skip));
+        } else {
+            m_validator.feed(bytes);
+        }
+        unsigned char previous = m_last;
+        for (char c : bytes) {
+            const auto byte = static_cast<unsigned char>(c);
+            ++m_count[byte];
+            if (previous == 0x0D && (byte == 0x15 || byte == 0x25))
+                ++m_ebcdicCrPairs;
+            previous = byte;
+        }
+        m_last = previous;
+        m_total += bytes.size();
+    }
+
+    std::uint64_t count(unsigned char byte) const { return m_count[byte]; }
+    std::uint64_t count(unsigned char first, unsigned char last) const
+    {
+        std::uint64_t sum = 0;
+        for (unsigned byte = first; byte <= last; ++byte)
+            sum += m_count[byte];
+        return sum;
+    }
+
+    bool validUtf8WithHighBytes() const
+    {
+        return m_validator.stillValid() && m_tailValidator.stillValid() && count(0x80, 0xFF) > 0;
+    }
+
+    bool isEbcdic() const
+    {
+        if (m_total == 0 || validUtf8WithHighBytes())
+            return false;
+        if ((count(0x0A) + count(0x0D) - m_ebcdicCrPairs) * kBytesPerTextLineEnd > m_total)
+            return false;
+        if (count(0x40) <= kEbcdicBlankRatio * count(0x20))
+            return false;
+        const std::uint64_t text
+            = count(0x40) + count(0x4A, 0x7F) + count(0x81, 0xE9) + count(0xF0, 0xF9);
+        return text * 100 >= kEbcdicTextPercent * m_total;
+    }
+
+    // 1047's brackets sit at X'AD' and X'BD', 037's at X'BA' and X'BB'.
+    Encoding whichEbcdic() const
+    {
+        return count(0xAD) + count(0xBD) > count(0xBA) + count(0xBB) ? Encoding::Ibm1047
+                                                                     : Encoding::Ibm037;
+    }
+
+    bool hasEbcdicLineEnds() const
+    {
+        const std::uint64_t ends = count(0x15) + count(0x25) + count(0x0D) - m_ebcdicCrPairs;
+        return ends > 0 && ends * kBytesPerEbcdicLineEnd >= m_total;
+    }
+
+private:
+    std::array<std::uint64_t, 256> m_count {};
+    std::uint64_t m_total = 0;
+    std::uint64_t m_ebcdicCrPairs = 0;
+    unsigned char m_last = 0;
+    Utf8Validator m_validator;
+    Utf8Validator m_tailValidator;
+};
+
+ByteCounts countSamples(std::string_view head, std::string_view tail, std::uint64_t fileSize)
+{
+    ByteCounts counts;
+    counts.add(head);
+    if (fileSize > head.size()) {
+        // The tail repeats the end of the head when the file is under twice the sample.
+        const std::uint64_t both = std::uint64_t(head.size()) + tail.size();
+        const std::uint64_t overlap = both > fileSize ? both - fileSize : 0;
+        counts.add(tail.substr(std::size_t(std::min<std::uint64_t>(overlap, tail.size()))), true);
+    }
+    return counts;
+}
+
+// The records' data in the head; where records start in the tail is not known.
+ByteCounts countRecords(std::string_view head, std::uint64_t fileSize, VariableLayout layout)
+{
+    ByteCounts counts;
+    walkRecords(head, fileSize, layout, std::numeric_limits<std::size_t>::max(),
+        [&](std::uint64_t at, std::uint64_t length) {
+            if (at < head.size())
+                counts.add(head.substr(std::size_t(at),
+                    std::size_t(std::min<std::uint64_t>(length, head.size() - at))));
+        });
+    return counts;
+}
+
+// The carriage-control codes in the bytes of one encoding.
+struct Codes
+{
+    std::array<bool, 256> asa {};
+    // Blank, "0", "-", "1": what a real ASA file holds somewhere.
+    std::array<bool, 256> asaSpacing {};
+    std::array<bool, 256> machine {};
+    std::array<bool, 256> machineWrite {}; // write and space 1, 2, 3; skip to channel 1
+    std::array<bool, 256> sequenceDigit {}; // "0" and "1"
+    unsigned char blank = ' ';
+
+    explicit Codes(Encoding encoding)
+    {
+        const auto set = [&](std::array<bool, 256> &table, std::string_view ascii) {
+            for (char c : ascii) {
+                if (const std::optional<unsigned char> byte
+                    = encodeCharacter(char32_t(c), encoding))
+                    table[*byte] = true;
+            }
+        };
+        set(asa, " 0-+123456789ABC");
+        set(asaSpacing, " 0-1");
+        set(sequenceDigit, "01");
+        blank = encodeCharacter(U' ', encoding).value_or(' ');
+        // Machine codes are command bytes, the same in every code page. X'5A' (page-mode data)
+        // belongs to such files too.
+        for (unsigned char byte : { 0x01, 0x09, 0x11, 0x19, 0x89, 0x91, 0x99, 0xA1, 0xA9, 0xB1,
+                 0xB9, 0xC1, 0xC9, 0xD1, 0xD9, 0xE1, 0x0B, 0x13, 0x1B, 0x8B, 0x93, 0x9B, 0xA3, 0xAB,
+                 0xB3, 0xBB, 0xC3, 0xCB, 0xD3, 0xDB, 0xE3, 0x03, 0x5A })
+            machine[byte] = true;
+        for (unsigned char byte : { 0x09, 0x11, 0x19, 0x8B })
+            machineWrite[byte] = true;
+    }
+};
+
+// The first bytes of records, taken one by one: all ASA codes, or all machine codes?
+class CodeTally
+{
+public:
+    explicit CodeTally(const Codes &codes)
+        : m_codes(codes)
+    { }
+
+    void add(unsigned char byte)
+    {
+        ++m_starts;
+        m_allAsa = m_allAsa && m_codes.asa[byte];
+        m_asaSpacing = m_asaSpacing || m_codes.asaSpacing[byte];
+        m_allMachine = m_allMachine && m_codes.machine[byte];
+        m_machineWrite = m_machineWrite || m_codes.machineWrite[byte];
+    }
+    bool stillPossible() const { return m_allAsa || m_allMachine; }
+    std::uint64_t starts() const { return m_starts; }
+    bool asa() const { return m_starts > 0 && m_allAsa && m_asaSpacing; }
+    bool machine() const { return m_starts > 0 && m_allMachine && m_machineWrite; }
+
+private:
+    const Codes &m_codes;
+    std::uint64_t m_starts = 0;
+    bool m_allAsa = true;
+    bool m_asaSpacing = false;
+    bool m_allMachine = true;
+    bool m_machineWrite = false;
+};
+
+// The bytes of the head that lie in the file; a file size that says less is believed.
+std::uint64_t visibleBytes(std::string_view head, std::uint64_t fileSize)
+{
+    return std::min<std::uint64_t>(head.size(), fileSize);
+}
+
+bool startsAreCodes(
+    std::string_view head, std::uint64_t fileSize, std::uint32_t length, const Codes &codes)
+{
+    const std::uint64_t visible = visibleBytes(head, fileSize);
+    CodeTally tally(codes);
+    for (std::uint64_t at = 0; at < visible && tally.stillPossible(); at += length)
+        tally.add(static_cast<unsigned char>(head[std::size_t(at)]));
+    return tally.starts() >= kMinRecordStarts && (tally.asa() || tally.machine());
+}
+
+bool mostlyEndsInBlank(
+    std::string_view head, std::uint64_t fileSize, std::uint32_t length, unsigned char blank)
+{
+    const std::uint64_t visible = visibleBytes(head, fileSize);
+    std::uint64_t records = 0;
+    std::uint64_t blankEnds = 0;
+    for (std::uint64_t end = length; end <= visible; end += length) {
+        ++records;
+        blankEnds += static_cast<unsigned char>(head[std::size_t(end - 1)]) == blank ? 1 : 0;
+    }
+    return records > 0 && blankEnds * 100 >= kBlankEndPercent * records;
+}
+
+// The record length of an EBCDIC file without line ends. The long search costs little: a length
+// is dropped at its first record start that is no code, and even a head of nothing but codes
+// reads 64 KB / n bytes for each n, about 64 KB x ln(32 760), under a million reads in all.
+std::uint32_t fixedLength(
+    std::string_view head, std::uint64_t fileSize, const Codes &codes, std::string &problem)
+{
+    for (std::uint32_t length : kUsualLengths) {
+        if (startsAreCodes(head, fileSize, length, codes))
+            return length;
+    }
+    const std::uint64_t visible = visibleBytes(head, fileSize);
+    for (std::uint32_t length = kMinFixedLength;
+         length <= RecordFormat::kMaxRecordLength && (kMinRecordStarts - 1) * length < visible;
+         ++length) {
+        const bool usual
+            = std::find(kUsualLengths.begin(), kUsualLengths.end(), length) != kUsualLengths.end();
+        if (!usual && startsAreCodes(head, fileSize, length, codes))
+            return length;
+    }
+    for (std::uint32_t length : kUsualLengths) {
+        if (fileSize % length == 0 && mostlyEndsInBlank(head, fileSize, length, codes.blank))
+            return length;
+    }
+    problem = kLengthNotFound;
+    return kRowsWithoutLength;
+}
+
+// Where records with data start in the head, first to last; empty records have no code.
+template <typename Visit>
+void recordStarts(
+    std::string_view head, std::uint64_t fileSize, const DocumentFormat &format, Visit &&visit)
+{
+    const std::uint64_t visible = visibleBytes(head, fileSize);
+    switch (format.records.kind) {
+    case RecordFormat::Kind::Fixed:
+        for (std::uint64_t at = 0; format.records.length > 0 && at < visible;
+             at += format.records.length)
+            visit(at, std::min<std::uint64_t>(format.records.length, visible - at));
+        break;
+    case RecordFormat::Kind::Variable:
+        walkRecords(head, fileSize, format.variable, std::numeric_limits<std::size_t>::max(),
+            [&](std::uint64_t at, std::uint64_t length) {
+                if (length > 0 && at < visible)
+                    visit(at, std::min<std::uint64_t>(length, visible - at));
+            });
+        break;
+    case RecordFormat::Kind::Lines: {
+        // X'15', X'25', X'0D', X'0D25' and X'0D15' end EBCDIC lines.
+        const auto isEnd = [](char c) { return c == '\x15' || c == '\x25' || c == '\x0D'; };
+        std::uint64_t start = 0;
+        for (std::uint64_t at = 0; at <= visible; ++at) {
+            if (at < visible && !isEnd(head[std::size_t(at)]))
+                continue;
+            if (at > start)
+                visit(start, at - start);
+            if (at + 1 < visible && head[std::size_t(at)] == '\x0D'
+                && (head[std::size_t(at + 1)] == '\x15' || head[std::size_t(at + 1)] == '\x25'))
+                ++at;
+            start = at + 1;
+        }
+        break;
+    }
+    }
+}
+
+CarriageControl carriageControl(
+    std::string_view head, std::uint64_t fileSize, const DocumentFormat &format)
+{
+    const Codes codes(format.encoding);
+    CodeTally tally(codes);
+    // A program listing numbers its lines in the first columns: "00010000" is no ASA code.
+    bool first = true;
+    bool sequenceNumbers = false;
+    recordStarts(head, fileSize, format, [&](std::uint64_t at, std::uint64_t length) {
+        if (std::exchange(first, false) && length >= 4) {
+            sequenceNumbers = true;
+            for (std::uint64_t i = 0; i < 4; ++i)
+                sequenceNumbers = sequenceNumbers
+                    && codes.sequenceDigit[static_cast<unsigned char>(head[std::size_t(at + i)])];
+        }
+        if (tally.stillPossible())
+            tally.add(static_cast<unsigned char>(head[std::size_t(at)]));
+    });
+    if (tally.asa() && !sequenceNumbers)
+        return CarriageControl::Asa;
+    if (tally.machine())
+        return CarriageControl::Machine;
+    return CarriageControl::None;
+}
+
+} // namespace
 
 Detection detectFormat(std::string_view head, std::string_view tail, std::uint64_t fileSize,
     const FormatChoice &choice)
 {
-    (void)head;
-    (void)tail;
-    (void)fileSize;
+    head = head.substr(0, kDetectSampleBytes);
+    if (tail.size() > kDetectSampleBytes)
+        tail = tail.substr(tail.size() - kDetectSampleBytes);
+
     Detection found;
-    found.format.encoding = choice.encoding.value_or(Encoding::Utf8);
-    found.format.records = choice.records.value_or(RecordFormat {});
+    DocumentFormat &format = found.format;
+
+    std::optional<VariableLayout> variable;
+    if (!choice.records)
+        variable = variableLayout(head, fileSize);
+    else if (choice.records->kind == RecordFormat::Kind::Variable)
+        variable = closestVariableLayout(head, fileSize);
+    if (variable) {
+        format.records.kind = RecordFormat::Kind::Variable;
+        format.variable = *variable;
+    }
+
+    const ByteCounts counts
+        = variable ? countRecords(head, fileSize, *variable) : countSamples(head, tail, fileSize);
+    if (choice.encoding)
+        format.encoding = *choice.encoding;
+    else if (counts.isEbcdic())
+        format.encoding = counts.whichEbcdic();
+    else
+        format.encoding = Encoding::Utf8; // a text file: the whole file decides, as it is read
+
+    if (choice.records) {
+        format.records = *choice.records;
+    } else if (!variable && isEbcdic(format.encoding) && !counts.hasEbcdicLineEnds()) {
+        format.records.kind = RecordFormat::Kind::Fixed;
+        format.records.length = fixedLength(head, fileSize, Codes(format.encoding), found.problem);
+    }
+
+    if (format.fromHost())
+        format.control = carriageControl(head, fileSize, format);
     return found;
 }
 
