@@ -175,34 +175,30 @@ Descriptor readDescriptor(const unsigned char *bytes, VariableLayout layout)
     return { bigEndian16(bytes), bigEndian16(bytes + 2) };
 }
 
-// True when the first records of `head` (at most 8) follow `layout` without a fault.
-bool firstRecordsFit(std::string_view head, std::uint64_t fileSize, VariableLayout layout)
+// True when the file starts as `layout` says: with a block descriptor whose block its record
+// descriptors fill (as far as the sample shows), or with a valid record descriptor.
+bool layoutFits(std::string_view head, std::uint64_t fileSize, VariableLayout layout)
 {
     const auto *bytes = reinterpret_cast<const unsigned char *>(head.data());
-    const std::uint64_t end = std::min<std::uint64_t>(fileSize, head.size());
-    std::uint64_t at = 0;
-    std::uint64_t blockEnd = 0;
-    int records = 0;
-    while (records < 8 && at < fileSize) {
-        if (at + 4 > end)
-            return records > 0; // the sample ends; what it held was good
+    if (head.size() < 4)
+        return false;
+    const Descriptor first = readDescriptor(bytes, layout);
+    if (first.length < 4 || first.rest != 0 || first.length > fileSize)
+        return false;
+    if (layout != VariableLayout::Blocked)
+        return first.length <= RecordFormat::kMaxRecordLength;
+    const std::uint64_t blockEnd = first.length;
+    if (blockEnd < 8)
+        return false;
+    std::uint64_t at = 4;
+    while (at < blockEnd && at + 4 <= head.size()) {
         const Descriptor d = readDescriptor(bytes + at, layout);
-        if (d.length < 4 || d.rest != 0 || at + d.length > fileSize)
-            return false;
-        if (layout == VariableLayout::Blocked && at == blockEnd) {
-            if (d.length < 8)
-                return false;
-            blockEnd = at + d.length;
-            at += 4;
-            continue;
-        }
-        if (d.length > RecordFormat::kMaxRecordLength
-            || (layout == VariableLayout::Blocked && at + d.length > blockEnd))
+        if (d.length < 4 || d.rest != 0 || d.length > RecordFormat::kMaxRecordLength
+            || at + d.length > blockEnd)
             return false;
         at += d.length;
-        ++records;
     }
-    return records > 0 && (layout != VariableLayout::Blocked || at == blockEnd || records == 8);
+    return true;
 }
 
 // The layout of a file the user said holds variable records: a block descriptor first, as it
@@ -211,7 +207,7 @@ VariableLayout findLayout(std::string_view head, std::uint64_t fileSize)
 {
     for (const VariableLayout layout :
         { VariableLayout::Blocked, VariableLayout::Rdw, VariableLayout::Swapped })
-        if (firstRecordsFit(head, fileSize, layout))
+        if (layoutFits(head, fileSize, layout))
             return layout;
     return VariableLayout::Rdw;
 }
@@ -274,6 +270,11 @@ private:
                 describe(what) + " gives a length of " + std::to_string(d.length) + ", under 4.");
             return;
         }
+        if (!isBlock && d.length > RecordFormat::kMaxRecordLength) {
+            breakAt(describe(what) + " gives a length of " + std::to_string(d.length)
+                + ", over 32760.");
+            return;
+        }
         if (m_next + d.length > fileSize) {
             breakAt(describe(what) + " gives a length of " + std::to_string(d.length)
                 + ", past the end of the file.");
@@ -282,11 +283,6 @@ private:
         if (isBlock) {
             m_blockEnd = m_next + d.length;
             m_next += 4;
-            return;
-        }
-        if (d.length > RecordFormat::kMaxRecordLength) {
-            breakAt(describe(what) + " gives a length of " + std::to_string(d.length)
-                + ", over 32760.");
             return;
         }
         if (m_layout == VariableLayout::Blocked && m_next + d.length > m_blockEnd) {
