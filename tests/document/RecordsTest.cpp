@@ -91,6 +91,7 @@ struct Layout
 std::vector<std::string> inEbcdic(const std::vector<std::string> &ascii)
 {
     std::vector<std::string> bytes;
+    bytes.reserve(ascii.size());
     for (const std::string &text : ascii)
         bytes.push_back(ebcdic(text));
     return bytes;
