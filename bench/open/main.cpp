@@ -231,8 +231,9 @@ void benchLongLine(const QString &path, const QString &settingsPath)
 }
 
 // The same report as text, as EBCDIC FB-133 and as EBCDIC VB, each opened as a document in the
-// format the window would be told (the text as found): the time of the open and the memory it
-// takes, the runs alternating between the three files so the page cache and the machine treat
+// format the window would be told (the text as found): the time of the open and the memory its
+// index takes (the resident size says little here: the allocator keeps what an earlier open
+// freed), the runs alternating between the three files so the page cache and the machine treat
 // them alike.
 int benchHostOpen(long lines, int runs)
 {
@@ -249,7 +250,6 @@ int benchHostOpen(long lines, int runs)
         FormatChoice choice;
         fs::path path;
         std::vector<double> seconds;
-        double peakMb = 0;
         std::size_t count = 0;
         std::size_t indexBytes = 0;
         std::uint64_t size = 0;
@@ -272,12 +272,9 @@ int benchHostOpen(long lines, int runs)
     }
     for (int run = 0; run < runs; ++run) {
         for (Report &report : reports) {
-            resetPeak();
-            const long before = memoryNow().rssKb;
             const auto start = std::chrono::steady_clock::now();
             const auto document = Document::open(report.path, report.choice);
             report.seconds.push_back(secondsSince(start));
-            report.peakMb = std::max(report.peakMb, mb(memoryNow().peakKb - before));
             report.count = document->lineCount();
             report.indexBytes = document->indexBytes();
             report.size = document->fileSize();
@@ -286,9 +283,9 @@ int benchHostOpen(long lines, int runs)
     const double text = median(reports[0].seconds);
     for (const Report &report : reports) {
         std::printf("%-18s %.2f GB, %zu records: open median %.3f s of %d (%.2fx text), "
-                    "peak +%.1f MiB, index %.1f MiB\n",
+                    "index %.1f MiB\n",
             hostLayoutName(report.layout), report.size / 1e9, report.count, median(report.seconds),
-            runs, median(report.seconds) / text, report.peakMb, report.indexBytes / 1048576.0);
+            runs, median(report.seconds) / text, report.indexBytes / 1048576.0);
     }
     std::error_code ignored;
     fs::remove_all(dir, ignored);
