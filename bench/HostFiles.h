@@ -1,7 +1,7 @@
 #pragma once
 
 // The account report of BenchSupport.h as a host writes it: EBCDIC 037 in fixed records of 133
-// bytes (FB-133), or in variable records each led by an RDW (VB), with no line ends. The same
+// bytes (FB-133), in variable records each led by an RDW (VB), or as lines ended by NL. The same
 // lines as writeAccountReport's text, so opening or searching either costs the same work.
 
 #include "BenchSupport.h"
@@ -15,13 +15,15 @@
 
 namespace tarnelle::bench {
 
-enum class HostLayout { Text, Fixed133, Variable };
+enum class HostLayout { Text, EbcdicLines, Fixed133, Variable };
 
 inline const char *hostLayoutName(HostLayout layout)
 {
     switch (layout) {
     case HostLayout::Text:
         return "text, CR LF";
+    case HostLayout::EbcdicLines:
+        return "EBCDIC 037 NL";
     case HostLayout::Fixed133:
         return "EBCDIC 037 FB-133";
     case HostLayout::Variable:
@@ -61,6 +63,8 @@ inline bool writeHostReport(const std::string &path, long lines, HostLayout layo
             block.append(rdw, 4);
         }
         block += line;
+        if (layout == HostLayout::EbcdicLines)
+            block += '\x15';
         if (block.size() > (std::size_t(4) << 20)) {
             out.write(block.data(), static_cast<std::streamsize>(block.size()));
             block.clear();

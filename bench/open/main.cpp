@@ -256,6 +256,7 @@ int benchHostOpen(long lines, int runs)
     };
     std::vector<Report> reports {
         { HostLayout::Text, {}, dir / "report.txt", {} },
+        { HostLayout::EbcdicLines, { Encoding::Ibm037, RecordFormat {} }, dir / "report.nl", {} },
         { HostLayout::Fixed133,
             { Encoding::Ibm037, RecordFormat { RecordFormat::Kind::Fixed, 133 } },
             dir / "report.fb", {} },
