@@ -277,6 +277,44 @@ TEST_F(RecordsTest, LongRecordsAreCutForTheViewAndReadWhole)
     }
 }
 
+// Fixed records need no pass over the file, but one in a text encoding nobody chose is read
+// whole to tell UTF-8 from Windows-1252, as a text file is; progress reaches the end either way.
+TEST_F(RecordsTest, EncodingOfRecordsIsDecidedAsForTextUnlessChosen)
+{
+    const RecordFormat fixed4 { RecordFormat::Kind::Fixed, 4 };
+    const RecordFormat variable { RecordFormat::Kind::Variable, 0 };
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+        FormatChoice choice;
+        Encoding expected;
+    };
+    const std::vector<Case> cases {
+        { "fixed, UTF-8",
+            "AB\xC3\xA9"
+            "CDEF",
+            { std::nullopt, fixed4 }, Encoding::Utf8 },
+        { "fixed, not UTF-8", "ABC\xE9", { std::nullopt, fixed4 }, Encoding::Windows1252 },
+        { "fixed, chosen", "AB\xC3\xA9", { Encoding::Windows1252, fixed4 }, Encoding::Windows1252 },
+        { "fixed, EBCDIC", ebcdic("ABCD"), { Encoding::Ibm1047, fixed4 }, Encoding::Ibm1047 },
+        { "variable, EBCDIC", record(ebcdic("AB")), { Encoding::Ibm500, variable },
+            Encoding::Ibm500 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint64_t reached = 0;
+        const auto document = Document::open(
+            write("enc", c.bytes), c.choice, [&](std::uint64_t done, std::uint64_t total) {
+                EXPECT_EQ(total, c.bytes.size());
+                reached = done;
+            });
+        EXPECT_EQ(document->encoding(), c.expected);
+        EXPECT_EQ(document->format().encoding, c.expected);
+        EXPECT_EQ(reached, c.bytes.size());
+    }
+}
+
 TEST_F(RecordsTest, RecordFilesAreReopenedRatherThanFollowedWhenTheyGrow)
 {
     const fs::path path = write("grows.fb", ebcdic("ONE  TWO  "));
