@@ -1,5 +1,6 @@
 #include "document/Document.h"
 
+#include "document/Detect.h"
 #include "document/File.h"
 
 #include <algorithm>
@@ -7,9 +8,19 @@
 
 namespace tarnelle::document {
 
+namespace {
+
+// EBCDIC's line ends: NL and LF end a line alone, and after a CR.
+constexpr char kEbcdicCr = 0x0D;
+constexpr char kEbcdicLf = 0x25;
+constexpr char kEbcdicNl = 0x15;
+
+} // namespace
+
 // Builds the line index from the file's blocks, in order. Line ends are found with memchr, which
 // runs far faster than a byte loop over report-sized lines; the next CR and the next LF are
-// remembered so each byte is looked at about once.
+// remembered so each byte is looked at about once. EBCDIC text has a second line feed, NL, which
+// is looked for the same way.
 class Document::Indexer
 {
 public:
@@ -18,47 +29,15 @@ public:
     explicit Indexer(Document &document, std::uint64_t lineStart = 0)
         : m_document(document)
         , m_lineStart(lineStart)
+        , m_ebcdic(isEbcdic(document.m_encoding))
     { }
 
     void feed(const char *block, std::size_t size, std::uint64_t base)
     {
-        std::size_t pos = 0;
-        if (m_pendingCr) {
-            // The previous block ended in a CR: it and this block's LF are one line end.
-            m_pendingCr = false;
-            if (size > 0 && block[0] == '\n') {
-                endLine(base + 1, 2);
-                pos = 1;
-            } else {
-                endLine(base, 1);
-            }
-        }
-        const char *end = block + size;
-        const char *nextCr = find(block + pos, end, '\r');
-        const char *nextLf = find(block + pos, end, '\n');
-        while (true) {
-            const char *hit = std::min(nextCr, nextLf);
-            if (hit == end)
-                break;
-            const std::uint64_t at = base + static_cast<std::uint64_t>(hit - block);
-            if (hit == nextLf) {
-                endLine(at + 1, 1);
-                nextLf = find(hit + 1, end, '\n');
-                continue;
-            }
-            if (hit + 1 == end) {
-                m_pendingCr = true;
-                break;
-            }
-            if (hit[1] == '\n') {
-                endLine(at + 2, 2);
-                nextLf = find(hit + 2, end, '\n');
-                nextCr = find(hit + 2, end, '\r');
-            } else {
-                endLine(at + 1, 1);
-                nextCr = find(hit + 1, end, '\r');
-            }
-        }
+        if (m_ebcdic)
+            feedBytes<true>(block, size, base);
+        else
+            feedBytes<false>(block, size, base);
     }
 
     void finish(std::uint64_t fileSize)
@@ -72,6 +51,65 @@ public:
     }
 
 private:
+    template <bool Ebcdic> static bool isFeed(char byte)
+    {
+        if constexpr (Ebcdic)
+            return byte == kEbcdicLf || byte == kEbcdicNl;
+        else
+            return byte == '\n';
+    }
+
+    template <bool Ebcdic> void feedBytes(const char *block, std::size_t size, std::uint64_t base)
+    {
+        constexpr char cr = Ebcdic ? kEbcdicCr : '\r';
+        constexpr char lf = Ebcdic ? kEbcdicLf : '\n';
+        std::size_t pos = 0;
+        if (m_pendingCr) {
+            // The previous block ended in a CR: it and this block's LF are one line end.
+            m_pendingCr = false;
+            if (size > 0 && isFeed<Ebcdic>(block[0])) {
+                endLine(base + 1, 2);
+                pos = 1;
+            } else {
+                endLine(base, 1);
+            }
+        }
+        const char *end = block + size;
+        const char *nextCr = find(block + pos, end, cr);
+        const char *nextLf = find(block + pos, end, lf);
+        const char *nextNl = Ebcdic ? find(block + pos, end, kEbcdicNl) : end;
+        while (true) {
+            const char *feedHit = Ebcdic ? std::min(nextLf, nextNl) : nextLf;
+            const char *hit = std::min(nextCr, feedHit);
+            if (hit == end)
+                break;
+            const std::uint64_t at = base + static_cast<std::uint64_t>(hit - block);
+            if (hit == feedHit) {
+                endLine(at + 1, 1);
+                if (Ebcdic && hit == nextNl)
+                    nextNl = find(hit + 1, end, kEbcdicNl);
+                else
+                    nextLf = find(hit + 1, end, lf);
+                continue;
+            }
+            if (hit + 1 == end) {
+                m_pendingCr = true;
+                break;
+            }
+            if (isFeed<Ebcdic>(hit[1])) {
+                endLine(at + 2, 2);
+                if (Ebcdic && hit[1] == kEbcdicNl)
+                    nextNl = find(hit + 2, end, kEbcdicNl);
+                else
+                    nextLf = find(hit + 2, end, lf);
+                nextCr = find(hit + 2, end, cr);
+            } else {
+                endLine(at + 1, 1);
+                nextCr = find(hit + 1, end, cr);
+            }
+        }
+    }
+
     static const char *find(const char *from, const char *end, char byte)
     {
         if (from >= end)
@@ -101,6 +139,7 @@ private:
     Document &m_document;
     std::uint64_t m_lineStart = 0;
     bool m_pendingCr = false;
+    bool m_ebcdic = false;
 };
 
 Document::Document(std::unique_ptr<File> file)
@@ -115,52 +154,333 @@ std::shared_ptr<Document> Document::open(
     return open(path, FormatChoice {}, progress, blockSize);
 }
 
+namespace {
+
+std::uint32_t bigEndian16(const unsigned char *bytes)
+{
+    return std::uint32_t(bytes[0]) << 8 | bytes[1];
+}
+
+// The length a descriptor gives, and its other half, which must be zero.
+struct Descriptor
+{
+    std::uint32_t length = 0;
+    std::uint32_t rest = 0;
+};
+
+Descriptor readDescriptor(const unsigned char *bytes, VariableLayout layout)
+{
+    if (layout == VariableLayout::Swapped)
+        return { bigEndian16(bytes + 2), bigEndian16(bytes) };
+    return { bigEndian16(bytes), bigEndian16(bytes + 2) };
+}
+
+// True when the file starts as `layout` says: with a block descriptor whose block its record
+// descriptors fill (as far as the sample shows), or with a valid record descriptor.
+bool layoutFits(std::string_view head, std::uint64_t fileSize, VariableLayout layout)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(head.data());
+    if (head.size() < 4)
+        return false;
+    const Descriptor first = readDescriptor(bytes, layout);
+    if (first.length < 4 || first.rest != 0 || first.length > fileSize)
+        return false;
+    if (layout != VariableLayout::Blocked)
+        return first.length <= RecordFormat::kMaxRecordLength;
+    const std::uint64_t blockEnd = first.length;
+    if (blockEnd < 8)
+        return false;
+    std::uint64_t at = 4;
+    while (at < blockEnd && at + 4 <= head.size()) {
+        const Descriptor d = readDescriptor(bytes + at, layout);
+        if (d.length < 4 || d.rest != 0 || d.length > RecordFormat::kMaxRecordLength
+            || at + d.length > blockEnd)
+            return false;
+        at += d.length;
+    }
+    return true;
+}
+
+// The layout of a file the user said holds variable records: a block descriptor first, as it
+// also looks like a record descriptor holding the whole block.
+VariableLayout findLayout(std::string_view head, std::uint64_t fileSize)
+{
+    for (const VariableLayout layout :
+        { VariableLayout::Blocked, VariableLayout::Rdw, VariableLayout::Swapped })
+        if (layoutFits(head, fileSize, layout))
+            return layout;
+    return VariableLayout::Rdw;
+}
+
+} // namespace
+
+// Builds the index of variable records in one pass over the file's blocks: only the descriptors
+// are looked at, and each record goes into the same anchors and spans as a line, its descriptors
+// counted in its span so record starts stay a sum of spans. From a descriptor that breaks the
+// chain on, the rest of the file becomes rows of kRawRowBytes.
+class Document::RecordIndexer
+{
+public:
+    RecordIndexer(Document &document, VariableLayout layout)
+        : m_document(document)
+        , m_layout(layout)
+    { }
+
+    void feed(const char *block, std::size_t size, std::uint64_t base)
+    {
+        const std::uint64_t end = base + size;
+        while (!m_broken && m_next < end) {
+            while (m_have < 4 && m_next + m_have < end) {
+                m_descriptor[m_have] = static_cast<unsigned char>(block[m_next + m_have - base]);
+                ++m_have;
+            }
+            if (m_have < 4)
+                return; // the descriptor goes on in the next block
+            m_have = 0;
+            take(readDescriptor(m_descriptor.data(), m_layout));
+        }
+    }
+
+    void finish()
+    {
+        const std::uint64_t fileSize = m_document.m_fileSize;
+        if (!m_broken && m_next < fileSize)
+            breakAt(describe("record") + " is cut off by the end of the file.");
+        if (!m_broken)
+            return;
+        for (std::uint64_t at = m_stretch; at < fileSize; at += kRawRowBytes)
+            add(std::min<std::uint64_t>(kRawRowBytes, fileSize - at), 0);
+    }
+
+private:
+    void take(Descriptor d)
+    {
+        const std::uint64_t fileSize = m_document.m_fileSize;
+        const bool isBlock = m_layout == VariableLayout::Blocked && m_next == m_blockEnd;
+        const char *what = isBlock ? "block" : "record";
+        if (d.rest != 0) {
+            breakAt(describe(what)
+                + (m_layout == VariableLayout::Swapped
+                        ? " has non-zero bytes 1-2."
+                        : " has non-zero bytes 3-4 (a spanned record segment, not supported)."));
+            return;
+        }
+        if (d.length < 4) {
+            breakAt(
+                describe(what) + " gives a length of " + std::to_string(d.length) + ", under 4.");
+            return;
+        }
+        if (!isBlock && d.length > RecordFormat::kMaxRecordLength) {
+            breakAt(describe(what) + " gives a length of " + std::to_string(d.length)
+                + ", over 32760.");
+            return;
+        }
+        if (m_next + d.length > fileSize) {
+            breakAt(describe(what) + " gives a length of " + std::to_string(d.length)
+                + ", past the end of the file.");
+            return;
+        }
+        if (isBlock) {
+            m_blockEnd = m_next + d.length;
+            m_next += 4;
+            return;
+        }
+        if (m_layout == VariableLayout::Blocked && m_next + d.length > m_blockEnd) {
+            breakAt(describe(what) + " gives a length of " + std::to_string(d.length)
+                + ", past the end of its block.");
+            return;
+        }
+        const std::uint64_t head = m_next + 4 - m_stretch;
+        m_next += d.length;
+        add(m_next - m_stretch, head);
+        m_document.m_longestLineBytes
+            = std::max<std::uint64_t>(m_document.m_longestLineBytes, d.length - 4);
+    }
+
+    std::string describe(const char *what) const
+    {
+        return "\"" + displayName(m_document.path()) + "\": the " + what + " descriptor at offset "
+            + std::to_string(m_next);
+    }
+
+    void breakAt(std::string problem)
+    {
+        m_broken = true;
+        m_document.m_rawFrom = m_document.m_lineCount;
+        m_document.m_problem = std::move(problem);
+        m_document.m_longestLineBytes
+            = std::max<std::uint64_t>(m_document.m_longestLineBytes, kRawRowBytes);
+    }
+
+    // A record, or a raw row, of `span` bytes from m_stretch, its text after `head` bytes.
+    void add(std::uint64_t span, std::uint64_t head)
+    {
+        Document &d = m_document;
+        if (d.m_lineCount % kAnchorEvery == 0)
+            d.m_anchors.push_back(m_stretch);
+        if (span >= kLongSpan) {
+            d.m_spans.push_back(kLongSpan);
+            d.m_longSpans.emplace_back(d.m_lineCount, span);
+        } else {
+            d.m_spans.push_back(static_cast<std::uint16_t>(span));
+        }
+        if (head != 4 && !m_broken)
+            d.m_heads.emplace_back(d.m_lineCount, static_cast<std::uint32_t>(head));
+        ++d.m_lineCount;
+        m_stretch += span;
+    }
+
+    Document &m_document;
+    VariableLayout m_layout;
+    std::uint64_t m_next = 0; // where the next descriptor starts
+    std::uint64_t m_stretch = 0; // where the next record's stretch starts
+    std::uint64_t m_blockEnd = 0;
+    std::array<unsigned char, 4> m_descriptor {};
+    std::size_t m_have = 0;
+    bool m_broken = false;
+};
+
 std::shared_ptr<Document> Document::open(const std::filesystem::path &path,
     const FormatChoice &choice, const LoadProgress &progress, std::size_t blockSize)
 {
     blockSize = std::max<std::size_t>(blockSize, 1);
     std::shared_ptr<Document> document(new Document(std::make_unique<File>(path)));
-    const File &file = *document->m_file;
+    Document &d = *document;
+    const File &file = *d.m_file;
     const FileStamp opened = file.stamp();
-    document->m_fileSize = opened.size;
-    document->m_modifiedNs = opened.modifiedNs;
+    d.m_fileSize = opened.size;
+    d.m_modifiedNs = opened.modifiedNs;
 
-    file.adviseSequential();
-    const std::size_t bufferSize = static_cast<std::size_t>(
-        std::min<std::uint64_t>(blockSize, std::max<std::uint64_t>(opened.size, 1)));
-    std::unique_ptr<char[]> buffer(new char[bufferSize]);
-    Indexer indexer(*document);
+    std::string head(
+        static_cast<std::size_t>(std::min<std::uint64_t>(kDetectSampleBytes, opened.size)), '\0');
+    if (file.readAt(0, head.data(), head.size()) < head.size())
+        throw FileChangedError(path);
+    std::string tail;
+    const std::uint64_t tailFrom
+        = opened.size - std::min<std::uint64_t>(kDetectSampleBytes, opened.size);
+    if (tailFrom < head.size()) {
+        tail = head.substr(static_cast<std::size_t>(tailFrom));
+    } else {
+        tail.resize(static_cast<std::size_t>(opened.size - tailFrom));
+        if (file.readAt(tailFrom, tail.data(), tail.size()) < tail.size())
+            throw FileChangedError(path);
+    }
+    const Detection found = detectFormat(head, tail, opened.size, choice);
+    DocumentFormat format = found.format;
+    if (choice.encoding)
+        format.encoding = *choice.encoding;
+    if (choice.records)
+        format.records = *choice.records;
+    if (format.records.kind == RecordFormat::Kind::Fixed)
+        format.records.length
+            = std::clamp<std::uint32_t>(format.records.length, 1, RecordFormat::kMaxRecordLength);
+    if (choice.records && choice.records->kind == RecordFormat::Kind::Variable)
+        format.variable = findLayout(head, opened.size);
+    d.m_problem = found.problem;
+    d.m_format = format;
+
+    // A file in a text encoding is UTF-8 only if all of it is, unless the user said which.
+    const bool decide = !choice.encoding && !isEbcdic(format.encoding);
+    d.m_encoding = decide ? Encoding::Utf8 : format.encoding;
     Utf8Validator utf8;
+    file.adviseSequential();
+    switch (format.records.kind) {
+    case RecordFormat::Kind::Lines:
+        d.indexLines(blockSize, progress, isEbcdic(d.m_encoding) ? nullptr : &utf8);
+        d.m_ascii = utf8.allAscii();
+        break;
+    case RecordFormat::Kind::Fixed:
+        d.indexFixed(blockSize, progress, decide ? &utf8 : nullptr);
+        d.m_ascii = decide && utf8.allAscii();
+        break;
+    case RecordFormat::Kind::Variable:
+        d.indexVariable(blockSize, progress);
+        d.m_ascii = false;
+        break;
+    }
+    if (decide)
+        d.m_encoding = utf8.finish() ? Encoding::Utf8 : Encoding::Windows1252;
+    d.m_format.encoding = d.m_encoding;
+    // Trimming copies the array, so only when the reserve guessed far too high.
+    if (d.m_spans.capacity() > d.m_spans.size() + d.m_spans.size() / 4) {
+        d.m_anchors.shrink_to_fit();
+        d.m_spans.shrink_to_fit();
+    }
+    d.m_longSpans.shrink_to_fit();
+    d.m_heads.shrink_to_fit();
+    d.takeSamples();
+    return document;
+}
+
+// Reads the whole file once, in order, handing each block to `feed`.
+template <typename Feed>
+void Document::readThrough(std::size_t blockSize, const LoadProgress &progress, Feed &&feed)
+{
+    const std::uint64_t size = m_fileSize;
+    const std::size_t bufferSize = static_cast<std::size_t>(
+        std::min<std::uint64_t>(blockSize, std::max<std::uint64_t>(size, 1)));
+    std::unique_ptr<char[]> buffer(new char[bufferSize]);
     std::uint64_t done = 0;
     if (progress)
-        progress(0, opened.size);
-    while (done < opened.size) {
+        progress(0, size);
+    while (done < size) {
         const std::size_t want
-            = static_cast<std::size_t>(std::min<std::uint64_t>(bufferSize, opened.size - done));
-        const std::size_t got = file.readAt(done, buffer.get(), want);
+            = static_cast<std::size_t>(std::min<std::uint64_t>(bufferSize, size - done));
+        const std::size_t got = m_file->readAt(done, buffer.get(), want);
         if (got < want)
-            throw FileChangedError(path); // truncated while being read
-        indexer.feed(buffer.get(), got, done);
-        utf8.feed(std::string_view(buffer.get(), got));
-        if (done == 0 && got < opened.size)
-            document->reserveFor(static_cast<double>(opened.size) / got);
+            throw FileChangedError(m_file->path()); // truncated while being read
+        feed(buffer.get(), got, done);
+        if (done == 0 && got < size && m_fixedLength == 0)
+            reserveFor(static_cast<double>(size) / got);
         done += got;
         if (progress)
-            progress(done, opened.size);
+            progress(done, size);
     }
-    indexer.finish(opened.size);
-    document->m_encoding
-        = choice.encoding.value_or(utf8.finish() ? Encoding::Utf8 : Encoding::Windows1252);
-    document->m_format.encoding = document->m_encoding;
-    document->m_ascii = utf8.allAscii();
-    // Trimming copies the array, so only when the reserve guessed far too high.
-    if (document->m_spans.capacity() > document->m_spans.size() + document->m_spans.size() / 4) {
-        document->m_anchors.shrink_to_fit();
-        document->m_spans.shrink_to_fit();
+}
+
+void Document::indexLines(std::size_t blockSize, const LoadProgress &progress, Utf8Validator *utf8)
+{
+    Indexer indexer(*this);
+    readThrough(blockSize, progress, [&](const char *block, std::size_t size, std::uint64_t base) {
+        indexer.feed(block, size, base);
+        if (utf8)
+            utf8->feed(std::string_view(block, size));
+    });
+    indexer.finish(m_fileSize);
+}
+
+void Document::indexFixed(std::size_t blockSize, const LoadProgress &progress, Utf8Validator *utf8)
+{
+    const std::uint64_t length = m_format.records.length;
+    m_fixedLength = length;
+    m_lineCount = static_cast<std::size_t>((m_fileSize + length - 1) / length);
+    m_longestLineBytes = std::min(length, m_fileSize);
+    const std::uint64_t whole = m_fileSize / length;
+    if (whole < m_lineCount) {
+        m_rawFrom = static_cast<std::size_t>(whole);
+        if (m_problem.empty())
+            m_problem = "\"" + displayName(m_file->path()) + "\": the last record, at offset "
+                + std::to_string(whole * length) + ", is "
+                + std::to_string(m_fileSize - whole * length) + " bytes long, short of "
+                + std::to_string(length) + ".";
     }
-    document->m_longSpans.shrink_to_fit();
-    document->takeSamples();
-    return document;
+    if (utf8) {
+        readThrough(blockSize, progress, [&](const char *block, std::size_t size, std::uint64_t) {
+            utf8->feed(std::string_view(block, size));
+        });
+    } else if (progress) {
+        progress(0, m_fileSize);
+        progress(m_fileSize, m_fileSize);
+    }
+}
+
+void Document::indexVariable(std::size_t blockSize, const LoadProgress &progress)
+{
+    RecordIndexer indexer(*this, m_format.variable);
+    readThrough(blockSize, progress, [&](const char *block, std::size_t size, std::uint64_t base) {
+        indexer.feed(block, size, base);
+    });
+    indexer.finish();
 }
 
 void Document::takeSamples()
@@ -220,7 +540,8 @@ void Document::indexAppended(std::uint64_t newSize)
         // A last line without a line end goes on; one that ended in a CR may end in CR LF now.
         char last = '\n';
         m_file->readAt(m_fileSize - 1, &last, 1);
-        if (last != '\n') {
+        const bool crFirst = last == (isEbcdic(m_encoding) ? kEbcdicCr : '\r');
+        if (crFirst || !isLineEnd(last)) {
             from = lineStart(m_lineCount - 1);
             dropLastLine();
         }
@@ -247,6 +568,9 @@ Document::DiskChange Document::refresh()
         return DiskChange::Other;
     if (now.size == m_fileSize && now.modifiedNs == m_modifiedNs)
         return DiskChange::None;
+    // Records are read again whole: what was the short last one may now be complete.
+    if (m_format.records.kind != RecordFormat::Kind::Lines)
+        return DiskChange::Other;
     if (now.size <= m_fileSize || !samplesStillMatch())
         return DiskChange::Other;
     // A UTF-8 document must stay valid UTF-8, or every line would be shown otherwise.
@@ -287,8 +611,17 @@ const std::filesystem::path &Document::path() const
     return m_file->path();
 }
 
+bool Document::isLineEnd(char byte) const
+{
+    if (isEbcdic(m_encoding))
+        return byte == kEbcdicCr || byte == kEbcdicLf || byte == kEbcdicNl;
+    return byte == '\r' || byte == '\n';
+}
+
 std::uint64_t Document::lineSpan(std::size_t index) const
 {
+    if (m_fixedLength != 0)
+        return std::min(m_fixedLength, m_fileSize - index * m_fixedLength);
     const std::uint16_t span = m_spans[index];
     if (span != kLongSpan)
         return span;
@@ -301,6 +634,8 @@ std::uint64_t Document::lineSpan(std::size_t index) const
 
 std::uint64_t Document::lineStart(std::size_t index) const
 {
+    if (m_fixedLength != 0)
+        return index * m_fixedLength;
     const std::size_t anchor = index / kAnchorEvery;
     std::uint64_t start = m_anchors[anchor];
     for (std::size_t i = anchor * kAnchorEvery; i < index; ++i)
@@ -364,9 +699,49 @@ std::uint64_t Document::lineEndBytes(std::uint64_t start, std::uint64_t span) co
 {
     const std::size_t tail = static_cast<std::size_t>(std::min<std::uint64_t>(span, 2));
     const std::string_view end(bytesAt(start + span - tail, tail), tail);
-    if (end.ends_with("\r\n"))
-        return 2;
-    return !end.empty() && (end.back() == '\n' || end.back() == '\r') ? 1 : 0;
+    if (end.empty() || !isLineEnd(end.back()))
+        return 0;
+    // The only two-byte line end is a CR and a line feed; a CR alone is a one-byte line end.
+    const char cr = isEbcdic(m_encoding) ? kEbcdicCr : '\r';
+    return end.size() == 2 && end.front() == cr && end.back() != cr ? 2 : 1;
+}
+
+// Bytes before a record's text: its RDW, and a BDW before the first record of a block.
+std::uint64_t Document::recordHead(std::size_t index) const
+{
+    if (m_format.records.kind != RecordFormat::Kind::Variable || index >= m_rawFrom)
+        return 0;
+    const auto it = std::lower_bound(m_heads.begin(), m_heads.end(), index,
+        [](const std::pair<std::size_t, std::uint32_t> &entry, std::size_t i) {
+            return entry.first < i;
+        });
+    return it != m_heads.end() && it->first == index ? it->second : 4;
+}
+
+// The length of line `index`'s text, its stretch being `span` bytes from `start`.
+std::uint64_t Document::dataBytes(std::size_t index, std::uint64_t start, std::uint64_t span) const
+{
+    if (index >= m_rawFrom)
+        return span;
+    switch (m_format.records.kind) {
+    case RecordFormat::Kind::Lines:
+        break;
+    case RecordFormat::Kind::Fixed: {
+        const char blank = isEbcdic(m_encoding) ? '\x40' : ' ';
+        const char *record = bytesAt(start, static_cast<std::size_t>(span));
+        std::uint64_t length = span;
+        while (length > 0 && record[length - 1] == blank)
+            --length;
+        return length;
+    }
+    case RecordFormat::Kind::Variable: {
+        // Its RDW says; the stretch may end in empty blocks.
+        const std::uint64_t head = recordHead(index);
+        const auto *rdw = reinterpret_cast<const unsigned char *>(bytesAt(start + head - 4, 4));
+        return readDescriptor(rdw, m_format.variable).length - 4;
+    }
+    }
+    return span - lineEndBytes(start, span);
 }
 
 std::uint64_t Document::lineBytes(std::size_t index) const
@@ -376,8 +751,7 @@ std::uint64_t Document::lineBytes(std::size_t index) const
     const std::lock_guard lock(m_mutex);
     checkUnchanged();
     const std::uint64_t start = lineStart(index);
-    const std::uint64_t span = lineSpan(index);
-    return span - lineEndBytes(start, span);
+    return dataBytes(index, start, lineSpan(index));
 }
 
 std::string Document::lineBytesAt(std::size_t index, std::uint64_t offset, std::size_t size) const
@@ -386,9 +760,9 @@ std::string Document::lineBytesAt(std::size_t index, std::uint64_t offset, std::
         return {};
     const std::lock_guard lock(m_mutex);
     checkUnchanged();
-    const std::uint64_t start = lineStart(index);
-    const std::uint64_t span = lineSpan(index);
-    const std::uint64_t length = span - lineEndBytes(start, span);
+    const std::uint64_t stretch = lineStart(index);
+    const std::uint64_t length = dataBytes(index, stretch, lineSpan(index));
+    const std::uint64_t start = stretch + recordHead(index);
     if (offset >= length)
         return {};
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size, length - offset));
@@ -405,10 +779,18 @@ std::uint64_t Document::lineOffset(std::size_t index) const
     return index < m_lineCount ? lineStart(index) : m_fileSize;
 }
 
+std::uint64_t Document::lineDataOffset(std::size_t index) const
+{
+    return index < m_lineCount ? lineStart(index) + recordHead(index) : m_fileSize;
+}
+
 std::size_t Document::lineAtOffset(std::uint64_t offset) const
 {
     if (m_lineCount == 0)
         return 0;
+    if (m_fixedLength != 0)
+        return static_cast<std::size_t>(
+            std::min<std::uint64_t>(offset / m_fixedLength, m_lineCount - 1));
     // The last anchor at or before the offset, then line by line from there.
     const auto anchor = std::upper_bound(m_anchors.begin(), m_anchors.end(), offset);
     std::size_t index = static_cast<std::size_t>(anchor - m_anchors.begin());
@@ -444,18 +826,28 @@ std::string Document::line(std::size_t index, DiskCheck check) const
     const std::lock_guard lock(m_mutex);
     if (check == DiskCheck::EveryRead)
         checkUnchanged();
-    const std::uint64_t start = lineStart(index);
+    std::uint64_t start = lineStart(index);
     const std::uint64_t span = lineSpan(index);
     // kReadLimit characters take at most four bytes each; two more for a CR LF.
     const std::size_t mostBytes = kReadLimit * 4 + 2;
+    if (m_format.records.kind != RecordFormat::Kind::Lines) {
+        const std::uint64_t length = dataBytes(index, start, span);
+        start += recordHead(index);
+        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(length, mostBytes));
+        const std::string_view bytes(bytesAt(start, size), size);
+        return std::string(bytes.substr(0, prefixBytesForChars(bytes, kReadLimit, m_encoding)));
+    }
     const bool whole = span <= mostBytes;
     const std::size_t size = whole ? static_cast<std::size_t>(span) : mostBytes;
     std::string_view bytes(bytesAt(start, size), size);
     if (whole) {
         // Text never holds a CR or LF other than the line end, so the end is what trails.
-        if (!bytes.empty() && bytes.back() == '\n')
+        const bool ebcdic = isEbcdic(m_encoding);
+        if (!bytes.empty()
+            && (ebcdic ? bytes.back() == kEbcdicLf || bytes.back() == kEbcdicNl
+                       : bytes.back() == '\n'))
             bytes.remove_suffix(1);
-        if (!bytes.empty() && bytes.back() == '\r')
+        if (!bytes.empty() && bytes.back() == (ebcdic ? kEbcdicCr : '\r'))
             bytes.remove_suffix(1);
     }
     return std::string(bytes.substr(0, prefixBytesForChars(bytes, kReadLimit, m_encoding)));

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -75,8 +76,8 @@ public:
     // Throws FileChangedError as line() does.
     std::string lineBytesAt(std::size_t index, std::uint64_t offset, std::size_t size) const;
 
-    // True when every byte is one character: a Windows-1252 file, or a UTF-8 one that is all
-    // ASCII. Character columns are then byte offsets.
+    // True when every byte is one character: a single-byte code page, or a UTF-8 file that is
+    // all ASCII. Character columns are then byte offsets.
     bool bytesAreCharacters() const { return isSingleByte(m_encoding) || m_ascii; }
 
     Encoding encoding() const { return m_encoding; }
@@ -123,18 +124,35 @@ public:
     std::size_t indexBytes() const;
 
     // Where line `index` (< lineCount()) starts in the file, and the line a byte offset
-    // (< fileSize()) falls in; a line end belongs to the line it ends.
+    // (< fileSize()) falls in; a line end belongs to the line it ends, and a record's
+    // descriptors (its RDW, and the BDW of a block it is the first of) to the record.
     std::uint64_t lineOffset(std::size_t index) const;
     std::size_t lineAtOffset(std::uint64_t offset) const;
+
+    // Where the text of line `index` (< lineCount()) starts: after its record descriptors.
+    std::uint64_t lineDataOffset(std::size_t index) const;
 
     // Reads raw bytes of the file, past the line cache and without a size limit: for work that
     // runs through the whole file once. Throws FileChangedError when the file was changed in
     // place, or is shorter than when it was opened.
     std::size_t readBytes(std::uint64_t offset, char *buffer, std::size_t size) const;
 
+    // What the rest of a broken file is shown as, from the place it breaks.
+    static constexpr std::size_t kRawRowBytes = 4096;
+
 private:
     class Indexer;
+    class RecordIndexer;
     explicit Document(std::unique_ptr<File> file);
+
+    template <typename Feed>
+    void readThrough(std::size_t blockSize, const LoadProgress &progress, Feed &&feed);
+    void indexLines(std::size_t blockSize, const LoadProgress &progress, Utf8Validator *utf8);
+    void indexFixed(std::size_t blockSize, const LoadProgress &progress, Utf8Validator *utf8);
+    void indexVariable(std::size_t blockSize, const LoadProgress &progress);
+    bool isLineEnd(char byte) const;
+    std::uint64_t recordHead(std::size_t index) const;
+    std::uint64_t dataBytes(std::size_t index, std::uint64_t start, std::uint64_t span) const;
 
     void reserveFor(double scale);
     void takeSamples();
@@ -157,6 +175,14 @@ private:
     std::size_t m_lineCount = 0;
     std::uint64_t m_longestLineBytes = 0;
     std::uint64_t m_generation = 0;
+
+    // Records of a fixed length are found by multiplying: no index. Zero for other formats.
+    std::uint64_t m_fixedLength = 0;
+    // The first line shown as raw bytes, past a broken record chain or a short fixed record.
+    std::size_t m_rawFrom = std::numeric_limits<std::size_t>::max();
+    // Variable records whose descriptors take other than the 4 bytes of an RDW (the first of a
+    // block, after its BDW), in record order: few, one a block.
+    std::vector<std::pair<std::size_t, std::uint32_t>> m_heads;
 
     // The first and the last bytes of the file as indexed, to tell a grown file from another.
     static constexpr std::size_t kSampleBytes = 4096;

@@ -222,6 +222,20 @@ std::int64_t unitsOf(std::string_view bytes, Encoding encoding)
     return units;
 }
 
+// Where a search may go on after a match found at `offset` in a file of records: `offset`
+// itself when the match lies inside one record's text, else past what it wrongly covers (a
+// record descriptor, the blanks that pad a fixed record, the end of a record).
+std::uint64_t nextInRecords(const Document &document, std::uint64_t offset, std::uint64_t length)
+{
+    const std::size_t record = document.lineAtOffset(offset);
+    const std::uint64_t data = document.lineDataOffset(record);
+    if (offset < data)
+        return data;
+    if (offset + length <= data + document.lineBytes(record))
+        return offset;
+    return document.lineOffset(record + 1);
+}
+
 class Searcher
 {
 public:
@@ -232,6 +246,7 @@ public:
         , m_progress(progress)
         , m_blockSize(std::max<std::size_t>(blockSize, 1))
         , m_buffer(new char[m_blockSize + pattern.bytes().size()])
+        , m_records(document.format().fromHost())
     { }
 
     bool cancelled() const { return m_cancelled; }
@@ -242,12 +257,24 @@ public:
         for (std::uint64_t pos = from; pos < to;) {
             const std::uint64_t chunkEnd = std::min<std::uint64_t>(to, pos + m_blockSize);
             const std::string_view block = load(pos, chunkEnd);
-            const std::size_t hit = findBytes(block, m_pattern.bytes());
-            if (hit != std::string_view::npos && pos + hit < chunkEnd)
-                return pos + hit;
-            if (!advance(chunkEnd - pos))
+            std::uint64_t next = chunkEnd;
+            for (std::size_t at = 0; at < block.size();) {
+                const std::size_t hit = findBytes(block.substr(at), m_pattern.bytes());
+                if (hit == std::string_view::npos || pos + at + hit >= chunkEnd)
+                    break;
+                const std::uint64_t found = pos + at + hit;
+                const std::uint64_t goOn = goOnFrom(found);
+                if (goOn == found)
+                    return found;
+                if (goOn >= chunkEnd) {
+                    next = std::min(goOn, to);
+                    break;
+                }
+                at = static_cast<std::size_t>(goOn - pos);
+            }
+            if (!advance(next - pos))
                 return std::nullopt;
-            pos = chunkEnd;
+            pos = next;
         }
         return std::nullopt;
     }
@@ -263,8 +290,16 @@ public:
                 const std::size_t hit = findBytes(block.substr(at), m_pattern.bytes());
                 if (hit == std::string_view::npos || chunkStart + at + hit >= end)
                     break;
-                last = chunkStart + at + hit;
-                at += hit + 1;
+                const std::uint64_t found = chunkStart + at + hit;
+                const std::uint64_t goOn = goOnFrom(found);
+                if (goOn == found) {
+                    last = found;
+                    ++at;
+                }
+                at += hit;
+                if (goOn != found)
+                    at = static_cast<std::size_t>(
+                        std::min<std::uint64_t>(goOn - chunkStart, block.size()));
             }
             if (last)
                 return last;
@@ -276,6 +311,12 @@ public:
     }
 
 private:
+    // Where to look on from a match at `offset`: `offset` itself when it stands.
+    std::uint64_t goOnFrom(std::uint64_t offset) const
+    {
+        return m_records ? nextInRecords(m_document, offset, m_pattern.bytes().size()) : offset;
+    }
+
     // Reads the starts [from, to) and the bytes a match starting there can reach, folded.
     std::string_view load(std::uint64_t from, std::uint64_t to)
     {
@@ -303,6 +344,9 @@ private:
     std::unique_ptr<char[]> m_buffer;
     std::uint64_t m_done = 0;
     bool m_cancelled = false;
+    // Matches must be checked against the records: a file from a host, whose records are not
+    // separated by line ends a pattern cannot hold.
+    bool m_records = false;
 };
 
 // The byte offset of a position; a column past the line's end gives the line's end.
@@ -310,8 +354,10 @@ std::uint64_t offsetOf(const Document &document, TextPosition position)
 {
     if (position.line >= document.lineCount())
         return document.fileSize();
-    const std::uint64_t start = document.lineOffset(position.line);
-    const std::uint64_t end = document.lineOffset(position.line + 1);
+    const std::uint64_t start = document.lineDataOffset(position.line);
+    const std::uint64_t end = document.format().fromHost()
+        ? start + document.lineBytes(position.line)
+        : document.lineOffset(position.line + 1);
     if (isSingleByte(document.encoding()))
         return std::min(
             end, start + static_cast<std::uint64_t>(std::max<std::int64_t>(0, position.column)));
@@ -346,7 +392,7 @@ std::uint64_t offsetOf(const Document &document, TextPosition position)
 TextPosition positionOf(const Document &document, std::uint64_t offset)
 {
     const std::size_t line = document.lineAtOffset(offset);
-    std::uint64_t at = document.lineOffset(line);
+    std::uint64_t at = document.lineDataOffset(line);
     if (isSingleByte(document.encoding()))
         return { line, static_cast<std::int64_t>(offset - at) };
     std::unique_ptr<char[]> chunk(new char[kCountChunk]);

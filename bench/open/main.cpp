@@ -11,6 +11,7 @@
 #include "ui/view/PreviewView.h"
 
 #include "BenchSupport.h"
+#include "HostFiles.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,8 +24,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -233,8 +236,76 @@ void benchLongLine(const QString &path, const QString &settingsPath)
     QFile::remove(path);
 }
 
+// The same report as text, as EBCDIC FB-133 and as EBCDIC VB, each opened as a document in the
+// format the window would be told (the text as found): the time of the open and the memory its
+// index takes (the resident size says little here: the allocator keeps what an earlier open
+// freed), the runs alternating between the three files so the page cache and the machine treat
+// them alike.
+int benchHostOpen(long lines, int runs)
+{
+    using tarnelle::document::Encoding;
+    using tarnelle::document::FormatChoice;
+    using tarnelle::document::RecordFormat;
+    namespace fs = std::filesystem;
+    const fs::path dir
+        = fs::temp_directory_path() / ("tarnelle-host-open-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    struct Report
+    {
+        HostLayout layout;
+        FormatChoice choice;
+        fs::path path;
+        std::vector<double> seconds;
+        std::size_t count = 0;
+        std::size_t indexBytes = 0;
+        std::uint64_t size = 0;
+    };
+    std::vector<Report> reports {
+        { HostLayout::Text, {}, dir / "report.txt", {} },
+        { HostLayout::EbcdicLines, { Encoding::Ibm037, RecordFormat {} }, dir / "report.nl", {} },
+        { HostLayout::Fixed133,
+            { Encoding::Ibm037, RecordFormat { RecordFormat::Kind::Fixed, 133 } },
+            dir / "report.fb", {} },
+        { HostLayout::Variable,
+            { Encoding::Ibm037, RecordFormat { RecordFormat::Kind::Variable, 0 } },
+            dir / "report.vb", {} },
+    };
+    for (Report &report : reports) {
+        if (!writeHostReport(report.path.string(), lines, report.layout)) {
+            std::fprintf(stderr, "cannot write %s\n", report.path.c_str());
+            return 1;
+        }
+        (void)Document::open(report.path, report.choice); // into the page cache
+    }
+    for (int run = 0; run < runs; ++run) {
+        for (Report &report : reports) {
+            const auto start = std::chrono::steady_clock::now();
+            const auto document = Document::open(report.path, report.choice);
+            report.seconds.push_back(secondsSince(start));
+            report.count = document->lineCount();
+            report.indexBytes = document->indexBytes();
+            report.size = document->fileSize();
+        }
+    }
+    const double text = median(reports[0].seconds);
+    for (const Report &report : reports) {
+        std::printf("%-18s %.2f GB, %zu records: open median %.3f s of %d (%.2fx text), "
+                    "index %.1f MiB\n",
+            hostLayoutName(report.layout), report.size / 1e9, report.count, median(report.seconds),
+            runs, median(report.seconds) / text, report.indexBytes / 1048576.0);
+    }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    return 0;
+}
+
+// Usage: open_bench                 the window's Open command on text reports
+//        open_bench --host [LINES] [RUNS]   documents of text, FB-133 and VB (8 M lines, 5 runs)
 int main(int argc, char **argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--host") == 0)
+        return benchHostOpen(
+            argc > 2 ? std::atol(argv[2]) : 8'000'000, argc > 3 ? std::atoi(argv[3]) : 5);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     tarnelle::ui::Application app(argc, argv);
     QTemporaryDir dir;
