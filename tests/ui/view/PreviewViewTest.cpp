@@ -583,7 +583,8 @@ TEST_F(PreviewViewTest, CodePageTextShowsAndCopiesAsUnicode)
 
     // A long record is read in pieces: each piece is decoded in the code page.
     const QString longText = QString(70000, QChar(0xE4)) + QStringLiteral("end");
-    openIn(write(QStringLiteral("long.txt"), ebcdic(longText, Encoding::Ibm037)), Encoding::Ibm037);
+    openIn(write(QStringLiteral("long.txt"), ebcdic(longText, Encoding::Ibm037)), Encoding::Ibm037,
+        tarnelle::document::RecordFormat {});
     EXPECT_EQ(m_view->lineText(0), longText);
     m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->maximum());
     m_view->grab();
