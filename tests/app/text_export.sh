@@ -54,27 +54,23 @@ for line in '1REPORT' ' FIRST LINE' '0SECOND' '-THIRD'; do
 done
 run --to-text "$work/fb.out" --encoding ibm037 --records fb:133 "$work/fb.dat"
 quiet "--to-text of fixed records"
-if [ "$(wc -l <"$work/fb.out")" -eq 1 ]; then
-    echo "note: this build does not split fixed records; their export is not checked" >&2
-else
-    printf '1REPORT\n FIRST LINE\n0SECOND\n-THIRD\n' | cmp -s - "$work/fb.out" \
-        || fail "fixed records: $(cat "$work/fb.out")"
-    # A short last record: what was read opens, but a script hears of it and sees exit 1.
-    cp "$work/fb.dat" "$work/short.dat"
-    printf ' SHORT' | iconv -f ASCII -t IBM037 >>"$work/short.dat"
-    printf 'old\n' >"$work/short.out"
-    for action in --to-text --print; do
-        if [ "$action" = --to-text ]; then
-            run --to-text "$work/short.out" --encoding ibm037 --records fb:133 "$work/short.dat"
-        else
-            run --print "$work/short.dat" --printer "pdf:$work/short.pdf" --encoding ibm037 \
-                --records fb:133
-        fi
-        [ "$status" -eq 1 ] || fail "$action of a short last record: status $status: $err"
-        grep -q '^tarnelle: .*short\.dat' <<<"$err" || fail "$action did not name the file: $err"
-    done
-    cmp -s <(printf 'old\n') "$work/short.out" || fail "--to-text wrote a file read only in part"
-fi
+printf '1REPORT\n FIRST LINE\n0SECOND\n-THIRD\n' | cmp -s - "$work/fb.out" \
+    || fail "fixed records: $(cat "$work/fb.out")"
+# A short last record: what was read opens, but a script hears of it and sees exit 1.
+cp "$work/fb.dat" "$work/short.dat"
+printf ' SHORT' | iconv -f ASCII -t IBM037 >>"$work/short.dat"
+printf 'old\n' >"$work/short.out"
+for action in --to-text --print; do
+    if [ "$action" = --to-text ]; then
+        run --to-text "$work/short.out" --encoding ibm037 --records fb:133 "$work/short.dat"
+    else
+        run --print "$work/short.dat" --printer "pdf:$work/short.pdf" --encoding ibm037 \
+            --records fb:133
+    fi
+    [ "$status" -eq 1 ] || fail "$action of a short last record: status $status: $err"
+    grep -q '^tarnelle: .*short\.dat' <<<"$err" || fail "$action did not name the file: $err"
+done
+cmp -s <(printf 'old\n') "$work/short.out" || fail "--to-text wrote a file read only in part"
 
 # The format remembered for the file is used; the command line's wins and is not remembered.
 cat >"$work/bin/quendle.ini" <<INI

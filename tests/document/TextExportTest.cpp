@@ -118,8 +118,7 @@ TEST_F(TextExportTest, FixedRecordsComeWholeWithoutTheirPadding)
     wide.resize(10'002, '\x40');
     const FormatChoice choice { Encoding::Ibm037, RecordFormat { RecordFormat::Kind::Fixed, 133 } };
     const auto document = Document::open(write("fb.dat", file), choice);
-    if (document->format().records.kind != RecordFormat::Kind::Fixed)
-        GTEST_SKIP() << "this build's Document does not split fixed records yet";
+    ASSERT_EQ(document->format().records.kind, RecordFormat::Kind::Fixed);
     exportText(*document, m_dir / "out.txt");
     EXPECT_EQ(read(m_dir / "out.txt"), "1TITLE\n LINE ONE\n0\n-LAST\n");
 

@@ -125,14 +125,15 @@ TEST_F(MainFormTest, AFileReadOnlyInPartOpensAndItsProblemIsShown)
     QByteArray records = ebcdic("1TITLE").leftJustified(133, '\x40')
         + ebcdic(" LINE").leftJustified(133, '\x40') + ebcdic(" SHORT");
     const QString report = writeFile(QStringLiteral("short.dat"), records);
-    const FormatChoice fixed { Encoding::Ibm037, RecordFormat { RecordFormat::Kind::Fixed, 133 } };
-    if (tarnelle::document::Document::open(report.toStdString(), fixed)->problem().empty())
-        GTEST_SKIP() << "this build's Document does not split fixed records yet";
     dialogs.warningsExpected = 1;
     form().openFile(report, { Encoding::Ibm037, RecordFormat { RecordFormat::Kind::Fixed, 133 } });
     ASSERT_EQ(dialogs.warnings.size(), 1u);
+    // The file, and the offset of the short record.
     EXPECT_TRUE(dialogs.warnings[0].contains(QStringLiteral("short.dat")))
         << dialogs.warnings[0].toStdString();
+    EXPECT_TRUE(dialogs.warnings[0].contains(QStringLiteral(" 266")))
+        << dialogs.warnings[0].toStdString();
+    EXPECT_EQ(form().Memo1->lineCount(), 3u);
     EXPECT_EQ(firstLine(form()), QStringLiteral("1TITLE"));
     EXPECT_TRUE(form().panelText(3).startsWith(QStringLiteral("EBCDIC 037 \u00B7 FB 133")))
         << form().panelText(3).toStdString();
