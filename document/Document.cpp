@@ -376,8 +376,10 @@ std::shared_ptr<Document> Document::open(const std::filesystem::path &path,
             = std::clamp<std::uint32_t>(format.records.length, 1, RecordFormat::kMaxRecordLength);
     if (choice.records && choice.records->kind == RecordFormat::Kind::Variable)
         format.variable = findLayout(head, opened.size);
-    d.m_problem = found.problem;
+    if (!found.problem.empty())
+        d.m_problem = "\"" + displayName(path) + "\": " + found.problem;
     d.m_format = format;
+    d.m_choice = choice;
 
     // A file in a text encoding is UTF-8 only if all of it is, unless the user said which.
     const bool decide = !choice.encoding && !isEbcdic(format.encoding);

@@ -85,6 +85,10 @@ public:
     // What the file was read as: its code page, records and carriage control.
     const DocumentFormat &format() const { return m_format; }
 
+    // What the document was opened with: opening the file again with it reads it the same way,
+    // and finds out again only what the user left to the program.
+    const FormatChoice &choice() const { return m_choice; }
+
     // Empty, or what the user must hear about a file that opened only in part or as a guess,
     // naming the file and the reason (a record chain broken at a given offset, a record length
     // not found). The document then holds what could be read.
@@ -170,6 +174,7 @@ private:
     std::int64_t m_modifiedNs = 0;
     Encoding m_encoding = Encoding::Utf8;
     DocumentFormat m_format;
+    FormatChoice m_choice;
     std::string m_problem;
     bool m_ascii = true;
     std::size_t m_lineCount = 0;

@@ -97,9 +97,10 @@ bool PreviewView::reloadChangedDocument()
         ProgressWindow window(this, tr("Opening the file again..."));
         ProgressPump pump([&window](qint64 done, qint64 total) { window.show(done, total); });
         try {
-            reopened = Document::open(path, [&pump](std::uint64_t done, std::uint64_t total) {
-                pump.step(static_cast<qint64>(done), static_cast<qint64>(total));
-            });
+            reopened = Document::open(
+                path, m_document->choice(), [&pump](std::uint64_t done, std::uint64_t total) {
+                    pump.step(static_cast<qint64>(done), static_cast<qint64>(total));
+                });
         } catch (const document::DocumentError &error) {
             // Shown here, once: the view goes back to its placeholder and carries on.
             Application::showError(QString::fromUtf8(error.what()));

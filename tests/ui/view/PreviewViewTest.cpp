@@ -526,6 +526,27 @@ TEST_F(PreviewViewTest, FileChangedOtherwiseIsOpenedAgainOnce)
     EXPECT_TRUE(display.messages.isEmpty());
 }
 
+// What the user chose for the file holds for the file opened again: EBCDIC records of 4 bytes
+// stay that, where the program alone would read the new bytes as one row.
+TEST_F(PreviewViewTest, FileChangedIsOpenedAgainWithTheFormatChosenForIt)
+{
+    using tarnelle::document::Encoding;
+    using tarnelle::document::FormatChoice;
+    using tarnelle::document::RecordFormat;
+    const QString path = write(QStringLiteral("records.dat"), "\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8");
+    const FormatChoice choice { Encoding::Ibm037, RecordFormat { RecordFormat::Kind::Fixed, 4 } };
+    m_view->setDocument(Document::open(path.toStdString(), choice));
+    ASSERT_EQ(m_view->lineCount(), 2u);
+    m_view->grab();
+    QSignalSpy reloaded(m_view.get(), &PreviewView::documentReloaded);
+    write(QStringLiteral("records.dat"), "\xC9\xD1\xD2\xD3\xD4\xD5\xD6\xD7\xD8\xD9\xE2\xE3");
+    m_view->grab();
+    ASSERT_TRUE(reloaded.count() == 1 || reloaded.wait(5000));
+    ASSERT_EQ(m_view->lineCount(), 3u);
+    EXPECT_EQ(m_view->lineText(0), QStringLiteral("IJKL"));
+    EXPECT_EQ(m_view->lineText(2), QStringLiteral("QRST"));
+}
+
 TEST_F(PreviewViewTest, FileDeletedOnDiskStillShowsAsOpened)
 {
     const QString path = write(QStringLiteral("report.txt"), "old one\r\nold two\r\n");
