@@ -5,10 +5,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tarnelle::document {
 
@@ -183,6 +188,57 @@ void foldThroughTable(char *bytes, std::size_t size, const FoldTable &fold)
         p[i] = fold[p[i]];
 }
 
+// The first place of the folded `needle` in `haystack` as its bytes fold, without folding it:
+// an EBCDIC text has its letters above 0x80, where the folding of ASCII eight bytes at a time
+// cannot help, and folding every byte through a table costs more than the search. Sixteen
+// starts at a time are tested for a byte that folds to the needle's first byte with one that
+// folds to its last byte where the needle would end; only those starts are compared whole.
+std::size_t findBlind(std::string_view haystack, std::string_view needle,
+    const std::array<unsigned char, 2> &first, const std::array<unsigned char, 2> &last,
+    const FoldTable &fold)
+{
+    const std::size_t n = needle.size();
+    if (n == 0 || haystack.size() < n)
+        return std::string_view::npos;
+    const auto *text = reinterpret_cast<const unsigned char *>(haystack.data());
+    const auto *want = reinterpret_cast<const unsigned char *>(needle.data());
+    const auto matchesAt = [&](std::size_t at) {
+        for (std::size_t k = 0; k < n; ++k) {
+            if (fold[text[at + k]] != want[k])
+                return false;
+        }
+        return true;
+    };
+    const std::size_t lastStart = haystack.size() - n;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const auto splat = [](unsigned char b) { return _mm_set1_epi8(static_cast<char>(b)); };
+    const __m128i first0 = splat(first[0]);
+    const __m128i first1 = splat(first[1]);
+    const __m128i last0 = splat(last[0]);
+    const __m128i last1 = splat(last[1]);
+    // Sixteen starts from `at` on read up to at + 15 + n - 1, which lies in the haystack.
+    for (; at + 16 <= lastStart + 1; at += 16) {
+        const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at));
+        const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at + n - 1));
+        const __m128i both = _mm_and_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(heads, first0), _mm_cmpeq_epi8(heads, first1)),
+            _mm_or_si128(_mm_cmpeq_epi8(tails, last0), _mm_cmpeq_epi8(tails, last1)));
+        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(both)); mask != 0;
+             mask &= mask - 1) {
+            const std::size_t start = at + static_cast<std::size_t>(std::countr_zero(mask));
+            if (matchesAt(start))
+                return start;
+        }
+    }
+#endif
+    for (; at <= lastStart; ++at) {
+        if (fold[text[at]] == want[0] && matchesAt(at))
+            return at;
+    }
+    return std::string_view::npos;
+}
+
 // The code points of a UTF-8 text; nothing when it is not valid UTF-8.
 std::optional<std::u32string> codePoints(std::string_view utf8)
 {
@@ -259,7 +315,7 @@ public:
             const std::string_view block = load(pos, chunkEnd);
             std::uint64_t next = chunkEnd;
             for (std::size_t at = 0; at < block.size();) {
-                const std::size_t hit = findBytes(block.substr(at), m_pattern.bytes());
+                const std::size_t hit = m_pattern.find(block.substr(at));
                 if (hit == std::string_view::npos || pos + at + hit >= chunkEnd)
                     break;
                 const std::uint64_t found = pos + at + hit;
@@ -287,7 +343,7 @@ public:
             const std::string_view block = load(chunkStart, end);
             std::optional<std::uint64_t> last;
             for (std::size_t at = 0; at < block.size();) {
-                const std::size_t hit = findBytes(block.substr(at), m_pattern.bytes());
+                const std::size_t hit = m_pattern.find(block.substr(at));
                 if (hit == std::string_view::npos || chunkStart + at + hit >= end)
                     break;
                 const std::uint64_t found = chunkStart + at + hit;
@@ -322,7 +378,7 @@ private:
     {
         const std::size_t want = static_cast<std::size_t>(to - from) + m_pattern.bytes().size() - 1;
         const std::size_t got = m_document.readBytes(from, m_buffer.get(), want);
-        if (!m_pattern.matchCase())
+        if (m_pattern.wantsFoldedText())
             m_pattern.fold(m_buffer.get(), got);
         return { m_buffer.get(), got };
     }
@@ -434,6 +490,43 @@ SearchPattern::SearchPattern(std::string_view utf8Text, Encoding encoding, bool 
     if (!matchCase)
         fold(bytes.data(), bytes.size());
     m_bytes = std::move(bytes);
+    if (isEbcdic(encoding) && !m_bytes.empty()) {
+        // Blind when at most two bytes fold to each end of the pattern, as in every code page
+        // with cases; else the text is folded as for the others. Where case matters, nothing
+        // folds: the same scan then looks for the bytes themselves, faster than memmem on
+        // text whose every letter lies above 0x80.
+        static const FoldTable kSame = [] {
+            FoldTable same {};
+            for (std::size_t b = 0; b < same.size(); ++b)
+                same[b] = static_cast<unsigned char>(b);
+            return same;
+        }();
+        const FoldTable &fold
+            = matchCase ? kSame : foldTables()[static_cast<std::size_t>(encoding)];
+        const auto sources = [&fold](unsigned char folded, std::array<unsigned char, 2> &out) {
+            int count = 0;
+            for (std::size_t b = 0; b < fold.size(); ++b) {
+                if (fold[b] != folded)
+                    continue;
+                if (count == 2)
+                    return false;
+                out[static_cast<std::size_t>(count++)] = static_cast<unsigned char>(b);
+            }
+            if (count == 1)
+                out[1] = out[0];
+            return count > 0;
+        };
+        m_blindBytes.fold = &fold;
+        m_blind = sources(static_cast<unsigned char>(m_bytes.front()), m_blindBytes.first)
+            && sources(static_cast<unsigned char>(m_bytes.back()), m_blindBytes.last);
+    }
+}
+
+std::size_t SearchPattern::find(std::string_view text) const
+{
+    if (m_blind)
+        return findBlind(text, m_bytes, m_blindBytes.first, m_blindBytes.last, *m_blindBytes.fold);
+    return findBytes(text, m_bytes);
 }
 
 void SearchPattern::fold(char *bytes, std::size_t size) const

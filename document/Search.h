@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -60,11 +61,30 @@ public:
     // character cut at either end of the stretch is left as it is.
     void fold(char *bytes, std::size_t size) const;
 
+    // Whether find() wants the text folded first. When case matters nothing is folded, and in
+    // an EBCDIC code page find() compares through the fold table itself.
+    bool wantsFoldedText() const { return !m_matchCase && !m_blind; }
+
+    // Where the pattern first occurs in `text` (folded first if wantsFoldedText()), or npos.
+    std::size_t find(std::string_view text) const;
+
 private:
+    // For a search in an EBCDIC code page, which folds nothing: the bytes that fold to the
+    // pattern's first and last byte, two of each (the same byte twice when only one does or
+    // when case matters).
+    struct Blind
+    {
+        std::array<unsigned char, 2> first {};
+        std::array<unsigned char, 2> last {};
+        const std::array<unsigned char, 256> *fold = nullptr;
+    };
+
     std::string m_bytes;
     Encoding m_encoding;
     bool m_matchCase;
     std::int64_t m_columns = 0;
+    bool m_blind = false;
+    Blind m_blindBytes;
 };
 
 // Searches the file on disk for `text`, from `start` in `direction`, wrapping around at the end

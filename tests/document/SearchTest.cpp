@@ -304,3 +304,49 @@ TEST_F(SearchTest, EveryCodePageFoldsItsLatinLetters)
         EXPECT_GE(pairs, 26 + 29);
     }
 }
+
+namespace {
+
+// In an EBCDIC code page a case-blind search compares through the fold table instead of folding
+// the text: it finds what folding the text and searching it finds, and with case what a plain
+// search finds, at every alignment, with the needle's ends on letters and on case-less bytes,
+// near the start and the end of the text.
+TEST(SearchPattern, EbcdicSearchFindsWhatFoldingTheTextFinds)
+{
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    for (const Encoding encoding : { Encoding::Ibm037, Encoding::Ibm273, Encoding::Ibm1140 }) {
+        // A small alphabet of both cases, accents and case-less bytes, so that matches and near
+        // matches are common.
+        std::string alphabet;
+        for (const char32_t c : { U'a', U'A', U'b', U'B', U'\u00E4', U'\u00C4', U'1', U' ' })
+            alphabet.push_back(static_cast<char>(*encodeCharacter(c, encoding)));
+        for (int round = 0; round < 300; ++round) {
+            std::string text(next(70), '\0');
+            for (char &c : text)
+                c = alphabet[next(static_cast<std::uint32_t>(alphabet.size()))];
+            std::string needleUtf8;
+            const std::size_t length = 1 + next(4);
+            for (std::size_t k = 0; k < length; ++k) {
+                const char byte = alphabet[next(static_cast<std::uint32_t>(alphabet.size()))];
+                appendAsUtf8(needleUtf8, std::string_view(&byte, 1), encoding);
+            }
+            const SearchPattern pattern(needleUtf8, encoding, false);
+            ASSERT_TRUE(pattern.canMatch());
+            ASSERT_FALSE(pattern.wantsFoldedText());
+            std::string folded = text;
+            pattern.fold(folded.data(), folded.size());
+            ASSERT_EQ(pattern.find(text), folded.find(pattern.bytes()))
+                << encodingName(encoding) << " round " << round << " needle " << needleUtf8;
+            const SearchPattern exact(needleUtf8, encoding, true);
+            ASSERT_FALSE(exact.wantsFoldedText());
+            ASSERT_EQ(exact.find(text), text.find(exact.bytes()))
+                << encodingName(encoding) << " round " << round << " needle " << needleUtf8;
+        }
+    }
+}
+
+} // namespace
