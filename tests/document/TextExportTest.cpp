@@ -132,10 +132,14 @@ TEST_F(TextExportTest, RefusesToWriteOverTheFileBeingRead)
 {
     const std::string text = "keep me\n";
     const fs::path source = write("report.txt", text);
-    fs::create_symlink(source, m_dir / "link.txt");
+    // However the file is named: through a symbolic link too, where the system has them.
+    std::vector<fs::path> targets { source, m_dir / "." / "report.txt" };
+    std::error_code noLinks;
+    fs::create_symlink(source, m_dir / "link.txt", noLinks);
+    if (!noLinks)
+        targets.push_back(m_dir / "link.txt");
     const auto document = Document::open(source);
-    // However the file is named.
-    for (const fs::path &target : { source, m_dir / "." / "report.txt", m_dir / "link.txt" }) {
+    for (const fs::path &target : targets) {
         SCOPED_TRACE(target.string());
         try {
             exportText(*document, target);
@@ -145,7 +149,8 @@ TEST_F(TextExportTest, RefusesToWriteOverTheFileBeingRead)
         }
         EXPECT_EQ(read(source), text);
     }
-    EXPECT_EQ(names(), (std::vector<std::string> { "link.txt", "report.txt" }));
+    EXPECT_EQ(names().back(), "report.txt");
+    EXPECT_EQ(names().size(), targets.size() - 1);
 }
 
 TEST_F(TextExportTest, ACancelOrAFailureLeavesTheOldTargetAsItWas)
