@@ -243,56 +243,55 @@ void benchLongLine(const QString &path, const QString &settingsPath)
 // them alike.
 int benchHostOpen(long lines, int runs)
 {
-    using tarnelle::document::Encoding;
-    using tarnelle::document::FormatChoice;
-    using tarnelle::document::RecordFormat;
     namespace fs = std::filesystem;
     const fs::path dir
         = fs::temp_directory_path() / ("tarnelle-host-open-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     struct Report
     {
-        HostLayout layout;
-        FormatChoice choice;
+        HostLayout layout = HostLayout::Text;
         fs::path path;
         std::vector<double> seconds;
         std::size_t count = 0;
         std::size_t indexBytes = 0;
         std::uint64_t size = 0;
+        std::string found;
     };
-    std::vector<Report> reports {
-        { HostLayout::Text, {}, dir / "report.txt", {} },
-        { HostLayout::EbcdicLines, { Encoding::Ibm037, RecordFormat {} }, dir / "report.nl", {} },
-        { HostLayout::Fixed133,
-            { Encoding::Ibm037, RecordFormat { RecordFormat::Kind::Fixed, 133 } },
-            dir / "report.fb", {} },
-        { HostLayout::Variable,
-            { Encoding::Ibm037, RecordFormat { RecordFormat::Kind::Variable, 0 } },
-            dir / "report.vb", {} },
-    };
+    // Each opened as the user opens it, with nothing chosen: the format is found from the file.
+    std::vector<Report> reports;
+    for (const auto &[layout, name] : { std::pair { HostLayout::Text, "report.txt" },
+             std::pair { HostLayout::EbcdicLines, "report.nl" },
+             std::pair { HostLayout::Fixed133, "report.fb" },
+             std::pair { HostLayout::Variable, "report.vb" } }) {
+        reports.emplace_back();
+        reports.back().layout = layout;
+        reports.back().path = dir / name;
+    }
     for (Report &report : reports) {
         if (!writeHostReport(report.path.string(), lines, report.layout)) {
             std::fprintf(stderr, "cannot write %s\n", report.path.c_str());
             return 1;
         }
-        (void)Document::open(report.path, report.choice); // into the page cache
+        (void)Document::open(report.path); // into the page cache
     }
     for (int run = 0; run < runs; ++run) {
         for (Report &report : reports) {
             const auto start = std::chrono::steady_clock::now();
-            const auto document = Document::open(report.path, report.choice);
+            const auto document = Document::open(report.path);
             report.seconds.push_back(secondsSince(start));
             report.count = document->lineCount();
             report.indexBytes = document->indexBytes();
             report.size = document->fileSize();
+            report.found = tarnelle::document::describe(document->format());
         }
     }
     const double text = median(reports[0].seconds);
     for (const Report &report : reports) {
         std::printf("%-18s %.2f GB, %zu records: open median %.3f s of %d (%.2fx text), "
-                    "index %.1f MiB\n",
+                    "index %.1f MiB, found %s\n",
             hostLayoutName(report.layout), report.size / 1e9, report.count, median(report.seconds),
-            runs, median(report.seconds) / text, report.indexBytes / 1048576.0);
+            runs, median(report.seconds) / text, report.indexBytes / 1048576.0,
+            report.found.c_str());
     }
     std::error_code ignored;
     fs::remove_all(dir, ignored);
