@@ -1,5 +1,6 @@
 #include "ui/printpreview/PrintPreview.h"
 #include "MainFormFixture.h"
+#include "document/Encoding.h"
 #include "print/LineSource.h"
 #include "print/PageLayout.h"
 #include "print/PageSurfaces.h"
@@ -702,4 +703,44 @@ TEST_F(MainFormTest, PreviewPageKeysTurnThePageAtItsEnd)
     EXPECT_EQ(preview.currentPage(), preview.pageCount());
     QTest::keyClick(pages, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(preview.currentPage(), 1);
+}
+
+// A report from the host, opened with nothing chosen, shows in the preview as it prints: a page
+// for each "1", its text decoded, its code column blank. The codes are the file's, whatever the
+// control codes option says, as the file was found to hold them.
+TEST_F(MainFormTest, PreviewShowsAnEbcdicReportPageByPage)
+{
+    QByteArray report;
+    for (int page = 1; page <= 3; ++page) {
+        std::vector<std::string> lines { "1SALES [PAGE " + std::to_string(page) + "]" };
+        for (int row = 0; row < 30; ++row)
+            lines.push_back(" ROW " + std::to_string(row));
+        for (std::string &line : lines) {
+            line.resize(133, ' ');
+            for (const char c : line)
+                report.append(static_cast<char>(*document::encodeCharacter(
+                    static_cast<unsigned char>(c), document::Encoding::Ibm037)));
+        }
+    }
+    openFile(writeFile(QStringLiteral("report.fb"), report));
+    TMainForm &f = form();
+    EXPECT_EQ(f.panelText(3), QStringLiteral("EBCDIC 037 \u00B7 FB 133 \u00B7 ASA"));
+    f.PrintPreview1->trigger();
+    auto *preview = f.findChild<TPrintPreview *>();
+    ASSERT_NE(preview, nullptr);
+    const QFont font = f.Memo1->font();
+    for (const bool option : { true, false }) {
+        SCOPED_TRACE(option ? "option on" : "option off");
+        if (f.MainframeControlCodes1->isChecked() != option)
+            f.MainframeControlCodes1->trigger();
+        preview->finishCounting();
+        ASSERT_EQ(preview->pageCount(), 3);
+        for (long page = 1; page <= 3; ++page) {
+            const std::vector<std::string> text = textOf(*preview, printer, font, page);
+            ASSERT_EQ(text.size(), 31u) << "page " << page;
+            std::string heading = text.front();
+            heading.erase(0, heading.find_first_not_of(' '));
+            EXPECT_EQ(heading, "SALES [PAGE " + std::to_string(page) + "]");
+        }
+    }
 }
