@@ -149,9 +149,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(progressInOrder);
     FUZZ_CHECK(lastDone == bytes.size());
 
+    FUZZ_CHECK(document->fileSize() == bytes.size());
+    if (document->format().fromHost()) {
+        // Bytes that read as a file from a mainframe: its records have their own target. Here
+        // only what holds for any document: every line within the read limit, found again at
+        // its own offset, and the index covering the file.
+        const std::size_t count = document->lineCount();
+        for (std::size_t i = 0; i < count; i += 1 + count / 512) {
+            FUZZ_CHECK(document->line(i).size() <= Document::kReadLimit);
+            FUZZ_CHECK(document->lineAtOffset(document->lineOffset(i)) == i);
+        }
+        FUZZ_CHECK(count == 0 || document->lineOffset(count - 1) < bytes.size());
+        return 0;
+    }
+
     const std::vector<ReferenceLine> lines = splitLines(bytes);
     const bool utf8 = isValidUtf8(bytes);
-    FUZZ_CHECK(document->fileSize() == bytes.size());
     FUZZ_CHECK(document->encoding() == (utf8 ? Encoding::Utf8 : Encoding::Windows1252));
     FUZZ_CHECK(document->lineCount() == lines.size());
 
