@@ -120,14 +120,14 @@ private:
 };
 
 // What the job writes, spelled out line by line.
-std::string modelStream(const std::vector<std::string> &lines, PrintOptions options)
+std::string modelStream(const std::vector<std::string> &lines, const PrintOptions &options)
 {
     const std::size_t count = lines.size();
     const std::size_t width = count < 10 ? 1 : count < 100 ? 2 : count < 1000 ? 3 : 4;
     std::string stream;
     for (std::size_t i = 0; i < count; ++i) {
         std::string text = lines[i];
-        if (options.controlCodes && !text.empty()) {
+        if (options.control == ControlMode::Basic && !text.empty()) {
             const char code = text[0];
             if (code == '0')
                 stream += "\n";
@@ -228,7 +228,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         h = metric(input);
 
     PrintOptions options;
-    options.controlCodes = input.ConsumeBool();
+    // The stream modelled here is that of flowing text; forms are the writers target's.
+    options.control = input.ConsumeBool() ? ControlMode::Basic : ControlMode::None;
     options.lineNumbers = input.ConsumeBool();
     bool utf8 = input.ConsumeBool();
 

@@ -267,7 +267,9 @@ WrittenDocument writeFuzzedDocument(const std::uint8_t *data, std::size_t size)
     style.strikeOut = input.ConsumeBool();
 
     PrintOptions options;
-    options.controlCodes = input.ConsumeBool();
+    options.control = static_cast<ControlMode>(input.ConsumeIntegralInRange<int>(0, 3));
+    if (options.onForms())
+        options.form = Form::standard(input.ConsumeIntegralInRange<int>(Form::kMinLines, 80));
     options.lineNumbers = input.ConsumeBool();
     bool utf8 = input.ConsumeBool();
 

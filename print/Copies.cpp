@@ -1,8 +1,8 @@
 #include "print/Copies.h"
 
 #include "document/Document.h"
+#include "print/JobLayout.h"
 #include "print/LineSource.h"
-#include "print/PageLayout.h"
 #include "print/PageSurfaces.h"
 #include "print/Pagination.h"
 
@@ -70,6 +70,20 @@ private:
     mutable std::size_t m_cut = 0;
 };
 
+std::string formCutNote(std::size_t count)
+{
+    if (count == 1)
+        return "1 line too wide for the sheet was cut at its right edge.";
+    return std::to_string(count) + " lines too wide for the sheet were cut at their right edge.";
+}
+
+std::string pageModeNote(std::size_t count)
+{
+    if (count == 1)
+        return "1 page-mode (AFP) record was left out: it holds no text.";
+    return std::to_string(count) + " page-mode (AFP) records were left out: they hold no text.";
+}
+
 std::string cutLinesNote(std::size_t count)
 {
     const std::string limit = std::to_string(document::Document::kReadLimit);
@@ -81,7 +95,7 @@ std::string cutLinesNote(std::size_t count)
 } // namespace
 
 JobNotes layOutCopies(PageSurface &surface, int copies, const LineSource &source,
-    document::Encoding encoding, PrintOptions options, const CopyLayout &layout,
+    document::Encoding encoding, const PrintOptions &options, const CopyLayout &layout,
     const JobProgress &progress)
 {
     const bool wholeDocument = layout.ranges.empty()
@@ -98,7 +112,10 @@ JobNotes layOutCopies(PageSurface &surface, int copies, const LineSource &source
     const CutLineCounter lines(source);
     PageCounter counted(surface);
     const std::size_t count = lines.lineCount();
+    // What the first copy left out: each further copy leaves out the same.
+    JobTally tally;
     for (int copy = 0; copy < copies; ++copy) {
+        JobTally *copyTally = copy == 0 ? &tally : nullptr;
         if (copy > 0)
             counted.newPage();
         PrintProgress copyProgress;
@@ -110,15 +127,19 @@ JobNotes layOutCopies(PageSurface &surface, int copies, const LineSource &source
             };
         }
         if (plain) {
-            PageLayout pages(counted, encoding);
-            runPrintJob(lines, pages, options, copyProgress);
-            pages.close();
+            const std::unique_ptr<JobLayout> pages = makeJobLayout(counted, encoding, options);
+            const std::size_t skipped = runPrintJob(lines, *pages, options, copyProgress);
+            pages->close();
+            if (copyTally) {
+                copyTally->pageModeRecords += skipped;
+                copyTally->cutLines += pages->cutLines();
+            }
         } else {
             for (std::size_t i = 0; i < ranges.size(); ++i) {
                 if (i > 0)
                     counted.newPage();
                 layOutPages(lines, counted, encoding, options, layout.lines, layout.facts,
-                    layout.pagination, ranges[i].first, ranges[i].last, copyProgress);
+                    layout.pagination, ranges[i].first, ranges[i].last, copyProgress, copyTally);
             }
         }
     }
@@ -126,6 +147,10 @@ JobNotes layOutCopies(PageSurface &surface, int copies, const LineSource &source
     JobNotes notes;
     if (lines.cut() > 0)
         notes.add(cutLinesNote(lines.cut()));
+    if (tally.cutLines > 0)
+        notes.add(formCutNote(tally.cutLines));
+    if (tally.pageModeRecords > 0)
+        notes.add(pageModeNote(tally.pageModeRecords));
     return notes;
 }
 

@@ -54,7 +54,7 @@ struct CopyLayout
 // may stop the job by throwing. Returns the notes of the lines printed: lines cut at the read
 // limit, each counted once however many copies hold it.
 JobNotes layOutCopies(PageSurface &surface, int copies, const LineSource &source,
-    document::Encoding encoding, PrintOptions options, const CopyLayout &layout,
+    document::Encoding encoding, const PrintOptions &options, const CopyLayout &layout,
     const JobProgress &progress = {});
 
 } // namespace tarnelle::print

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/Encoding.h"
-#include "print/TextChannel.h"
+#include "print/JobLayout.h"
 
 #include <array>
 #include <cstdint>
@@ -29,7 +29,7 @@ class PageSurface;
 // Pages begun by a line feed reach the surface only once something is drawn on them, so a
 // document whose last line end spills onto a new page does not print a blank sheet. A page a
 // form feed ends is printed even when empty: the report asked for it.
-class PageLayout : public TextChannel
+class PageLayout final : public JobLayout
 {
 public:
     // Bytes written are decoded with `encoding`; a write holds whole characters.
@@ -39,24 +39,15 @@ public:
     void lineFeed() override;
     void formFeed() override;
     document::Encoding encoding() const override { return m_encoding; }
-    // Ends the last page. Nothing may be written afterwards.
-    void close();
+    void close() override;
 
     int x() const { return m_x; }
     int y() const { return m_y; }
     int lineHeight() const { return m_lineHeight; }
 
-    // Where the layout stands between two lines, once a line end has been written: X and L are
-    // then 0, so Y and whether a line feed has begun a page the surface has not seen yet are
-    // the whole of it. Restoring one (on a layout over a surface that stands on the same page)
-    // goes on exactly as the layout that saved it would have.
-    struct LineStart
-    {
-        int y = 0;
-        bool pagePending = false;
-    };
-    LineStart lineStart() const { return { m_y, m_pagePending }; }
-    void restore(LineStart state);
+    // Between two lines X and L are 0, so Y and a pending page are the whole of it.
+    LineStart lineStart() const override { return { m_y, m_pagePending, false }; }
+    void restore(LineStart state) override;
 
 private:
     void writeText(std::u32string_view text);

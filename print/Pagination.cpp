@@ -1,7 +1,7 @@
 #include "print/Pagination.h"
 
+#include "print/JobLayout.h"
 #include "print/LineSource.h"
-#include "print/PageLayout.h"
 #include "print/PageSurfaces.h"
 #include "print/TextChannel.h"
 #include "print/TextRules.h"
@@ -31,13 +31,13 @@ constexpr std::size_t kReportEvery = 4096;
 struct Pagination::Pass
 {
     Pass(const LineSource &source, const PageSurface &metrics, document::Encoding encoding,
-        PrintOptions options, const HeadersFooters &headersFooters)
+        const PrintOptions &options, const HeadersFooters &headersFooters)
         : source(source)
         , options(options)
         , lines(headersFooters)
         , measuring(metrics)
         , body(measuring, lines, facts)
-        , layout(body, encoding)
+        , layout(makeJobLayout(body, encoding, this->options))
         , count(source.lineCount())
         , width(numberWidth(count))
     { }
@@ -48,7 +48,7 @@ struct Pagination::Pass
     const PageFacts facts;
     MeasuringSurface measuring;
     HeadersFootersSurface body;
-    PageLayout layout;
+    std::unique_ptr<JobLayout> layout;
     const std::size_t count;
     const int width;
     std::size_t next = 0;
@@ -60,7 +60,7 @@ Pagination::Pagination(Pagination &&) noexcept = default;
 Pagination &Pagination::operator=(Pagination &&) noexcept = default;
 
 void Pagination::begin(const LineSource &source, const PageSurface &metrics,
-    document::Encoding encoding, PrintOptions options, const HeadersFooters &lines)
+    document::Encoding encoding, const PrintOptions &options, const HeadersFooters &lines)
 {
     m_starts.clear();
     m_starts.push_back({});
@@ -79,9 +79,9 @@ bool Pagination::step(std::size_t lineCount)
     Pass &pass = *m_pass;
     const std::size_t end = std::min(pass.count, pass.next + lineCount);
     for (std::size_t i = pass.next; i < end; ++i) {
-        const PageLayout::LineStart before = pass.layout.lineStart();
+        const JobLayout::LineStart before = pass.layout->lineStart();
         const long pagesBefore = pass.measuring.pages();
-        writeJobLine(pass.source, i, pass.layout, pass.options, pass.width);
+        writeJobLine(pass.source, i, *pass.layout, pass.options, pass.width);
         const long pagesAfter = pass.measuring.pages();
         for (long page = pagesBefore + 1; page <= pagesAfter; ++page) {
             PageStart start;
@@ -89,19 +89,20 @@ bool Pagination::step(std::size_t lineCount)
             start.y = before.y;
             start.pagesBack = static_cast<std::uint32_t>(page - pagesBefore);
             start.pagePending = before.pagePending ? 1 : 0;
+            start.overprints = before.overprints ? 1 : 0;
             m_starts.push_back(start);
         }
     }
     pass.next = end;
     if (end < pass.count)
         return false;
-    pass.layout.close();
+    pass.layout->close();
     m_pass.reset();
     return true;
 }
 
 bool Pagination::run(const LineSource &source, const PageSurface &metrics,
-    document::Encoding encoding, PrintOptions options, const HeadersFooters &lines,
+    document::Encoding encoding, const PrintOptions &options, const HeadersFooters &lines,
     const PassProgress &progress)
 {
     begin(source, metrics, encoding, options, lines);
@@ -119,40 +120,46 @@ bool Pagination::run(const LineSource &source, const PageSurface &metrics,
 }
 
 long layOutPages(const LineSource &source, PageSurface &out, document::Encoding encoding,
-    PrintOptions options, const HeadersFooters &lines, const PageFacts &facts,
-    const Pagination *pagination, long first, long last, const PrintProgress &progress)
+    const PrintOptions &options, const HeadersFooters &lines, const PageFacts &facts,
+    const Pagination *pagination, long first, long last, const PrintProgress &progress,
+    JobTally *tally)
 {
     if (!pagination && lines.needsPageCount())
         throw std::logic_error("the page count needs a pagination");
     first = std::max(first, 1L);
     std::size_t startLine = 0;
     long startPage = 1;
-    PageLayout::LineStart startState;
+    JobLayout::LineStart startState;
     if (pagination) {
         if (first > pagination->pageCount())
             return 0;
         const PageStart &start = pagination->start(first);
         startLine = start.line;
         startPage = first - start.pagesBack;
-        startState = { start.y, start.pagePending != 0 };
+        startState = { start.y, start.pagePending != 0, start.overprints != 0 };
     }
 
     PageRangeSurface range(out, first, last, startPage);
     HeadersFootersSurface body(
         range, lines, facts, startPage, pagination ? pagination->pageCount() : 0);
-    PageLayout layout(body, encoding);
-    layout.restore(startState);
+    const std::unique_ptr<JobLayout> layout = makeJobLayout(body, encoding, options);
+    layout->restore(startState);
 
     const std::size_t count = source.lineCount();
     const int width = numberWidth(count);
+    JobTally counted;
     for (std::size_t i = startLine; i < count; ++i) {
-        writeJobLine(source, i, layout, options, width);
+        if (writeJobLine(source, i, *layout, options, width) == JobLine::PageModeSkipped)
+            ++counted.pageModeRecords;
         if (progress)
             progress(i + 1, count);
         if (range.page() > last)
             break;
     }
-    layout.close();
+    layout->close();
+    counted.cutLines = layout->cutLines();
+    if (tally)
+        *tally += counted;
     body.finish();
     range.finish();
     return range.pagesOut();
@@ -183,13 +190,36 @@ public:
                 step(c);
         }
     }
-    void lineFeed() override { m_x = 0; }
-    void formFeed() override { m_x = 0; }
+    void lineFeed() override { moved(); }
+    void formFeed() override { moved(); }
+    void endLine() override
+    {
+        m_x = 0;
+        m_wrote = true;
+    }
+    void space(int lines) override
+    {
+        moved();
+        (void)lines;
+    }
+    void skipToChannel(int channel) override
+    {
+        moved();
+        (void)channel;
+    }
+    // As a form's layout tells it: the line numbers it leaves out take no room.
+    bool overprints() const override { return m_wrote; }
     document::Encoding encoding() const override { return m_encoding; }
 
     std::int64_t widest() const { return m_widest; }
 
 private:
+    void moved()
+    {
+        m_x = 0;
+        m_wrote = false;
+    }
+
     void step(char32_t c)
     {
         switch (c) {
@@ -223,13 +253,14 @@ private:
     std::int64_t m_tabWidth;
     std::int64_t m_x = 0;
     std::int64_t m_widest = 0;
+    bool m_wrote = false;
     std::array<int, 256> m_widths {};
 };
 
 } // namespace
 
 std::int64_t widestLine(const LineSource &source, const PageSurface &metrics,
-    document::Encoding encoding, PrintOptions options, const PassProgress &progress)
+    document::Encoding encoding, const PrintOptions &options, const PassProgress &progress)
 {
     WidthGauge gauge(metrics, encoding);
     const std::size_t count = source.lineCount();

@@ -24,8 +24,9 @@ struct PageStart
 {
     std::uint64_t line = 0;
     std::int32_t y = 0;
-    std::uint32_t pagesBack : 31 = 0;
+    std::uint32_t pagesBack : 30 = 0;
     std::uint32_t pagePending : 1 = 0;
+    std::uint32_t overprints : 1 = 0;
 };
 
 // The measuring pass: lays the whole document out as the print job does, drawing nothing, and
@@ -42,12 +43,13 @@ public:
     // Lays the document out with the metrics of `metrics`, on pages that keep room for
     // `lines`. Returns false when `progress` cancelled; the pagination is then empty.
     bool run(const LineSource &source, const PageSurface &metrics, document::Encoding encoding,
-        PrintOptions options, const HeadersFooters &lines = {}, const PassProgress &progress = {});
+        const PrintOptions &options, const HeadersFooters &lines = {},
+        const PassProgress &progress = {});
 
     // The same pass a piece at a time, for a window that shows the first pages while the rest
     // are counted. `source` and `metrics` must outlive the pass.
     void begin(const LineSource &source, const PageSurface &metrics, document::Encoding encoding,
-        PrintOptions options, const HeadersFooters &lines = {});
+        const PrintOptions &options, const HeadersFooters &lines = {});
     // Lays out up to `lineCount` more lines; true once the whole document is laid out.
     bool step(std::size_t lineCount);
     bool done() const { return !m_pass; }
@@ -74,15 +76,18 @@ private:
 // of at the first line, so printing pages near the end costs little more than those pages.
 // A pagination is needed when the lines use the page count; while it is still counting, the
 // lines give the pages counted so far. Returns the number of pages that reached `out`.
+// When `tally` is given, what the pages laid out left out is added to it.
 long layOutPages(const LineSource &source, PageSurface &out, document::Encoding encoding,
-    PrintOptions options, const HeadersFooters &lines, const PageFacts &facts,
-    const Pagination *pagination, long first, long last, const PrintProgress &progress = {});
+    const PrintOptions &options, const HeadersFooters &lines, const PageFacts &facts,
+    const Pagination *pagination, long first, long last, const PrintProgress &progress = {},
+    JobTally *tally = nullptr);
 
 // The widest the job's lines come out on a page of unlimited width, in the units of `metrics`:
 // the furthest right the layout draws text, line numbers, blanked control columns and the tab
-// stops text follows included. What fit to width scales for.
+// stops text follows included; on forms, the records without their code column. What fit to
+// width and to the form scale for.
 // Returns -1 when `progress` cancelled.
 std::int64_t widestLine(const LineSource &source, const PageSurface &metrics,
-    document::Encoding encoding, PrintOptions options, const PassProgress &progress = {});
+    document::Encoding encoding, const PrintOptions &options, const PassProgress &progress = {});
 
 } // namespace tarnelle::print

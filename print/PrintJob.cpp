@@ -23,17 +23,41 @@ int numberWidth(std::size_t lineCount)
     return 4;
 }
 
-PrintOptions jobOptions(
-    const document::DocumentFormat &format, bool controlCodesOption, bool lineNumbers)
+ControlMode controlMode(
+    const document::DocumentFormat &format, bool controlCodesOption, ControlChoice choice)
+{
+    if (!controlCodesOption)
+        return ControlMode::None;
+    switch (choice) {
+    case ControlChoice::Basic:
+        return ControlMode::Basic;
+    case ControlChoice::Asa:
+        return ControlMode::Asa;
+    case ControlChoice::Machine:
+        return ControlMode::Machine;
+    case ControlChoice::Auto:
+        break;
+    }
+    if (!format.fromHost())
+        return ControlMode::Basic;
+    switch (format.control) {
+    case document::CarriageControl::Asa:
+        return ControlMode::Asa;
+    case document::CarriageControl::Machine:
+        return ControlMode::Machine;
+    case document::CarriageControl::None:
+        break;
+    }
+    return ControlMode::None;
+}
+
+PrintOptions jobOptions(const document::DocumentFormat &format, bool controlCodesOption,
+    bool lineNumbers, ControlChoice choice, const Form &form)
 {
     PrintOptions options;
+    options.control = controlMode(format, controlCodesOption, choice);
     options.lineNumbers = lineNumbers;
-    if (format.fromHost()) {
-        options.controlCodes = format.control == document::CarriageControl::Asa;
-        options.machineCodes = format.control == document::CarriageControl::Machine;
-    } else {
-        options.controlCodes = controlCodesOption;
-    }
+    options.form = form;
     return options;
 }
 
@@ -106,36 +130,90 @@ std::string paddedNumber(std::size_t number, int width, const JobCharacters &job
     return digits;
 }
 
+void moveCarriage(TextChannel &channel, CarriageMove move)
+{
+    if (move.kind == CarriageMove::Kind::Skip)
+        channel.skipToChannel(move.count);
+    else
+        channel.space(move.count);
+}
+
+// A record on a form: its number (blanks where it prints over another line, so that it keeps
+// its columns), the text after the code column, and a carriage return.
+void writeRecord(std::string_view text, std::size_t index, TextChannel &channel,
+    const PrintOptions &options, int width, const JobCharacters &job)
+{
+    if (options.lineNumbers) {
+        if (channel.overprints())
+            // As wide as the number of the line it prints over.
+            channel.write(std::string(paddedNumber(index, width, job).size(), job.blank));
+        else
+            channel.write(paddedNumber(index + 1, width, job));
+    }
+    channel.write(text.empty() ? text : text.substr(1));
+    channel.endLine();
+}
+
+JobLine writeFormRecord(const std::string &text, std::size_t index, TextChannel &channel,
+    const PrintOptions &options, int width, const JobCharacters &job)
+{
+    const unsigned char code = text.empty() ? ' ' : static_cast<unsigned char>(text[0]);
+    if (options.control == ControlMode::Asa) {
+        // An empty record spaces as a blank code does and prints nothing.
+        moveCarriage(
+            channel, text.empty() ? CarriageMove::space(1) : asaMove((*job.decoded)[code]));
+        writeRecord(text, index, channel, options, width, job);
+        return JobLine::Written;
+    }
+    const MachineCode machine = text.empty() ? MachineCode {} : machineCode(code);
+    switch (machine.kind) {
+    case MachineCode::Kind::PageMode:
+        return JobLine::PageModeSkipped;
+    case MachineCode::Kind::NoOperation:
+        return JobLine::Written;
+    case MachineCode::Kind::Immediate:
+        moveCarriage(channel, machine.move);
+        return JobLine::Written;
+    case MachineCode::Kind::Write:
+        break;
+    }
+    writeRecord(text, index, channel, options, width, job);
+    moveCarriage(channel, machine.move);
+    return JobLine::Written;
+}
+
 } // namespace
 
-void writeJobLine(const LineSource &lines, std::size_t index, TextChannel &channel,
-    PrintOptions options, int width)
+JobLine writeJobLine(const LineSource &lines, std::size_t index, TextChannel &channel,
+    const PrintOptions &options, int width)
 {
     const JobCharacters &job = jobCharacters(channel.encoding());
     std::string text = lines.line(index);
-    if (options.machineCodes) {
-        if (!text.empty())
-            text[0] = job.blank;
-    } else if (options.controlCodes) {
+    if (options.onForms())
+        return writeFormRecord(text, index, channel, options, width, job);
+    if (options.control == ControlMode::Basic)
         applyControlCode(text, index, channel, job);
-    }
     if (options.lineNumbers)
         channel.write(paddedNumber(index + 1, width, job));
     channel.writeLine(text);
+    return JobLine::Written;
 }
 
-void runPrintJob(const LineSource &lines, TextChannel &channel, PrintOptions options,
+std::size_t runPrintJob(const LineSource &lines, TextChannel &channel, const PrintOptions &options,
     const PrintProgress &progress)
 {
     // The options and the count are taken once: a job prints the document as it was when the
     // user chose Print, whatever happens to the window while it runs.
     const std::size_t count = lines.lineCount();
     const int width = numberWidth(count);
+    std::size_t skipped = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        writeJobLine(lines, i, channel, options, width);
+        if (writeJobLine(lines, i, channel, options, width) == JobLine::PageModeSkipped)
+            ++skipped;
         if (progress)
             progress(i + 1, count);
     }
+    return skipped;
 }
 
 } // namespace tarnelle::print

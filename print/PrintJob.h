@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/Records.h"
+#include "print/Form.h"
 
 #include <cstddef>
 #include <functional>
@@ -13,18 +14,49 @@ namespace tarnelle::print {
 class LineSource;
 class TextChannel;
 
-struct PrintOptions
-{
-    bool controlCodes = true; // read column 1 as ASA carriage control
-    bool lineNumbers = false; // right-aligned line numbers in front of every line
-    // Column 1 holds machine codes: blanked, and every line printed single-spaced.
-    bool machineCodes = false;
+// How a job reads column 1 of each line.
+enum class ControlMode : std::uint8_t {
+    // As text.
+    None,
+    // "0", "-" and "1" space and start pages as the lines flow onto the paper; the column is
+    // blanked on those lines and prints as it is on the others.
+    Basic,
+    // ASA codes, on forms: one form a sheet, each line of the form in its own slot, the code
+    // column not printed.
+    Asa,
+    // Machine codes (the raw byte), on forms, as Asa.
+    Machine,
 };
 
-// The options a job over a document of `format` prints with. A file from a mainframe says
-// itself how its column 1 is read; for a text file the user's option holds.
-PrintOptions jobOptions(
-    const document::DocumentFormat &format, bool controlCodesOption, bool lineNumbers);
+// Whether a mode prints on forms.
+constexpr bool printsOnForms(ControlMode mode)
+{
+    return mode == ControlMode::Asa || mode == ControlMode::Machine;
+}
+
+struct PrintOptions
+{
+    ControlMode control = ControlMode::Basic;
+    bool lineNumbers = false; // right-aligned line numbers in front of every line
+    // The form the Asa and Machine modes print on.
+    Form form = Form::standard();
+
+    bool onForms() const { return printsOnForms(control); }
+};
+
+// What the user chose for column 1 while "Use Mainframe Control Codes" is on: Auto takes a
+// host file's own kind of codes, and Basic for a text file.
+enum class ControlChoice : std::uint8_t { Auto, Basic, Asa, Machine };
+
+// The mode a job over a document of `format` prints in: None while the option is off, else
+// the choice, Auto resolved by the format.
+ControlMode controlMode(
+    const document::DocumentFormat &format, bool controlCodesOption, ControlChoice choice);
+
+// The options a job over a document of `format` prints with.
+PrintOptions jobOptions(const document::DocumentFormat &format, bool controlCodesOption,
+    bool lineNumbers, ControlChoice choice = ControlChoice::Auto,
+    const Form &form = Form::standard());
 
 // What the user should hear about a job that printed, besides that it printed: each note one
 // sentence, such as lines cut at the read limit. Most jobs have none.
@@ -36,22 +68,47 @@ struct JobNotes
     void add(std::string note) { notes.push_back(std::move(note)); }
 };
 
+// What happened to a line the job wrote.
+enum class JobLine : std::uint8_t {
+    Written,
+    // Page-mode (AFP) data under machine codes: not text, left out.
+    PageModeSkipped,
+};
+
+// What a job left out of the paper, for the notes after it.
+struct JobTally
+{
+    std::size_t cutLines = 0; // lines on forms cut at the right edge
+    std::size_t pageModeRecords = 0; // page-mode (AFP) records left out
+
+    JobTally &operator+=(const JobTally &other)
+    {
+        cutLines += other.cutLines;
+        pageModeRecords += other.pageModeRecords;
+        return *this;
+    }
+};
+
 // Called after each line with (lines done, line count); lets the caller show progress and
 // keep its window painted.
 using PrintProgress = std::function<void(std::size_t done, std::size_t total)>;
 
-// Writes the document into the channel as the printer's character stream: for each line its
-// control code's extra line feeds or form feed, the padded line number, the line itself with
-// its control column blanked, and a line end. Codes are compared as the characters they decode
-// to, and what the job writes itself (blanks, line numbers) is in the channel's encoding. The
-// source is only read, never changed.
-void runPrintJob(const LineSource &lines, TextChannel &channel, PrintOptions options,
+// Writes the document into the channel as the printer's character stream. In the None and
+// Basic modes, for each line: its control code's extra line feeds or form feed, the padded
+// line number, the line itself with its control column blanked, and a line end. On forms, for
+// each record: its carriage moves (an ASA code's before the text, a machine code's after it),
+// the padded line number (blanks on a line that prints over another), the text after the code
+// column, and a carriage return. ASA codes are compared as the characters they decode to,
+// machine codes as bytes; what the job writes itself (blanks, line numbers) is in the channel's
+// encoding. The source is only read, never changed.
+// Returns how many page-mode records it left out.
+std::size_t runPrintJob(const LineSource &lines, TextChannel &channel, const PrintOptions &options,
     const PrintProgress &progress = {});
 
 // Writes line `index` of the document as runPrintJob does; `width` is numberWidth() of the
 // document's line count. For callers that lay out only part of a document.
-void writeJobLine(const LineSource &lines, std::size_t index, TextChannel &channel,
-    PrintOptions options, int width);
+JobLine writeJobLine(const LineSource &lines, std::size_t index, TextChannel &channel,
+    const PrintOptions &options, int width);
 
 // Width into which line numbers are right-aligned, from the line count: its number of digits,
 // at most 4.

@@ -23,8 +23,23 @@ public:
     virtual void lineFeed() = 0;
     // To the top of the next page.
     virtual void formFeed() = 0;
-    // The end of a document line: a line feed, unless the channel wants to tell them apart.
+    // The end of a document line: a line feed, unless the channel wants to tell them apart. On
+    // a form the carriage moves only as the codes say: there it is a carriage return.
     virtual void endLine() { lineFeed(); }
+    // The carriage motions of a form. Without forms: line feeds, and a form feed for any skip.
+    virtual void space(int lines)
+    {
+        for (int i = 0; i < lines; ++i)
+            lineFeed();
+    }
+    virtual void skipToChannel(int channel)
+    {
+        (void)channel;
+        formFeed();
+    }
+    // Whether text written now lands on a line that already holds text: the carriage has not
+    // moved since the last write. Such a line gets no line number.
+    virtual bool overprints() const { return false; }
     // What the bytes given to write() are read in.
     virtual document::Encoding encoding() const = 0;
 

@@ -64,7 +64,7 @@ int main(int argc, char **argv)
     printer.setPageOrientation(QPageLayout::Portrait);
     const QFont font("Courier New", 8);
     const auto metrics = ui::printMetrics(printer, font);
-    const print::PrintOptions options { true, false };
+    const print::PrintOptions options { print::ControlMode::Basic, false };
     const auto encoding = document::Encoding::Windows1252;
 
     // 0. What making the lines alone costs, to tell it from the pass.

@@ -84,7 +84,7 @@ void printThroughQt(QPrinter &printer, const QFont &font, const Report &report)
     QPainter painter(&printer);
     ui::QtPageSurface surface(painter, printer, font);
     print::PageLayout layout(surface, document::Encoding::Windows1252);
-    print::runPrintJob(report, layout, { true, false });
+    print::runPrintJob(report, layout, { print::ControlMode::Basic, false });
     layout.close();
 }
 
@@ -129,8 +129,8 @@ int runHuge(int lines)
     setUpPdf(printer, pdf);
     QElapsedTimer clock;
     clock.start();
-    ui::printDocument(
-        printer, QFont("Courier New", 8), source, document->encoding(), { true, false });
+    ui::printDocument(printer, QFont("Courier New", 8), source, document->encoding(),
+        { print::ControlMode::Basic, false });
     const double took = seconds(clock);
     const long peak = bench::maxResidentKb();
     std::printf("huge PDF   : %7.1f s  %8.0f lines/s  %6.0f MB PDF  baseline %ld MB, peak %ld MB "
@@ -291,7 +291,8 @@ int main(int argc, char **argv)
         setUpPdf(printer, ourPdf);
         QElapsedTimer clock;
         clock.start();
-        ui::printDocument(printer, font, report, document::Encoding::Windows1252, { true, false });
+        ui::printDocument(printer, font, report, document::Encoding::Windows1252,
+            { print::ControlMode::Basic, false });
         ourSeconds = clock.nsecsElapsed() / 1e9;
     }
     const long memoryAfter = bench::maxResidentKb();
@@ -355,7 +356,8 @@ int main(int argc, char **argv)
         printer.setPageOrientation(QPageLayout::Landscape);
         QElapsedTimer clock;
         clock.start();
-        ui::printDocument(printer, font, report, document::Encoding::Windows1252, { true, false });
+        ui::printDocument(printer, font, report, document::Encoding::Windows1252,
+            { print::ControlMode::Basic, false });
         const double submitted = seconds(clock);
         waitForEmptyQueue(queue);
         const double ourQueue = seconds(clock);

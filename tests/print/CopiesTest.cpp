@@ -95,7 +95,7 @@ private:
     std::vector<std::size_t> m_cut;
 };
 
-constexpr PrintOptions kControlCodes { true, false };
+const PrintOptions kControlCodes {};
 
 struct Job
 {

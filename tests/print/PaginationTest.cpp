@@ -1,5 +1,6 @@
 #include "print/Pagination.h"
 #include "print/HeadersFooters.h"
+#include "print/JobLayout.h"
 #include "print/LineSource.h"
 #include "print/PageLayout.h"
 
@@ -58,16 +59,17 @@ private:
 using Pages = std::vector<std::vector<std::string>>;
 
 // The whole document through the print job, as it prints today.
-Pages printAll(const LineSource &lines, PrintOptions options, int width, int height)
+Pages printAll(const LineSource &lines, const PrintOptions &options, int width, int height)
 {
     PagesSurface surface(width, height);
-    PageLayout layout(surface, Encoding::Windows1252);
-    runPrintJob(lines, layout, options);
-    layout.close();
+    const std::unique_ptr<JobLayout> layout
+        = makeJobLayout(surface, Encoding::Windows1252, options);
+    runPrintJob(lines, *layout, options);
+    layout->close();
     return surface.pages;
 }
 
-Pages printRange(const LineSource &lines, PrintOptions options, int width, int height,
+Pages printRange(const LineSource &lines, const PrintOptions &options, int width, int height,
     const Pagination *pagination, long first, long last, const HeadersFooters &hf = {},
     const PageFacts &facts = {})
 {
@@ -93,7 +95,7 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 
 // Small reports of each kind the program meets: carriage control with "1" lines (also two in a
 // row, and one right after a page filled up), lines wider than the page, tabs, and form feeds
-// inside lines.
+// inside lines, and machine codes of every kind.
 struct Fixture
 {
     const char *name;
@@ -102,7 +104,7 @@ struct Fixture
 
 std::vector<Fixture> fixtures()
 {
-    std::vector<std::string> asa = { "1TITLE", " first", "0second", "-third" };
+    std::vector<std::string> asa = { "1TITLE", " first", "+_____", "0second", "-third", "2TWO" };
     asa = asa + repeat(9, " body") + std::vector<std::string> { "1NEXT", "1EMPTY BEFORE" }
         + repeat(3, " x") + std::vector<std::string> { "1LAST", " end" };
     std::vector<std::string> wide;
@@ -113,7 +115,16 @@ std::vector<Fixture> fixtures()
         = repeat(5, "A\tB\tC") + repeat(5, "\t\t\t\t\t\tX") + repeat(4, "ABCDEFG\tH");
     const std::vector<std::string> formFeeds
         = { " one", " two\fthree", "\f", " four", "five\f", "\f\f six" };
-    return { { "ASA", asa }, { "wide", wide }, { "tabs", tabs }, { "form feeds", formFeeds } };
+    std::vector<std::string> machine = { "\x89TITLE", "\x09a", "\x01b", "\x09_", "\x0B",
+        "\x11"
+        "c",
+        "\x8B", "\x8B", "\x5A\xD3\xA8", "\x03", "\x99three",
+        "\x19"
+        "d",
+        "" };
+    machine = machine + repeat(14, "\x09row") + std::vector<std::string> { "\xE1twelve", "\x09e" };
+    return { { "ASA", asa }, { "wide", wide }, { "tabs", tabs }, { "form feeds", formFeeds },
+        { "machine", machine } };
 }
 
 } // namespace
@@ -130,14 +141,24 @@ TEST(Pagination, EachPageAloneEqualsThePrintedPage)
         int height;
     };
     const Paper papers[] = { { "portrait", 200, 130 }, { "landscape", 300, 90 } };
-    const PrintOptions optionSets[]
-        = { { true, false }, { false, true }, { true, true }, { false, false } };
+    const auto options = [](ControlMode control, bool numbers) {
+        PrintOptions set;
+        set.control = control;
+        set.lineNumbers = numbers;
+        // A short form, so that the fixtures fill several.
+        set.form = Form::standard(12);
+        return set;
+    };
+    const PrintOptions optionSets[] = { options(ControlMode::Basic, false),
+        options(ControlMode::None, true), options(ControlMode::Basic, true),
+        options(ControlMode::None, false), options(ControlMode::Asa, false),
+        options(ControlMode::Asa, true), options(ControlMode::Machine, false) };
     for (const Fixture &fixture : fixtures()) {
         const LinesInMemory lines(fixture.lines);
         for (const Paper &paper : papers) {
-            for (const PrintOptions options : optionSets) {
+            for (const PrintOptions &options : optionSets) {
                 SCOPED_TRACE(std::string(fixture.name) + ", " + paper.name + ", codes "
-                    + std::to_string(options.controlCodes) + ", numbers "
+                    + std::to_string(static_cast<int>(options.control)) + ", numbers "
                     + std::to_string(options.lineNumbers));
                 const Pages whole = printAll(lines, options, paper.width, paper.height);
                 const PagesSurface metrics(paper.width, paper.height);
@@ -164,7 +185,7 @@ TEST(Pagination, EachPageAloneEqualsThePrintedPage)
 TEST(Pagination, RangesHoldExactlyTheirPages)
 {
     const LinesInMemory lines(fixtures()[3].lines);
-    const PrintOptions options { true, false };
+    const PrintOptions options { ControlMode::Basic, false };
     const Pages whole = printAll(lines, options, 200, 130);
     const PagesSurface metrics(200, 130);
     Pagination pagination;
@@ -202,7 +223,7 @@ TEST(Pagination, CancelLeavesNoCount)
 TEST(Pagination, APassInPiecesShowsFinishedPagesEarly)
 {
     const LinesInMemory lines(fixtures()[0].lines);
-    const PrintOptions options { true, true };
+    const PrintOptions options { ControlMode::Basic, true };
     const PagesSurface metrics(200, 130);
     Pagination whole;
     ASSERT_TRUE(whole.run(lines, metrics, Encoding::Windows1252, options));
@@ -260,7 +281,7 @@ TEST(HeadersFooters, CodesExpand)
 TEST(HeadersFooters, PageNumbersAcrossBrokenPages)
 {
     const LinesInMemory lines({ "1ONE", " a", "1TWO", "1THREE", " b" });
-    const PrintOptions options { true, false };
+    const PrintOptions options { ControlMode::Basic, false };
     HeadersFooters hf;
     hf.header = { "&f", "", "Page &p of &P" };
     hf.footer = { "", "- &p -", "" };
@@ -339,8 +360,8 @@ TEST(HeadersFooters, EmptyLeavesThePagesAsToday)
 {
     for (const Fixture &fixture : fixtures()) {
         const LinesInMemory lines(fixture.lines);
-        EXPECT_EQ(printRange(lines, { true, true }, 200, 130, nullptr, 1, LONG_MAX),
-            printAll(lines, { true, true }, 200, 130))
+        EXPECT_EQ(printRange(lines, { ControlMode::Basic, true }, 200, 130, nullptr, 1, LONG_MAX),
+            printAll(lines, { ControlMode::Basic, true }, 200, 130))
             << fixture.name;
     }
 }
@@ -351,8 +372,8 @@ TEST(FitWidth, WidestLineCountsNumbersCodesAndTabs)
     const LinesInMemory lines({ "1ABC", "0AB", "A\tB", "", "ABCDEFG\t\t" });
     // Tab stops every 80 units: "A\tB" reaches 80 + 10. Tabs with no text after them reach
     // nothing.
-    EXPECT_EQ(widestLine(lines, metrics, Encoding::Windows1252, { true, false }), 90);
+    EXPECT_EQ(widestLine(lines, metrics, Encoding::Windows1252, { ControlMode::Basic, false }), 90);
     // Numbers add "n: " (three characters for six lines).
-    EXPECT_EQ(widestLine(lines, metrics, Encoding::Windows1252, { false, true }), 100);
+    EXPECT_EQ(widestLine(lines, metrics, Encoding::Windows1252, { ControlMode::None, true }), 100);
     EXPECT_EQ(widestLine(LinesInMemory({}), metrics, Encoding::Windows1252, {}), 0);
 }

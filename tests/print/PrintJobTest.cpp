@@ -89,12 +89,18 @@ std::vector<std::string> nineLinesWithHeaderAt6()
     return lines;
 }
 
-constexpr PrintOptions kPlain { false, false };
-constexpr PrintOptions kCodes { true, false };
-constexpr PrintOptions kNumbers { false, true };
-constexpr PrintOptions kBoth { true, true };
-constexpr PrintOptions kMachine { false, false, true };
-constexpr PrintOptions kMachineNumbers { false, true, true };
+PrintOptions options(ControlMode control, bool numbers)
+{
+    PrintOptions options;
+    options.control = control;
+    options.lineNumbers = numbers;
+    return options;
+}
+
+const PrintOptions kPlain = options(ControlMode::None, false);
+const PrintOptions kCodes = options(ControlMode::Basic, false);
+const PrintOptions kNumbers = options(ControlMode::None, true);
+const PrintOptions kBoth = options(ControlMode::Basic, true);
 
 // `ascii` in the bytes of `encoding`, but for the job's own feeds in front, which the recording
 // channel spells "\n" and "\f" whatever the encoding.
@@ -145,10 +151,6 @@ TEST(PrintJob, CharacterStream)
             { { 5, "6:  body" }, { 6, "\f7:  HEADER" }, { 7, "8:  body" } } },
         { "both on: extra feeds come before the number", { "0A", "-B" }, kBoth,
             { { 0, "\n1:  A" }, { 1, "\n\n2:  B" } } },
-        { "machine codes: column 1 blanked, no feeds", { "1A", "0B", "-C", "", std::string("\tD") },
-            kMachine, { { 0, " A" }, { 1, " B" }, { 2, " C" }, { 3, "" }, { 4, " D" } } },
-        { "machine codes with numbers", { "A", "B", "1C" }, kMachineNumbers,
-            { { 0, "1:  " }, { 2, "3:  C" } } },
     };
     // In EBCDIC the codes are compared as the characters they decode to, and the job's own
     // blanks and digits are written in the code page: the same report prints the same.
@@ -192,30 +194,37 @@ TEST(PrintJob, OptionsFromTheDocumentsFormat)
         const char *name;
         DocumentFormat format;
         bool option;
-        bool controlCodes;
-        bool machineCodes;
+        ControlChoice choice;
+        ControlMode mode;
     };
+    const DocumentFormat text { Encoding::Windows1252, lines };
+    const DocumentFormat asa { Encoding::Ibm037, fixed, {}, CarriageControl::Asa };
+    const DocumentFormat machine { Encoding::Ibm037, fixed, {}, CarriageControl::Machine };
+    const DocumentFormat noCodes { Encoding::Ibm037, fixed, {}, CarriageControl::None };
     const Case cases[] = {
-        { "text file, option on", { Encoding::Windows1252, lines }, true, true, false },
-        { "text file, option off", { Encoding::Utf8, lines }, false, false, false },
-        { "EBCDIC ASA, option off", { Encoding::Ibm037, fixed, {}, CarriageControl::Asa }, false,
-            true, false },
-        { "EBCDIC without codes, option on", { Encoding::Ibm037, fixed, {}, CarriageControl::None },
-            true, false, false },
-        { "EBCDIC lines, option on", { Encoding::Ibm1047, lines, {}, CarriageControl::None }, true,
-            false, false },
-        { "machine codes", { Encoding::Ibm037, fixed, {}, CarriageControl::Machine }, true, false,
-            true },
-        { "ASCII fixed records with ASA",
-            { Encoding::Windows1252, fixed, {}, CarriageControl::Asa }, false, true, false },
+        { "text file, auto", text, true, ControlChoice::Auto, ControlMode::Basic },
+        { "text file, option off", text, false, ControlChoice::Asa, ControlMode::None },
+        { "text file, ASA", text, true, ControlChoice::Asa, ControlMode::Asa },
+        { "text file, machine", text, true, ControlChoice::Machine, ControlMode::Machine },
+        { "EBCDIC ASA, auto", asa, true, ControlChoice::Auto, ControlMode::Asa },
+        { "EBCDIC ASA, option off", asa, false, ControlChoice::Auto, ControlMode::None },
+        { "EBCDIC ASA, basic", asa, true, ControlChoice::Basic, ControlMode::Basic },
+        { "EBCDIC machine codes, auto", machine, true, ControlChoice::Auto, ControlMode::Machine },
+        { "EBCDIC without codes, auto", noCodes, true, ControlChoice::Auto, ControlMode::None },
+        { "EBCDIC lines, auto", { Encoding::Ibm1047, lines, {}, CarriageControl::None }, true,
+            ControlChoice::Auto, ControlMode::None },
+        { "ASCII fixed records with ASA, auto",
+            { Encoding::Windows1252, fixed, {}, CarriageControl::Asa }, true, ControlChoice::Auto,
+            ControlMode::Asa },
     };
+    Form form = Form::standard(60);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         for (const bool numbers : { false, true }) {
-            const PrintOptions options = jobOptions(c.format, c.option, numbers);
-            EXPECT_EQ(options.controlCodes, c.controlCodes);
-            EXPECT_EQ(options.machineCodes, c.machineCodes);
+            const PrintOptions options = jobOptions(c.format, c.option, numbers, c.choice, form);
+            EXPECT_EQ(options.control, c.mode);
             EXPECT_EQ(options.lineNumbers, numbers);
+            EXPECT_EQ(options.form, form);
         }
     }
 }

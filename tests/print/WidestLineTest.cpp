@@ -120,7 +120,7 @@ public:
     {
         Job job;
         job.encoding = below(2) == 0 ? Encoding::Utf8 : Encoding::Windows1252;
-        job.options.controlCodes = below(2) == 0;
+        job.options.control = static_cast<ControlMode>(below(4));
         job.options.lineNumbers = below(2) == 0;
         job.narrowest = 1 + below(12);
         job.spread = 1 + below(9);
@@ -184,7 +184,8 @@ private:
 std::string describe(const Job &job)
 {
     std::string out = job.encoding == Encoding::Utf8 ? "UTF-8" : "Windows-1252";
-    out += std::string(job.options.controlCodes ? ", control codes" : "")
+    const char *const modes[] = { "", ", basic codes", ", ASA codes", ", machine codes" };
+    out += std::string(modes[static_cast<int>(job.options.control)])
         + (job.options.lineNumbers ? ", line numbers" : "") + ", widths "
         + std::to_string(job.narrowest) + "+" + std::to_string(job.spread) + ", average "
         + std::to_string(job.average) + ", lines:\n";

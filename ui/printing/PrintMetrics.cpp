@@ -25,14 +25,15 @@ std::unique_ptr<print::PageSurface> printMetrics(QPrinter &printer, const QFont 
 }
 
 std::optional<FittedFont> fitToWidth(QPrinter &printer, const QFont &font,
-    const print::LineSource &lines, document::Encoding encoding, print::PrintOptions options,
+    const print::LineSource &lines, document::Encoding encoding, const print::PrintOptions &options,
     const print::PassProgress &progress)
 {
     return fitToWidth(resolvePrintTarget(printer, font), lines, encoding, options, progress);
 }
 
 std::optional<FittedFont> fitToWidth(const PrintTarget &target, const print::LineSource &lines,
-    document::Encoding encoding, print::PrintOptions options, const print::PassProgress &progress)
+    document::Encoding encoding, const print::PrintOptions &options,
+    const print::PassProgress &progress)
 {
     const QFont &font = target.font;
     const auto metrics = printMetrics(target);

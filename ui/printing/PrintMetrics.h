@@ -46,11 +46,11 @@ struct FittedFont
 // is measured on `target` in that size: the destination and the font's file are looked up once.
 // Returns nothing when `progress` cancels.
 std::optional<FittedFont> fitToWidth(const PrintTarget &target, const print::LineSource &lines,
-    document::Encoding encoding, print::PrintOptions options,
+    document::Encoding encoding, const print::PrintOptions &options,
     const print::PassProgress &progress = {});
 // The same, for the target `printer` and `font` resolve to.
 std::optional<FittedFont> fitToWidth(QPrinter &printer, const QFont &font,
-    const print::LineSource &lines, document::Encoding encoding, print::PrintOptions options,
+    const print::LineSource &lines, document::Encoding encoding, const print::PrintOptions &options,
     const print::PassProgress &progress = {});
 
 } // namespace tarnelle::ui

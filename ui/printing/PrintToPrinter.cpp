@@ -98,7 +98,7 @@ struct JobPages
 // Lays the document out `copies` times on `surface`, each copy holding the setup's ranges with
 // its header and footer lines. Returns the notes of the setup and of the lines printed.
 print::JobNotes layOut(print::PageSurface &surface, int copies, const print::LineSource &lines,
-    document::Encoding encoding, print::PrintOptions options, const JobPages &pages,
+    document::Encoding encoding, const print::PrintOptions &options, const JobPages &pages,
     const JobProgress &progress)
 {
     const PageSetup &setup = pages.setup;
@@ -129,7 +129,7 @@ print::JobNotes layOut(print::PageSurface &surface, int copies, const print::Lin
 }
 
 print::JobNotes printPdfFile(const PrintTarget &target, const print::LineSource &lines,
-    document::Encoding encoding, print::PrintOptions options, const JobPages &pages,
+    document::Encoding encoding, const print::PrintOptions &options, const JobPages &pages,
     const JobProgress &progress)
 {
     QPrinter &printer = *target.printer;
@@ -188,7 +188,7 @@ CupsJobOptions jobOptions(QPrinter &printer)
 }
 
 print::JobNotes printToCups(const PrintTarget &target, const print::LineSource &lines,
-    document::Encoding encoding, print::PrintOptions options, const JobPages &pages,
+    document::Encoding encoding, const print::PrintOptions &options, const JobPages &pages,
     const JobProgress &progress)
 {
     QPrinter &printer = *target.printer;
@@ -218,7 +218,7 @@ print::JobNotes printToCups(const PrintTarget &target, const print::LineSource &
 #endif
 
 print::JobNotes printThroughQt(const PrintTarget &target, const print::LineSource &lines,
-    document::Encoding encoding, print::PrintOptions options, const JobPages &pages,
+    document::Encoding encoding, const print::PrintOptions &options, const JobPages &pages,
     const JobProgress &progress)
 {
     QPrinter &printer = *target.printer;
@@ -243,7 +243,7 @@ print::JobNotes printThroughQt(const PrintTarget &target, const print::LineSourc
 } // namespace
 
 print::JobNotes printDocument(QPrinter &printer, const QFont &font, const print::LineSource &lines,
-    document::Encoding encoding, print::PrintOptions options, const JobProgress &progress)
+    document::Encoding encoding, const print::PrintOptions &options, const JobProgress &progress)
 {
     return printDocument(printer, font, lines, encoding, options, PageSetup {}, progress);
 }
@@ -260,7 +260,7 @@ QString nothingInRangeMessage(long firstPage, long lastPage, long pageCount)
 }
 
 print::JobNotes printDocument(QPrinter &printer, const QFont &font, const print::LineSource &lines,
-    document::Encoding encoding, print::PrintOptions options, const PageSetup &setup,
+    document::Encoding encoding, const print::PrintOptions &options, const PageSetup &setup,
     const JobProgress &progress)
 {
     if (printer.copyCount() <= 0)
@@ -270,7 +270,7 @@ print::JobNotes printDocument(QPrinter &printer, const QFont &font, const print:
 }
 
 print::JobNotes printDocument(const PrintTarget &chosen, const print::LineSource &lines,
-    document::Encoding encoding, print::PrintOptions options, const PageSetup &setup,
+    document::Encoding encoding, const print::PrintOptions &options, const PageSetup &setup,
     const JobProgress &progress)
 {
     const PrintTarget target = setup.printFont && *setup.printFont != chosen.font

@@ -48,7 +48,8 @@ using JobProgress = print::JobProgress;
 //
 // Returns what the user should hear about the printed job besides that it printed.
 print::JobNotes printDocument(QPrinter &printer, const QFont &font, const print::LineSource &lines,
-    document::Encoding encoding, print::PrintOptions options, const JobProgress &progress = {});
+    document::Encoding encoding, const print::PrintOptions &options,
+    const JobProgress &progress = {});
 
 // What reaches paper beyond the document and its options.
 struct PageSetup
@@ -78,12 +79,12 @@ struct PageSetup
 // lines makes the measuring pass run before the job starts; a range that starts past the last
 // page throws NothingInRangeError saying so, and nothing is printed. Each copy holds the range.
 print::JobNotes printDocument(QPrinter &printer, const QFont &font, const print::LineSource &lines,
-    document::Encoding encoding, print::PrintOptions options, const PageSetup &setup,
+    document::Encoding encoding, const print::PrintOptions &options, const PageSetup &setup,
     const JobProgress &progress = {});
 // The same, on a target resolved before: the measuring pass and the job take everything they
 // need from the outside from it, so the destination and the font's file are looked up once.
 print::JobNotes printDocument(const PrintTarget &target, const print::LineSource &lines,
-    document::Encoding encoding, print::PrintOptions options, const PageSetup &setup,
+    document::Encoding encoding, const print::PrintOptions &options, const PageSetup &setup,
     const JobProgress &progress = {});
 
 // A range that holds no page of the document: nothing was printed, and the text says why.

@@ -94,7 +94,7 @@ protected:
         QFile::remove(output);
         const Lines source(lines);
         ui::printDocument(printer, QFont("Courier New", 8), source, document::Encoding::Windows1252,
-            { true, false }, setup);
+            { print::ControlMode::Basic, false }, setup);
         const QDeadlineTimer deadline(90000);
         while (completedJobs(queue) <= before) {
             if (deadline.hasExpired()) {
@@ -429,7 +429,7 @@ TEST_F(CupsQueue, AFileChangedMidJobCancelsTheJob)
             printer.setPrinterName(queue);
             try {
                 ui::printDocument(printer, QFont("Courier New", 8), source,
-                    document::Encoding::Windows1252, { true, false },
+                    document::Encoding::Windows1252, { print::ControlMode::Basic, false },
                     userStops ? stopByUser : ui::JobProgress());
                 ADD_FAILURE() << "no error";
             } catch (const print::JobCancelledError &e) {

@@ -62,7 +62,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
-    Printed print(const std::vector<std::string> &lines, print::PrintOptions options,
+    Printed print(const std::vector<std::string> &lines, const print::PrintOptions &options,
         document::Encoding encoding = document::Encoding::Windows1252,
         const print::PageGeometry &geometry = {})
     {
@@ -148,16 +148,16 @@ TEST_P(DocumentWriter, OptionsShapeThePages)
         std::vector<Page> texts; // the pages that hold text
     } cases[] = {
         // The control column prints as a blank; numbers come first, with ": ".
-        { "control codes and line numbers", kReport, { true, true }, 2,
+        { "control codes and line numbers", kReport, { print::ControlMode::Basic, true }, 2,
             {
                 { { "1:  MONTHLY REPORT        PAGE 1", "2:  ACCOUNT    AMOUNT",
                       "3:   1001      12.50", "4:   1002      99.00" },
                     { "SECOND" } },
                 { { "5:  SECOND SECTION        PAGE 2", "6:   1003       7.25 (net) \\ end" }, {} },
             } },
-        { "options off: the lines as they are", kReport, { false, false }, 1,
+        { "options off: the lines as they are", kReport, { print::ControlMode::None, false }, 1,
             { { { "1MONTHLY REPORT        PAGE 1", "1SECOND SECTION        PAGE 2" }, {} } } },
-        { "an empty document", {}, { true, true }, 1, {} },
+        { "an empty document", {}, { print::ControlMode::Basic, true }, 1, {} },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,7 +178,7 @@ TEST_P(DocumentWriter, OptionsShapeThePages)
 // "0" adds one blank line before its line, "-" two.
 TEST_P(DocumentWriter, ControlCodesAdvanceLines)
 {
-    const Printed printed = print(kReport, { true, true });
+    const Printed printed = print(kReport, { print::ControlMode::Basic, true });
     const auto pages = pageTexts(printed);
     ASSERT_FALSE(pages.empty());
     std::vector<std::string> rows;
@@ -197,7 +197,7 @@ TEST_P(DocumentWriter, ControlCodesAdvanceLines)
 
 TEST_P(DocumentWriter, FontIsEmbedded)
 {
-    const Printed printed = print(kReport, { true, false });
+    const Printed printed = print(kReport, { print::ControlMode::Basic, false });
     const std::string fonts = readback::pdfFonts(printed.pdf);
     // name, type, encoding, emb, sub, uni: one font, embedded.
     const std::regex row("LiberationMono\\S*\\s+(CID )?TrueType.*\\s(yes)\\s+(yes|no)\\s+(yes|no)");
@@ -232,7 +232,8 @@ TEST_P(DocumentWriter, TextReadsBackInEachEncoding)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        const Printed printed = print({ c.line, " plain" }, { true, false }, c.encoding);
+        const Printed printed
+            = print({ c.line, " plain" }, { print::ControlMode::Basic, false }, c.encoding);
         ASSERT_EQ(printed.pages, 1);
         const std::string all = text(printed);
         EXPECT_TRUE(contains(all, c.text)) << all;
@@ -244,7 +245,7 @@ TEST_P(DocumentWriter, TextReadsBackInEachEncoding)
 TEST_P(DocumentWriter, TitleIsTheDocumentsName)
 {
     m_title = "Monthly (ß) € Report.TXT";
-    const Printed printed = print(kReport, { true, false });
+    const Printed printed = print(kReport, { print::ControlMode::Basic, false });
     const std::string info = readback::pdfInfo(printed.pdf);
     EXPECT_TRUE(contains(info, "Title:           Monthly (ß) € Report.TXT\n")) << info;
     if (GetParam() == Format::PostScript) {
@@ -261,7 +262,7 @@ TEST_P(DocumentWriter, LongDocumentFillsPagesWithoutATrailingBlankOne)
     // More pages than the PDF writer compresses ahead of the one it writes.
     for (int i = 1; i <= 1000; ++i)
         lines.push_back(" line " + std::to_string(i));
-    const Printed printed = print(lines, { true, false });
+    const Printed printed = print(lines, { print::ControlMode::Basic, false });
     EXPECT_GT(printed.pages, 10);
     const auto texts = pageTexts(printed);
     ASSERT_EQ(int(texts.size()), printed.pages) << "every page holds text";
@@ -288,7 +289,7 @@ TEST_P(DocumentWriter, InvisibleCharactersKeepTheColumns)
                                       "AB\xAD"
                                       "C|",
                                       "ABCD|" },
-        { false, false });
+        { print::ControlMode::None, false });
     const auto pages = pageTexts(printed);
     ASSERT_EQ(pages.size(), 1u);
     std::stringstream in(pages[0]);
@@ -311,7 +312,8 @@ TEST_P(DocumentWriter, InvisibleCharactersKeepTheColumns)
 // a hyphen had been there. Other controls keep their visible substitute.
 TEST_P(DocumentWriter, SoftHyphenPrintsAsTheFontsHyphen)
 {
-    const Printed printed = print({ "co\xADop|", "co-op|", "co\x01op|" }, { false, false });
+    const Printed printed
+        = print({ "co\xADop|", "co-op|", "co\x01op|" }, { print::ControlMode::None, false });
     const auto pages = pageTexts(printed);
     ASSERT_EQ(pages.size(), 1u);
     std::vector<std::string> rows;
@@ -343,8 +345,8 @@ TEST_P(DocumentWriter, LandscapePagesAndPaper)
     letterLandscape.printableHeight = 540;
     letterLandscape.mediaName = "Letter";
     const std::string wide = " " + std::string(140, 'W') + "END";
-    const Printed printed
-        = print({ wide }, { true, false }, document::Encoding::Windows1252, letterLandscape);
+    const Printed printed = print({ wide }, { print::ControlMode::Basic, false },
+        document::Encoding::Windows1252, letterLandscape);
     ASSERT_EQ(printed.pages, 1);
     const std::string info = readback::pdfInfo(printed.pdf);
     // 720 points hold 150 columns of 4.8 points: the line is not cut.
@@ -379,7 +381,7 @@ TEST(PostScriptDocument, PagesAreMarkedForThePrintServer)
         print::PostScriptSurface surface(sink, font, {}, {}, "A (title)");
         print::PageLayout layout(surface, document::Encoding::Windows1252);
         const print::LinesInMemory source({ " one", " and a half", "1two", "1three" });
-        print::runPrintJob(source, layout, { true, false });
+        print::runPrintJob(source, layout, { print::ControlMode::Basic, false });
         layout.close();
         surface.finish();
         sink.commit();
@@ -454,7 +456,8 @@ TEST(PostScriptDocument, EveryCharacterOfTheFontsRendersAndReadsBack)
             print::FileSink sink(file);
             print::PostScriptSurface surface(sink, font, {}, {});
             print::PageLayout layout(surface, document::Encoding::Utf8);
-            print::runPrintJob(print::LinesInMemory(lines), layout, { false, false });
+            print::runPrintJob(
+                print::LinesInMemory(lines), layout, { print::ControlMode::None, false });
             layout.close();
             surface.finish();
             sink.commit();

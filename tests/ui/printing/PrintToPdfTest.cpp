@@ -50,7 +50,7 @@ protected:
         m_printer.setOutputFileName(m_pdf);
     }
 
-    void print(const std::vector<std::string> &lines, print::PrintOptions options)
+    void print(const std::vector<std::string> &lines, const print::PrintOptions &options)
     {
         const Lines source(lines);
         ui::printDocument(
@@ -83,8 +83,8 @@ TEST_F(PrintToPdf, TheOptionsReachThePrintedPages)
         int pages;
         const char *firstLine;
     } cases[] = {
-        { { true, true }, 2, "1:  MONTHLY REPORT        PAGE 1" },
-        { { false, false }, 1, "1MONTHLY REPORT        PAGE 1" },
+        { { print::ControlMode::Basic, true }, 2, "1:  MONTHLY REPORT        PAGE 1" },
+        { { print::ControlMode::None, false }, 1, "1MONTHLY REPORT        PAGE 1" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.firstLine);
@@ -100,7 +100,7 @@ TEST_F(PrintToPdf, CopiesComeOutOnTheFile)
 {
     m_printer.setCopyCount(2);
     ASSERT_FALSE(m_printer.supportsMultipleCopies());
-    print(kReport, { true, false });
+    print(kReport, { print::ControlMode::Basic, false });
     ASSERT_EQ(pdfPageCount(m_pdf), 4);
     const QStringList pages = pageTexts(m_pdf);
     ASSERT_EQ(pages.size(), 4);
@@ -112,7 +112,7 @@ TEST_F(PrintToPdf, InvalidPrinterIsReported)
 {
     m_printer.setOutputFileName(m_dir.filePath("no-such-folder/out.pdf"));
     try {
-        print(kReport, { true, false });
+        print(kReport, { print::ControlMode::Basic, false });
         FAIL() << "no error";
     } catch (const std::runtime_error &e) {
         // The reason, not "Printer selected is not valid.".
@@ -138,7 +138,7 @@ TEST_F(PrintToPdf, ReadErrorCancelsTheJobAndRemovesTheFile)
     } source;
     try {
         ui::printDocument(m_printer, QFont("Courier New", 8), source,
-            document::Encoding::Windows1252, { true, false });
+            document::Encoding::Windows1252, { print::ControlMode::Basic, false });
         FAIL() << "no error";
     } catch (const print::JobCancelledError &e) {
         EXPECT_STREQ(
@@ -166,7 +166,7 @@ TEST_F(PrintToPdf, APageThePrinterCannotStartFailsTheJob)
     const Lines source(kReport);
     print::PageLayout layout(surface, document::Encoding::Windows1252);
     try {
-        print::runPrintJob(source, layout, { true, false });
+        print::runPrintJob(source, layout, { print::ControlMode::Basic, false });
         layout.close();
         FAIL() << "the job ended as printed";
     } catch (const std::runtime_error &e) {
@@ -182,14 +182,14 @@ TEST_F(PrintToPdf, TheDocumentIsNamedAsTheJob)
     setup.title = QString::fromUtf8("Monthly Report (\xC3\x9F \xE2\x82\xAC).TXT");
     const Lines source(kReport);
     ui::printDocument(m_printer, QFont("Courier New", 8), source, document::Encoding::Windows1252,
-        { true, false }, setup);
+        { print::ControlMode::Basic, false }, setup);
     const QString info = readback::pdfInfo(m_pdf);
     EXPECT_TRUE(info.contains("Title:           " + setup.title + "\n")) << info.toStdString();
 }
 
 TEST_F(PrintToPdf, EmbedsThePreviewFontAndOneTextOperatorPerLine)
 {
-    print(kReport, { true, false });
+    print(kReport, { print::ControlMode::Basic, false });
     const QString fonts = readback::pdfFonts(m_pdf);
     // A subset of the file "Courier New" resolves to, with its map back to characters.
     EXPECT_TRUE(
@@ -208,7 +208,7 @@ TEST_F(PrintToPdf, SameLinesAndPagesAsQtsPrinter)
     for (int i = 1; i <= 300; ++i)
         lines.push_back(" " + std::to_string(i) + " " + std::string(std::size_t(i % 7) * 40, 'x')
             + " end " + std::to_string(i));
-    print(lines, { true, true });
+    print(lines, { print::ControlMode::Basic, true });
     const QStringList ours = pageTexts(m_pdf);
 
     const QString qtPdf = m_dir.filePath("qt.pdf");
@@ -220,7 +220,7 @@ TEST_F(PrintToPdf, SameLinesAndPagesAsQtsPrinter)
         ui::QtPageSurface surface(painter, qtPrinter, QFont("Courier New", 8));
         const Lines source(lines);
         print::PageLayout layout(surface, document::Encoding::Windows1252);
-        print::runPrintJob(source, layout, { true, true });
+        print::runPrintJob(source, layout, { print::ControlMode::Basic, true });
         layout.close();
     }
     const QStringList theirs = pageTexts(qtPdf);
@@ -281,7 +281,7 @@ TEST_F(PrintToPdf, AFileThatChangesDuringTheJobFailsIt)
         });
         try {
             ui::printDocument(m_printer, QFont("Courier New", 8), source,
-                document::Encoding::Windows1252, { true, false });
+                document::Encoding::Windows1252, { print::ControlMode::Basic, false });
             FAIL() << "no error";
         } catch (const print::JobCancelledError &e) {
             const std::string message = e.what();
@@ -330,8 +330,9 @@ TEST_F(PrintToPdf, TheJobNotesLinesCutAtTheReadLimit)
             }
             const auto opened = document::Document::open(name.toStdString());
             ASSERT_EQ(opened->encoding(), document::Encoding::Utf8);
-            const print::JobNotes notes = ui::printDocument(m_printer, QFont("Courier New", 8),
-                ui::DocumentLines(opened), opened->encoding(), { true, false });
+            const print::JobNotes notes
+                = ui::printDocument(m_printer, QFont("Courier New", 8), ui::DocumentLines(opened),
+                    opened->encoding(), { print::ControlMode::Basic, false });
             EXPECT_EQ(notes.notes, c.notes);
             EXPECT_EQ(pdfPageCount(m_pdf) % copies, 0);
         }
@@ -366,19 +367,23 @@ TEST_F(PrintToPdf, EbcdicRecordsPrintAsTheTextReport)
         int pages;
     } cases[] = {
         { "037 with ASA codes, the option off", encoded(kReport, Encoding::Ibm037),
-            { Encoding::Ibm037, fb133, {}, CarriageControl::Asa }, kReport, { true, false }, 2 },
+            { Encoding::Ibm037, fb133, {}, CarriageControl::Asa }, kReport,
+            { print::ControlMode::Basic, false }, 2 },
         { "273 with ASA codes and line numbers", encoded(kReport, Encoding::Ibm273),
-            { Encoding::Ibm273, fb133, {}, CarriageControl::Asa }, kReport, { true, true }, 2 },
+            { Encoding::Ibm273, fb133, {}, CarriageControl::Asa }, kReport,
+            { print::ControlMode::Basic, true }, 2 },
         { "037 without codes: column 1 prints as it is", encoded(kReport, Encoding::Ibm037),
-            { Encoding::Ibm037, fb133, {}, CarriageControl::None }, kReport, { false, false }, 1 },
+            { Encoding::Ibm037, fb133, {}, CarriageControl::None }, kReport,
+            { print::ControlMode::None, false }, 1 },
         { "037 with machine codes: column 1 blanked, single-spaced",
             { "\x8B\xC1", "\x09\xC2", "\x11\xC3" },
             { Encoding::Ibm037, fb133, {}, CarriageControl::Machine }, { " A", " B", " C" },
-            { false, false }, 1 },
+            { print::ControlMode::None, false }, 1 },
         { "037 with a line feed, a NEL and a form feed inside records",
             { "\x40\xC1\x25\xC2", "\x40\xC3\x15\xC4", "\xF0\xC5\x0C\xC6" },
             { Encoding::Ibm037, fb133, {}, CarriageControl::Asa },
-            { " A" + mark + "B", " C" + mark + "D", "0E\fF" }, { true, false }, 2 },
+            { " A" + mark + "B", " C" + mark + "D", "0E\fF" }, { print::ControlMode::Basic, false },
+            2 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,8 +400,8 @@ TEST_F(PrintToPdf, EbcdicRecordsPrintAsTheTextReport)
     }
     // What the text report looks like, so the comparison above stands on something.
     const Lines ascii(kReport);
-    ui::printDocument(
-        m_printer, QFont("Courier New", 8), ascii, document::Encoding::Utf8, { true, false });
+    ui::printDocument(m_printer, QFont("Courier New", 8), ascii, document::Encoding::Utf8,
+        { print::ControlMode::Basic, false });
     const QStringList pages = pageTexts(m_pdf);
     ASSERT_EQ(pages.size(), 2);
     const QStringList rows = pages[0].split('\n');

@@ -161,15 +161,24 @@ TEST_F(MainFormTest, PreviewPagesEqualThePrintedPages)
         std::vector<std::string> lines;
     } fixtures[] = { { "ASA", asaReport() }, { "wide", wideReport() }, { "tabs", tabsReport() },
         { "form feeds", formFeedReport() } };
-    const print::PrintOptions optionSets[] = { { true, false }, { false, true } };
+    const auto options = [](print::ControlMode control, bool numbers) {
+        print::PrintOptions set;
+        set.control = control;
+        set.lineNumbers = numbers;
+        return set;
+    };
+    const print::PrintOptions optionSets[]
+        = { options(print::ControlMode::Basic, false), options(print::ControlMode::None, true),
+              options(print::ControlMode::Asa, true), options(print::ControlMode::Machine, false) };
     const QPageLayout::Orientation orientations[]
         = { QPageLayout::Portrait, QPageLayout::Landscape };
     const QFont font(QStringLiteral("Courier New"), 8);
     TPrintPreview preview(printer);
     for (const auto &fixture : fixtures) {
-        for (const print::PrintOptions options : optionSets) {
+        for (const print::PrintOptions &options : optionSets) {
             for (const QPageLayout::Orientation orientation : orientations) {
-                SCOPED_TRACE(std::string(fixture.name) + (options.controlCodes ? ", codes" : "")
+                SCOPED_TRACE(std::string(fixture.name) + ", mode "
+                    + std::to_string(static_cast<int>(options.control))
                     + (options.lineNumbers ? ", numbers" : "")
                     + (orientation == QPageLayout::Portrait ? ", portrait" : ", landscape"));
                 printer.setPageOrientation(orientation);
@@ -221,12 +230,13 @@ TEST_F(MainFormTest, PreviewReadsTheFontFileOncePerPrinterAndFont)
         QPageLayout::Orientation orientation;
         std::size_t opens;
     } steps[] = {
-        { "first source", font, { true, false }, QPageLayout::Portrait, 1 },
-        { "other options", font, { false, true }, QPageLayout::Portrait, 0 },
-        { "same source again", font, { false, true }, QPageLayout::Portrait, 0 },
-        { "other font size", larger, { false, true }, QPageLayout::Portrait, 0 },
-        { "bold", bold, { false, true }, QPageLayout::Portrait, 1 },
-        { "other orientation", bold, { false, true }, QPageLayout::Landscape, 1 },
+        { "first source", font, { print::ControlMode::Basic, false }, QPageLayout::Portrait, 1 },
+        { "other options", font, { print::ControlMode::None, true }, QPageLayout::Portrait, 0 },
+        { "same source again", font, { print::ControlMode::None, true }, QPageLayout::Portrait, 0 },
+        { "other font size", larger, { print::ControlMode::None, true }, QPageLayout::Portrait, 0 },
+        { "bold", bold, { print::ControlMode::None, true }, QPageLayout::Portrait, 1 },
+        { "other orientation", bold, { print::ControlMode::None, true }, QPageLayout::Landscape,
+            1 },
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.change);
@@ -412,9 +422,9 @@ TEST_F(MainFormTest, PreviewReachesTheLastOfAQuarterMillionPagesInEveryMode)
     TPrintPreview preview(printer);
     preview.resize(700, 800);
     preview.show();
-    preview.setSource(
-        { std::make_shared<print::LinesInMemory>(std::move(lines)), document::Encoding::Windows1252,
-            { true, false }, QFont(QStringLiteral("Courier New"), 8), {}, {} });
+    preview.setSource({ std::make_shared<print::LinesInMemory>(std::move(lines)),
+        document::Encoding::Windows1252, { print::ControlMode::Basic, false },
+        QFont(QStringLiteral("Courier New"), 8), {}, {} });
     preview.finishCounting();
     ASSERT_EQ(preview.pageCount(), kPages);
     QAbstractScrollArea *pages = pagesOf(preview);

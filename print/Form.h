@@ -1,0 +1,160 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarnelle::print {
+
+// The form a host printer prints on: its length in lines and its forms control buffer, which
+// says which channels each line carries. A line may carry several channels and a channel may
+// sit on several lines; a channel on a line past the form's length is not defined.
+struct Form
+{
+    static constexpr int kChannels = 12;
+    static constexpr int kMinLines = 10;
+    static constexpr int kMaxLines = 255;
+
+    int lines = 66;
+    // Bit c - 1 of entry L: channel c sits on line L (from 1; entry 0 is unused).
+    std::array<std::uint16_t, kMaxLines + 1> channels {};
+
+    // 66 lines, channel 1 on line 1, then 2:7, 3:13, 4:19, 5:25, 6:31, 7:37, 8:43, 10:49,
+    // 11:55, 12:61, 9:63.
+    static Form standard();
+    // The standard channels on a form of `lines` lines (those past the end are undefined).
+    static Form standard(int lines);
+
+    void setChannel(int channel, int line);
+    bool carries(int line, int channel) const
+    {
+        return line >= 1 && line <= kMaxLines
+            && (channels[std::size_t(line)] >> (channel - 1)) & 1U;
+    }
+    // Whether a skip to `channel` goes anywhere: some line of the form carries it.
+    bool defines(int channel) const;
+
+    bool operator==(const Form &) const = default;
+};
+
+// The channels as the settings and the command line write them: "channel:line" pairs joined by
+// commas, in line order ("1:1,2:7,3:13"). Blanks around the parts are allowed when reading.
+std::string formatChannels(const Form &form);
+// Reads "channel:line" pairs into the channels of a form of `lines` lines; nothing when the
+// text is not such a list (a channel outside 1 to 12, a line outside 1 to 255, a stray
+// character). An empty text gives a form with no channels.
+std::optional<Form> parseChannels(std::string_view text, int lines);
+
+// One movement of the carriage: down `count` lines, or on to the next line carrying channel
+// `count`.
+struct CarriageMove
+{
+    enum class Kind : std::uint8_t { Space, Skip };
+    Kind kind = Kind::Space;
+    int count = 1;
+
+    static constexpr CarriageMove space(int lines) { return { Kind::Space, lines }; }
+    static constexpr CarriageMove skip(int channel) { return { Kind::Skip, channel }; }
+    bool operator==(const CarriageMove &) const = default;
+};
+
+// What an ASA code asks for before its line prints: " " one line, "0" two, "-" three, "+" none
+// (the line prints over the one before), "1" to "9" and "A" to "C" a skip to channel 1 to 12.
+// Any other character spaces one line, as a blank does. `code` is the character the code
+// byte decodes to.
+constexpr CarriageMove asaMove(char32_t code)
+{
+    switch (code) {
+    case U'0':
+        return CarriageMove::space(2);
+    case U'-':
+        return CarriageMove::space(3);
+    case U'+':
+        return CarriageMove::space(0);
+    case U'A':
+    case U'B':
+    case U'C':
+        return CarriageMove::skip(10 + int(code - U'A'));
+    default:
+        if (code >= U'1' && code <= U'9')
+            return CarriageMove::skip(int(code - U'0'));
+        return CarriageMove::space(1);
+    }
+}
+
+// A machine carriage-control byte (a channel command): whether the record prints, and how the
+// carriage moves after it (or instead of it).
+struct MachineCode
+{
+    enum class Kind : std::uint8_t {
+        Write, // print the record, then move
+        Immediate, // move at once; the record prints nothing
+        NoOperation, // nothing at all
+        PageMode, // page-mode (AFP) data, not text: the record is skipped and reported
+    };
+    Kind kind = Kind::Write;
+    CarriageMove move = CarriageMove::space(1);
+};
+
+// X'01', X'09', X'11', X'19' write and space 0 to 3 lines; X'89' + 8(n - 1) write and skip to
+// channel n; X'0B', X'13', X'1B' space 1 to 3 at once and X'8B' + 8(n - 1) skip at once;
+// X'03' does nothing; X'5A' is page-mode data. Any other byte prints the record single-spaced.
+constexpr MachineCode machineCode(unsigned char code)
+{
+    using Kind = MachineCode::Kind;
+    switch (code) {
+    case 0x01:
+    case 0x09:
+    case 0x11:
+    case 0x19:
+        return { Kind::Write, CarriageMove::space(code >> 3) };
+    case 0x0B:
+    case 0x13:
+    case 0x1B:
+        return { Kind::Immediate, CarriageMove::space(code >> 3) };
+    case 0x03:
+        return { Kind::NoOperation, CarriageMove::space(0) };
+    case 0x5A:
+        return { Kind::PageMode, CarriageMove::space(0) };
+    default:
+        break;
+    }
+    if (code >= 0x89 && code <= 0xE3 && (code & 7U) == 1U)
+        return { Kind::Write, CarriageMove::skip((code - 0x89) / 8 + 1) };
+    if (code >= 0x8B && code <= 0xE3 && (code & 7U) == 3U)
+        return { Kind::Immediate, CarriageMove::skip((code - 0x8B) / 8 + 1) };
+    return { Kind::Write, CarriageMove::space(1) };
+}
+
+// The carriage of a host printer on a form: which form and line it stands on. Line 0 is above
+// line 1, where an ASA job starts: its first line's spacing then lands on line 1 ("1" included,
+// so no blank sheet comes first).
+class Carriage
+{
+public:
+    explicit Carriage(const Form &form, int line = 0)
+        : m_form(&form)
+        , m_line(line)
+    { }
+
+    int line() const { return m_line; }
+    // Moves the carriage; returns whether it went on to the next form. Spacing past the form's
+    // last line goes to line 1 of the next form and the rest of it is dropped; a skip goes to
+    // the next line below that carries the channel, else to the first such line of the next
+    // form, and a skip to a channel the form does not define spaces one line.
+    bool move(CarriageMove move);
+    // Printing on line 0 prints on line 1.
+    void settle()
+    {
+        if (m_line < 1)
+            m_line = 1;
+    }
+
+private:
+    const Form *m_form;
+    int m_line;
+};
+
+} // namespace tarnelle::print

@@ -1,0 +1,157 @@
+#include "print/FormLayout.h"
+
+#include "print/PageLayout.h"
+#include "print/PageSurface.h"
+#include "print/PrintJob.h"
+#include "print/TextRules.h"
+
+#include <algorithm>
+
+namespace tarnelle::print {
+
+namespace {
+
+constexpr char32_t kTab = 9;
+constexpr char32_t kFormFeed = 12;
+
+} // namespace
+
+FormLayout::FormLayout(
+    PageSurface &surface, document::Encoding encoding, const Form &form, int startLine)
+    : m_surface(surface)
+    , m_encoding(encoding)
+    , m_table(document::isSingleByte(encoding) ? &document::byteTable(encoding) : nullptr)
+    , m_form(form)
+    , m_width(surface.printableWidth())
+    , m_height(surface.printableHeight())
+    , m_tabWidth(static_cast<int>(tabWidth(surface.averageCharacterWidth())))
+    , m_carriage(m_form, startLine)
+{
+    m_narrowWidths.fill(-1);
+}
+
+int FormLayout::slotTop(int line) const
+{
+    const std::int64_t slot = std::clamp(line, 1, m_form.lines) - 1;
+    return static_cast<int>(slot * std::max(m_height, 0) / m_form.lines);
+}
+
+void FormLayout::write(std::string_view bytes)
+{
+    if (bytes.empty())
+        return;
+    if (m_table) {
+        const std::array<char32_t, 256> &table = *m_table;
+        m_text.resize(bytes.size());
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            m_text[i] = table[static_cast<unsigned char>(bytes[i])];
+    } else {
+        m_text = document::decode(bytes, m_encoding);
+    }
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < m_text.size(); ++i) {
+        const char32_t c = m_text[i];
+        if (c != kTab && c != kFormFeed)
+            continue;
+        drawRun(start, i);
+        start = i + 1;
+        if (c == kFormFeed) {
+            skipToChannel(1);
+        } else {
+            m_x = nextTabStop(m_x, m_tabWidth);
+        }
+    }
+    drawRun(start, m_text.size());
+}
+
+void FormLayout::drawRun(std::size_t start, std::size_t end)
+{
+    if (start >= end)
+        return;
+    // Only what fits is drawn: a form's line never wraps onto the next.
+    std::size_t fits = start;
+    std::int64_t x = m_x;
+    while (fits < end) {
+        const std::int64_t next = x + widthOf(m_text[fits]);
+        if (next > m_width)
+            break;
+        x = next;
+        ++fits;
+    }
+    if (fits < end) {
+        const auto lost = std::find_if(m_text.begin() + std::ptrdiff_t(fits),
+            m_text.begin() + std::ptrdiff_t(end), [](char32_t c) { return !isBlank(c); });
+        if (lost != m_text.begin() + std::ptrdiff_t(end))
+            m_cut = true;
+    }
+    if (fits > start) {
+        m_carriage.settle();
+        beginPendingPage();
+        m_surface.drawText(static_cast<int>(m_x), slotTop(m_carriage.line()),
+            std::u32string_view(m_text).substr(start, fits - start));
+    }
+    // Past the edge X stays past it, so a tab there cannot bring later text back on the page.
+    m_x = fits < end ? std::max<std::int64_t>(x, m_width) + 1 : x;
+}
+
+void FormLayout::endLine()
+{
+    m_carriage.settle();
+    if (m_cut)
+        ++m_cutLines;
+    m_cut = false;
+    m_x = 0;
+    m_wrote = true;
+}
+
+void FormLayout::move(CarriageMove motion)
+{
+    m_x = 0;
+    m_wrote = false;
+    if (!m_carriage.move(motion))
+        return;
+    // The form left was reached by a motion alone and nothing was drawn on it: it is a blank
+    // sheet all the same, as the host's printer fed it through.
+    if (m_pagePending)
+        m_surface.newPage();
+    m_pagePending = true;
+}
+
+void FormLayout::restore(LineStart state)
+{
+    m_x = 0;
+    m_carriage = Carriage(m_form, state.y);
+    m_pagePending = state.pagePending;
+    m_wrote = state.overprints;
+    m_cut = false;
+}
+
+void FormLayout::beginPendingPage()
+{
+    if (!m_pagePending)
+        return;
+    m_pagePending = false;
+    m_surface.newPage();
+}
+
+int FormLayout::widthOf(char32_t c)
+{
+    if (c < m_narrowWidths.size()) {
+        std::int32_t &w = m_narrowWidths[c];
+        if (w < 0)
+            w = std::max(0, m_surface.characterWidth(c));
+        return w;
+    }
+    return std::max(0, m_surface.characterWidth(c));
+}
+
+std::unique_ptr<JobLayout> makeJobLayout(
+    PageSurface &surface, document::Encoding encoding, const PrintOptions &options)
+{
+    if (!options.onForms())
+        return std::make_unique<PageLayout>(surface, encoding);
+    return std::make_unique<FormLayout>(
+        surface, encoding, options.form, options.control == ControlMode::Machine ? 1 : 0);
+}
+
+} // namespace tarnelle::print
