@@ -107,6 +107,9 @@ void FormLayout::endLine()
 void FormLayout::move(CarriageMove motion)
 {
     m_x = 0;
+    // No spacing is no motion: the next record prints over this one.
+    if (motion == CarriageMove::space(0))
+        return;
     m_wrote = false;
     if (!m_carriage.move(motion))
         return;

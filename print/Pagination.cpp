@@ -199,14 +199,11 @@ public:
     }
     void space(int lines) override
     {
-        moved();
-        (void)lines;
+        m_x = 0;
+        if (lines > 0)
+            m_wrote = false;
     }
-    void skipToChannel(int channel) override
-    {
-        moved();
-        (void)channel;
-    }
+    void skipToChannel(int) override { moved(); }
     // As a form's layout tells it: the line numbers it leaves out take no room.
     bool overprints() const override { return m_wrote; }
     document::Encoding encoding() const override { return m_encoding; }

@@ -1,5 +1,5 @@
+#include "print/JobLayout.h"
 #include "print/LineSource.h"
-#include "print/PageLayout.h"
 #include "print/PageSurfaces.h"
 #include "print/Pagination.h"
 #include "print/PrintJob.h"
@@ -219,9 +219,9 @@ TEST(WidestLine, IsTheFurthestTheLayoutDraws)
         const LinesInMemory lines(job.lines);
         const VaryingMetrics metrics(job.narrowest, job.spread, job.average);
         ReachSurface surface(metrics);
-        PageLayout layout(surface, job.encoding);
-        runPrintJob(lines, layout, job.options);
-        layout.close();
+        const std::unique_ptr<JobLayout> layout = makeJobLayout(surface, job.encoding, job.options);
+        runPrintJob(lines, *layout, job.options);
+        layout->close();
         ASSERT_EQ(widestLine(lines, metrics, job.encoding, job.options), surface.reach)
             << "job " << i << ": " << describe(job);
     }

@@ -1,0 +1,316 @@
+#include "print/Form.h"
+#include "print/FormLayout.h"
+#include "print/LineSource.h"
+#include "print/PageSurface.h"
+#include "print/PrintJob.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace tarnelle::print;
+using tarnelle::document::Encoding;
+
+namespace {
+
+// Where each record lands: "form.line" in a run of moves from a fresh carriage.
+std::vector<std::string> landings(
+    const Form &form, int start, const std::vector<CarriageMove> &moves)
+{
+    Carriage carriage(form, start);
+    int sheet = 1;
+    std::vector<std::string> out;
+    for (const CarriageMove &move : moves) {
+        if (carriage.move(move))
+            ++sheet;
+        carriage.settle();
+        out.push_back(std::to_string(sheet) + "." + std::to_string(carriage.line()));
+    }
+    return out;
+}
+
+// A page 1 000 units high in a font 10 units wide and 10 high: slot k of a 10-line form starts
+// at 100 (k - 1). Records every piece drawn as "page:y:x:text".
+class SlotSurface : public PageSurface
+{
+public:
+    explicit SlotSurface(int width = 200)
+        : m_width(width)
+    { }
+    int printableWidth() const override { return m_width; }
+    int printableHeight() const override { return 1000; }
+    int characterHeight() const override { return 10; }
+    int averageCharacterWidth() const override { return 10; }
+    int characterWidth(char32_t) const override { return 10; }
+    int textHeight(std::u32string_view) const override { return 10; }
+    void drawText(int x, int y, std::u32string_view text) override
+    {
+        std::string piece;
+        for (const char32_t c : text)
+            piece.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+        drawn.push_back(std::to_string(pages) + ":" + std::to_string(y) + ":" + std::to_string(x)
+            + ":" + piece);
+    }
+    void newPage() override { ++pages; }
+
+    int pages = 1;
+    std::vector<std::string> drawn;
+
+private:
+    int m_width;
+};
+
+std::vector<std::string> printed(const std::vector<std::string> &records, ControlMode mode,
+    const Form &form, bool numbers = false, Encoding encoding = Encoding::Windows1252,
+    int width = 200, JobTally *tally = nullptr)
+{
+    PrintOptions options;
+    options.control = mode;
+    options.form = form;
+    options.lineNumbers = numbers;
+    std::vector<std::string> lines;
+    for (const std::string &record : records)
+        lines.push_back(
+            mode == ControlMode::Asa ? tarnelle::document::encodeAscii(record, encoding) : record);
+    SlotSurface surface(width);
+    const std::unique_ptr<JobLayout> layout = makeJobLayout(surface, encoding, options);
+    const std::size_t skipped = runPrintJob(LinesInMemory(lines), *layout, options);
+    layout->close();
+    if (tally) {
+        tally->pageModeRecords = skipped;
+        tally->cutLines = layout->cutLines();
+    }
+    std::vector<std::string> out = surface.drawn;
+    out.push_back("sheets " + std::to_string(surface.pages));
+    return out;
+}
+
+Form tenLines()
+{
+    Form form;
+    form.lines = 10;
+    form.setChannel(1, 1);
+    form.setChannel(2, 4);
+    form.setChannel(3, 8);
+    form.setChannel(5, 4);
+    form.setChannel(5, 9);
+    form.setChannel(9, 12); // past the form's end: undefined
+    return form;
+}
+
+} // namespace
+
+// The carriage as the host printer moves it, from where an ASA job starts (line 0) and where a
+// machine job starts (line 1).
+TEST(Form, CarriageMovesByTheChannelsOfItsForm)
+{
+    using M = CarriageMove;
+    struct Case
+    {
+        const char *name;
+        int start;
+        std::vector<CarriageMove> moves;
+        std::vector<std::string> lands;
+    };
+    const Case cases[] = {
+        { "first blank prints on line 1", 0, { M::space(1) }, { "1.1" } },
+        { "first overprint prints on line 1", 0, { M::space(0), M::space(1) }, { "1.1", "1.2" } },
+        { "first '0' on line 2, first '-' on line 3", 0, { M::space(2) }, { "1.2" } },
+        { "first '-' on line 3", 0, { M::space(3) }, { "1.3" } },
+        { "first '1' on line 1 of the first sheet", 0, { M::skip(1) }, { "1.1" } },
+        { "a skip goes down to its channel", 0, { M::skip(1), M::skip(3), M::skip(2) },
+            { "1.1", "1.8", "2.4" } },
+        { "a channel on two lines: the next one below", 0, { M::space(5), M::skip(5), M::skip(5) },
+            { "1.5", "1.9", "2.4" } },
+        { "a skip to the line it stands on goes to the next form", 1, { M::skip(1) }, { "2.1" } },
+        { "spacing past the end: line 1, the rest dropped", 0, { M::space(9), M::space(3) },
+            { "1.9", "2.1" } },
+        { "spacing onto the last line stays", 0, { M::space(10) }, { "1.10" } },
+        { "a channel past the form's end spaces one line", 0, { M::space(4), M::skip(9) },
+            { "1.4", "1.5" } },
+        { "an unset channel spaces one line", 0, { M::skip(12) }, { "1.1" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(landings(tenLines(), c.start, c.moves), c.lands);
+    }
+
+    // The standard form: channel 9 on line 63, undefined on a 60-line form.
+    const Form standard = Form::standard();
+    EXPECT_EQ(landings(standard, 0, { M::skip(1), M::skip(2), M::skip(9), M::skip(12) }),
+        (std::vector<std::string> { "1.1", "1.7", "1.63", "2.61" }));
+    EXPECT_EQ(landings(Form::standard(60), 0, { M::space(5), M::skip(9) }),
+        (std::vector<std::string> { "1.5", "1.6" }));
+}
+
+TEST(Form, ChannelsReadAndWrite)
+{
+    EXPECT_EQ(formatChannels(Form::standard()),
+        "1:1,2:7,3:13,4:19,5:25,6:31,7:37,8:43,10:49,11:55,12:61,9:63");
+    const auto parsed = parseChannels(formatChannels(Form::standard()), 66);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(*parsed, Form::standard());
+
+    const auto spaced = parseChannels(" 1 : 1 , 5:4,5:9,2:4 ", 20);
+    ASSERT_TRUE(spaced);
+    EXPECT_EQ(spaced->lines, 20);
+    EXPECT_EQ(formatChannels(*spaced), "1:1,2:4,5:4,5:9");
+    const auto none = parseChannels("", 30);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->defines(1));
+
+    for (const char *bad : { "1", "1:", ":5", "0:1", "13:1", "1:0", "1:256", "1:1,", "1:1;2:7",
+             "a:1", "1:1x", "1:-3" }) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(parseChannels(bad, 66));
+    }
+}
+
+TEST(Form, CodesActAsTheHostsTablesSay)
+{
+    using M = CarriageMove;
+    using K = MachineCode::Kind;
+    EXPECT_EQ(asaMove(U' '), M::space(1));
+    EXPECT_EQ(asaMove(U'0'), M::space(2));
+    EXPECT_EQ(asaMove(U'-'), M::space(3));
+    EXPECT_EQ(asaMove(U'+'), M::space(0));
+    EXPECT_EQ(asaMove(U'1'), M::skip(1));
+    EXPECT_EQ(asaMove(U'9'), M::skip(9));
+    EXPECT_EQ(asaMove(U'A'), M::skip(10));
+    EXPECT_EQ(asaMove(U'C'), M::skip(12));
+    EXPECT_EQ(asaMove(U'D'), M::space(1));
+    EXPECT_EQ(asaMove(U'x'), M::space(1));
+
+    struct Machine
+    {
+        unsigned char code;
+        K kind;
+        CarriageMove move;
+    };
+    const Machine table[] = {
+        { 0x01, K::Write, M::space(0) },
+        { 0x09, K::Write, M::space(1) },
+        { 0x11, K::Write, M::space(2) },
+        { 0x19, K::Write, M::space(3) },
+        { 0x89, K::Write, M::skip(1) },
+        { 0x91, K::Write, M::skip(2) },
+        { 0xC9, K::Write, M::skip(9) },
+        { 0xE1, K::Write, M::skip(12) },
+        { 0x0B, K::Immediate, M::space(1) },
+        { 0x13, K::Immediate, M::space(2) },
+        { 0x1B, K::Immediate, M::space(3) },
+        { 0x8B, K::Immediate, M::skip(1) },
+        { 0xE3, K::Immediate, M::skip(12) },
+        { 0x03, K::NoOperation, M::space(0) },
+        { 0x5A, K::PageMode, M::space(0) },
+        // Any other byte prints single-spaced.
+        { 0x40, K::Write, M::space(1) },
+        { 0xE9, K::Write, M::space(1) },
+        { 0xEB, K::Write, M::space(1) },
+        { 0x81, K::Write, M::space(1) },
+        { 0x00, K::Write, M::space(1) },
+    };
+    for (const Machine &m : table) {
+        SCOPED_TRACE(static_cast<int>(m.code));
+        EXPECT_EQ(machineCode(m.code).kind, m.kind);
+        EXPECT_EQ(machineCode(m.code).move, m.move);
+    }
+}
+
+// What lands where on the sheets: slots, overprint, the code column, numbers, cuts, and which
+// forms become sheets.
+TEST(FormLayout, RecordsLandInTheirSlots)
+{
+    struct Case
+    {
+        const char *name;
+        ControlMode mode;
+        std::vector<std::string> records;
+        std::vector<std::string> drawn;
+        bool numbers = false;
+    };
+    const std::vector<Case> cases = {
+        { "ASA: '1' first prints on line 1, '2' on channel 2's line", ControlMode::Asa,
+            { "1TITLE", "2TWO", " next" },
+            { "1:0:0:TITLE", "1:300:0:TWO", "1:400:0:next", "sheets 1" } },
+        { "ASA: '+' prints over the line before", ControlMode::Asa,
+            { " TOTAL", "+_____", "0after" },
+            { "1:0:0:TOTAL", "1:0:0:_____", "1:200:0:after", "sheets 1" } },
+        { "ASA: a skip through a form leaves a blank sheet", ControlMode::Asa, { " a", "1", "1b" },
+            { "1:0:0:a", "3:0:0:b", "sheets 3" } },
+        { "ASA: a report ending on a skip prints no empty sheet", ControlMode::Asa, { " a", "1" },
+            { "1:0:0:a", "sheets 1" } },
+        { "ASA: spacing past the form's end", ControlMode::Asa, { "-a", "-b", "-c", "-d" },
+            { "1:200:0:a", "1:500:0:b", "1:800:0:c", "2:0:0:d", "sheets 2" } },
+        { "ASA: numbers, blanks on the overprint", ControlMode::Asa, { " a", "+_", "0b" },
+            { "1:0:0:1: ", "1:0:30:a", "1:0:0:   ", "1:0:30:_", "1:200:0:3: ", "1:200:30:b",
+                "sheets 1" },
+            true },
+        { "machine: write then move, immediate moves, no-op, page mode", ControlMode::Machine,
+            { "\x09"
+              "a",
+                "\x11"
+                "b",
+                "\x01"
+                "c",
+                "\x09"
+                "_",
+                "\x0B", "\x03",
+                "\x5A"
+                "zz",
+                "\x89"
+                "d",
+                "\x09"
+                "e" },
+            { "1:0:0:a", "1:100:0:b", "1:300:0:c", "1:300:0:_", "1:500:0:d", "2:0:0:e",
+                "sheets 2" } },
+        { "machine: numbers, blanks on the overprint, none on immediate records",
+            ControlMode::Machine,
+            { "\x01"
+              "a",
+                "\x09"
+                "b",
+                "\x0B",
+                "\x09"
+                "c" },
+            { "1:0:0:1: ", "1:0:30:a", "1:0:0:   ", "1:0:30:b", "1:200:0:4: ", "1:200:30:c",
+                "sheets 1" },
+            true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(printed(c.records, c.mode, tenLines(), c.numbers), c.drawn);
+    }
+}
+
+// In EBCDIC the ASA codes are the code page's characters; machine codes are bytes as they are.
+TEST(FormLayout, EbcdicCodesAreTheirCharacters)
+{
+    EXPECT_EQ(
+        printed({ "1TITLE", "+_", "-x" }, ControlMode::Asa, tenLines(), false, Encoding::Ibm037),
+        (std::vector<std::string> { "1:0:0:TITLE", "1:0:0:_", "1:300:0:x", "sheets 1" }));
+}
+
+TEST(FormLayout, LinesPastTheEdgeAreCutAndCounted)
+{
+    JobTally tally;
+    // 10 characters fit across 100 units.
+    EXPECT_EQ(printed({ " 0123456789", " 0123456789X", " 0123456789     ", " ab\tcdefghijklm",
+                          "\x5A"
+                          "afp" },
+                  ControlMode::Asa, tenLines(), false, Encoding::Windows1252, 100, &tally),
+        (std::vector<std::string> { "1:0:0:0123456789", "1:100:0:0123456789", "1:200:0:0123456789",
+            "1:300:0:ab", "1:300:80:cd", "1:400:0:afp", "sheets 1" }));
+    // Trailing blanks past the edge lose nothing.
+    EXPECT_EQ(tally.cutLines, 2u);
+    EXPECT_EQ(tally.pageModeRecords, 0u);
+
+    printed({ "\x5A"
+              "afp",
+                "\x09"
+                "a",
+                "\x5A" },
+        ControlMode::Machine, tenLines(), false, Encoding::Windows1252, 100, &tally);
+    EXPECT_EQ(tally.pageModeRecords, 2u);
+}
