@@ -1,8 +1,8 @@
 #include "ui/printpreview/PrintPreview.h"
 #include "MainFormFixture.h"
 #include "document/Encoding.h"
+#include "print/JobLayout.h"
 #include "print/LineSource.h"
-#include "print/PageLayout.h"
 #include "print/PageSurfaces.h"
 #include "ui/printing/PrintFont.h"
 #include "ui/printing/PrintMetrics.h"
@@ -189,9 +189,10 @@ TEST_F(MainFormTest, PreviewPagesEqualThePrintedPages)
                 const int pdfPages = pdfPageCount(path(QStringLiteral("out.pdf")));
                 const auto metrics = printMetrics(printer, font);
                 RecordingSurface job(*metrics);
-                print::PageLayout layout(job, document::Encoding::Windows1252);
-                print::runPrintJob(*lines, layout, options);
-                layout.close();
+                const std::unique_ptr<print::JobLayout> layout
+                    = print::makeJobLayout(job, document::Encoding::Windows1252, options);
+                print::runPrintJob(*lines, *layout, options);
+                layout->close();
                 ASSERT_EQ(int(job.pages.size()), pdfPages);
 
                 preview.setSource(
@@ -249,9 +250,10 @@ TEST_F(MainFormTest, PreviewReadsTheFontFileOncePerPrinterAndFont)
         preview.finishCounting();
         const auto metrics = printMetrics(printer, step.font);
         RecordingSurface job(*metrics);
-        print::PageLayout layout(job, document::Encoding::Windows1252);
-        print::runPrintJob(*lines, layout, step.options);
-        layout.close();
+        const std::unique_ptr<print::JobLayout> layout
+            = print::makeJobLayout(job, document::Encoding::Windows1252, step.options);
+        print::runPrintJob(*lines, *layout, step.options);
+        layout->close();
         ASSERT_EQ(preview.pageCount(), long(job.pages.size()));
         RecordingSurface shown(*metrics);
         preview.renderPage(preview.pageCount(), shown);
@@ -715,9 +717,9 @@ TEST_F(MainFormTest, PreviewPageKeysTurnThePageAtItsEnd)
     EXPECT_EQ(preview.currentPage(), 1);
 }
 
-// A report from the host, opened with nothing chosen, shows in the preview as it prints: a page
-// for each "1", its text decoded, its code column blank. The codes are the file's, whatever the
-// control codes option says, as the file was found to hold them.
+// A report from the host, opened with nothing chosen, shows in the preview as it prints: with
+// the control codes option on, a form for each "1", its text decoded, its code column not
+// printed; with the option off, the codes print as the text they are.
 TEST_F(MainFormTest, PreviewShowsAnEbcdicReportPageByPage)
 {
     QByteArray report;
@@ -739,18 +741,19 @@ TEST_F(MainFormTest, PreviewShowsAnEbcdicReportPageByPage)
     auto *preview = f.findChild<TPrintPreview *>();
     ASSERT_NE(preview, nullptr);
     const QFont font = f.Memo1->font();
-    for (const bool option : { true, false }) {
-        SCOPED_TRACE(option ? "option on" : "option off");
-        if (f.MainframeControlCodes1->isChecked() != option)
-            f.MainframeControlCodes1->trigger();
-        preview->finishCounting();
-        ASSERT_EQ(preview->pageCount(), 3);
-        for (long page = 1; page <= 3; ++page) {
-            const std::vector<std::string> text = textOf(*preview, printer, font, page);
-            ASSERT_EQ(text.size(), 31u) << "page " << page;
-            std::string heading = text.front();
-            heading.erase(0, heading.find_first_not_of(' '));
-            EXPECT_EQ(heading, "SALES [PAGE " + std::to_string(page) + "]");
-        }
+    if (!f.MainframeControlCodes1->isChecked())
+        f.MainframeControlCodes1->trigger();
+    preview->finishCounting();
+    ASSERT_EQ(preview->pageCount(), 3);
+    for (long page = 1; page <= 3; ++page) {
+        const std::vector<std::string> text = textOf(*preview, printer, font, page);
+        ASSERT_EQ(text.size(), 31u) << "page " << page;
+        EXPECT_EQ(text.front(), "SALES [PAGE " + std::to_string(page) + "]");
     }
+
+    f.MainframeControlCodes1->trigger();
+    preview->finishCounting();
+    const std::vector<std::string> text = textOf(*preview, printer, font, 1);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.front(), "1SALES [PAGE 1]");
 }
