@@ -212,3 +212,40 @@ TEST(Copies, AskAtTheEndWhetherTheLinesChanged)
         EXPECT_THROW(layOut(report, copies, {}), std::runtime_error);
     }
 }
+
+// On forms, what the sheets could not hold is told once, however many copies print it: lines
+// cut at the right edge (trailing blanks are nothing lost) and page-mode records left out.
+TEST(Copies, FormNotesCountEachRecordOnce)
+{
+    const LinesInMemory records({ "\x09"
+                                  "a",
+        "\x09" + std::string(50, 'W'), "\x09" + std::string(40, 'x') + std::string(20, ' '),
+        "\x5A"
+        "afp",
+        "\x89"
+        "b",
+        "\x5A", "\x09" + std::string(41, 'y') });
+    PrintOptions options;
+    options.control = ControlMode::Machine;
+    options.form = Form::standard(20);
+    const FixedMetrics metrics;
+    for (const int copies : { 1, 3 }) {
+        for (const bool ranged : { false, true }) {
+            SCOPED_TRACE(std::to_string(copies) + (ranged ? " copies, ranged" : " copies"));
+            Pagination pagination;
+            pagination.run(records, metrics, Encoding::Windows1252, options);
+            ASSERT_EQ(pagination.pageCount(), 2);
+            CopyLayout layout;
+            if (ranged)
+                layout = { { { 1, 2 } }, {}, {}, &pagination };
+            RecordingSurface surface(metrics);
+            const JobNotes notes
+                = layOutCopies(surface, copies, records, Encoding::Windows1252, options, layout);
+            EXPECT_EQ(notes.notes,
+                (std::vector<std::string> {
+                    "2 lines too wide for the sheet were cut at their right edge.",
+                    "2 page-mode (AFP) records were left out: they hold no text." }));
+            EXPECT_EQ(surface.pages.size(), std::size_t(2 * copies));
+        }
+    }
+}

@@ -339,9 +339,9 @@ TEST_F(PrintToPdf, TheJobNotesLinesCutAtTheReadLimit)
     }
 }
 
-// A report from the host, in EBCDIC fixed records, prints as the same report in a text file
-// does: its "1" starts a page, its "0" and "-" space as theirs do, the code column is blank, and
-// a line feed or NEL inside a record prints as the replacement mark.
+// A report from the host, in EBCDIC fixed records, read by the basic rules prints as the same
+// report in a text file does: its "1" starts a page, its "0" and "-" space as theirs do, the
+// code column is blank, and a line feed or NEL inside a record prints as the replacement mark.
 TEST_F(PrintToPdf, EbcdicRecordsPrintAsTheTextReport)
 {
     using document::CarriageControl;
@@ -366,7 +366,7 @@ TEST_F(PrintToPdf, EbcdicRecordsPrintAsTheTextReport)
         print::PrintOptions textOptions;
         int pages;
     } cases[] = {
-        { "037 with ASA codes, the option off", encoded(kReport, Encoding::Ibm037),
+        { "037 with ASA codes", encoded(kReport, Encoding::Ibm037),
             { Encoding::Ibm037, fb133, {}, CarriageControl::Asa }, kReport,
             { print::ControlMode::Basic, false }, 2 },
         { "273 with ASA codes and line numbers", encoded(kReport, Encoding::Ibm273),
@@ -374,10 +374,6 @@ TEST_F(PrintToPdf, EbcdicRecordsPrintAsTheTextReport)
             { print::ControlMode::Basic, true }, 2 },
         { "037 without codes: column 1 prints as it is", encoded(kReport, Encoding::Ibm037),
             { Encoding::Ibm037, fb133, {}, CarriageControl::None }, kReport,
-            { print::ControlMode::None, false }, 1 },
-        { "037 with machine codes: column 1 blanked, single-spaced",
-            { "\x8B\xC1", "\x09\xC2", "\x11\xC3" },
-            { Encoding::Ibm037, fb133, {}, CarriageControl::Machine }, { " A", " B", " C" },
             { print::ControlMode::None, false }, 1 },
         { "037 with a line feed, a NEL and a form feed inside records",
             { "\x40\xC1\x25\xC2", "\x40\xC3\x15\xC4", "\xF0\xC5\x0C\xC6" },
@@ -389,7 +385,9 @@ TEST_F(PrintToPdf, EbcdicRecordsPrintAsTheTextReport)
         SCOPED_TRACE(c.name);
         const Lines records(c.records);
         ui::printDocument(m_printer, QFont("Courier New", 8), records, c.format.encoding,
-            print::jobOptions(c.format, false, c.textOptions.lineNumbers));
+            print::jobOptions(c.format, true, c.textOptions.lineNumbers,
+                c.format.control == CarriageControl::None ? print::ControlChoice::Auto
+                                                          : print::ControlChoice::Basic));
         const QStringList printed = pageTexts(m_pdf);
         const Lines text(c.text);
         ui::printDocument(

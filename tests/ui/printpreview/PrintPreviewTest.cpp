@@ -112,10 +112,34 @@ std::vector<std::string> asaReport()
         for (int row = 1; row <= 70; ++row) {
             const char code = row % 17 == 0 ? '0' : row % 23 == 0 ? '-' : ' ';
             lines.push_back(std::string(1, code) + "ROW " + std::to_string(row));
+            // Underlined, and a skip to channel 2 on the next page down.
+            if (row % 29 == 0)
+                lines.emplace_back("+___");
+            if (row == 40)
+                lines.emplace_back("2CHANNEL TWO");
         }
     }
     lines.push_back("1");
     lines.push_back("1AFTER AN EMPTY PAGE");
+    return lines;
+}
+
+// Machine codes of every kind: writes that space and skip, overprints, immediate motions, a
+// no-operation and page-mode data.
+std::vector<std::string> machineReport()
+{
+    std::vector<std::string> lines;
+    for (int section = 1; section <= 3; ++section) {
+        lines.push_back("\x89SECTION " + std::to_string(section));
+        for (int row = 1; row <= 40; ++row) {
+            const char code = row % 13 == 0 ? '\x11' : row % 7 == 0 ? '\x01' : '\x09';
+            lines.push_back(std::string(1, code) + "ROW " + std::to_string(row));
+            if (row % 11 == 0)
+                lines.emplace_back(row % 2 == 0 ? "\x0B" : "\x9B");
+        }
+        lines.emplace_back("\x03");
+        lines.emplace_back("\x5A\xD3\xA8\xAF");
+    }
     return lines;
 }
 
@@ -160,7 +184,7 @@ TEST_F(MainFormTest, PreviewPagesEqualThePrintedPages)
         const char *name;
         std::vector<std::string> lines;
     } fixtures[] = { { "ASA", asaReport() }, { "wide", wideReport() }, { "tabs", tabsReport() },
-        { "form feeds", formFeedReport() } };
+        { "form feeds", formFeedReport() }, { "machine", machineReport() } };
     const auto options = [](print::ControlMode control, bool numbers) {
         print::PrintOptions set;
         set.control = control;
