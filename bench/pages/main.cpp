@@ -7,6 +7,7 @@
 
 #include "print/LineSource.h"
 #include "print/Pagination.h"
+#include "print/ReportPages.h"
 #include "ui/printing/PrintMetrics.h"
 #include "ui/printing/PrintToPrinter.h"
 
@@ -102,6 +103,7 @@ int main(int argc, char **argv)
 
     // 2. The long report: the first page's start, and the whole count, a piece at a time as
     //    the preview runs it.
+    double wholeCount = 0;
     {
         const SyntheticReport report(longLines);
         std::vector<double> first;
@@ -126,6 +128,28 @@ int main(int argc, char **argv)
         std::printf("count %zu lines: %ld pages in %.3f s, first page ready after %.4f s "
                     "(median of %d)\n",
             longLines, pages, median(whole), median(first), longRuns);
+        wholeCount = median(whole);
+    }
+
+    // 2a. The report's own pages of the long report, a piece at a time as the main window finds
+    //     them in the background, against the page count above.
+    {
+        const SyntheticReport report(longLines);
+        std::vector<double> times;
+        long pages = 0;
+        const int longRuns = std::max(1, runs / 2);
+        for (int run = 0; run < longRuns; ++run) {
+            QElapsedTimer clock;
+            clock.start();
+            print::ReportPages reportPages;
+            reportPages.begin(report, encoding, options);
+            while (!reportPages.step(4096)) { }
+            times.push_back(clock.nsecsElapsed() / 1e9);
+            pages = reportPages.count();
+        }
+        std::printf("report pages of %zu lines: %ld in %.3f s, %.2f x the page count (median of "
+                    "%d)\n",
+            longLines, pages, median(times), median(times) / wholeCount, longRuns);
     }
 
     // 3. Pages 3000 to 3005 of a 3 333-page report (its 132 columns wrap once in portrait at 8
