@@ -67,8 +67,9 @@ public:
 
     // The lines shown: the document's, or the one placeholder line.
     std::size_t lineCount() const;
-    // A line as shown, whole, decoded from the document's encoding. Throws DocumentError when
-    // the file can no longer be read as it was.
+    // A line as shown, whole, decoded from the document's encoding (on forms, a row that others
+    // print over shows their merged characters). Throws DocumentError when the file can no
+    // longer be read as it was.
     QString lineText(std::size_t index) const;
     // Its length in columns.
     qint64 lineLength(std::size_t index) const;
