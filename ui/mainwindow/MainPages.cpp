@@ -95,6 +95,9 @@ print::PageFacts TMainForm::pageFacts() const
 void TMainForm::printLayoutChanged(const PrintTarget *target)
 {
     const auto document = Memo1->document();
+    Memo1->setControlMode(document ? print::controlMode(document->format(),
+                              MainframeControlCodes1->isChecked(), print::ControlChoice::Auto)
+                                   : print::ControlMode::None);
     m_fitWidthWraps = false;
     if (!FitWidth1->isChecked() || !document) {
         if (m_printedSize) {

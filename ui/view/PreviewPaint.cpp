@@ -16,6 +16,43 @@ namespace tarnelle::ui {
 
 using namespace preview;
 
+namespace {
+
+QList<QTextLayout::FormatRange> underlineFormats(const std::vector<bool> &underlined)
+{
+    QList<QTextLayout::FormatRange> formats;
+    for (std::size_t at = 0; at < underlined.size();) {
+        if (!underlined[at]) {
+            ++at;
+            continue;
+        }
+        const std::size_t from = at;
+        while (at < underlined.size() && underlined[at])
+            ++at;
+        QTextLayout::FormatRange range;
+        range.start = static_cast<int>(from);
+        range.length = static_cast<int>(at - from);
+        range.format.setFontUnderline(true);
+        formats.append(range);
+    }
+    return formats;
+}
+
+} // namespace
+
+// A record printed over another is drawn in the text colour at reduced contrast, so that the
+// eye reads the merged row above it.
+QColor PreviewView::textColour(bool dimmed) const
+{
+    const QColor text = palette().text().color();
+    if (!dimmed)
+        return text;
+    const QColor base = palette().base().color();
+    const auto mix = [](int a, int b) { return (a * 2 + b * 3) / 5; };
+    return QColor(mix(text.red(), base.red()), mix(text.green(), base.green()),
+        mix(text.blue(), base.blue()));
+}
+
 // The layout of the line with `column` in it. A short line is laid out whole. A long one is
 // read a piece at a time, from a multiple of kPieceStep columns before `column` to a screen and
 // a step after it, so moving within the screen keeps the piece; its characters are placed on a
@@ -42,10 +79,13 @@ PreviewView::ShownLine &PreviewView::layoutFor(std::size_t index, qint64 column)
         shown.whole = false;
         shown.reachesEnd = piece.start + piece.text.size() >= length;
         shown.text = displayText(piece.text);
+        shown.dimmed = rowKind(index) == print::RowKind::Overprints;
         shown.layout.reset();
         return shown;
     }
-    auto layout = std::make_unique<QTextLayout>(displayText(readWholeLine(index)), font());
+    const Row row = this->row(index);
+    auto layout = std::make_unique<QTextLayout>(displayText(row.text), font());
+    layout->setFormats(underlineFormats(row.underlined));
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(Qt::LeftToRight);
@@ -63,6 +103,7 @@ PreviewView::ShownLine &PreviewView::layoutFor(std::size_t index, qint64 column)
     shown.length = layout->text().size();
     shown.whole = true;
     shown.reachesEnd = true;
+    shown.dimmed = row.dimmed;
     shown.text.clear();
     shown.layout = std::move(layout);
     return shown;
@@ -121,7 +162,7 @@ void PreviewView::paintPiece(
         const bool pair = shown.text[at].isHighSurrogate() && at + 1 < shown.text.size();
         const QString character = shown.text.mid(at, pair ? 2 : 1);
         const bool selected = column >= selectedFrom && column < selectedTo;
-        painter.setPen(selected ? palette().highlightedText().color() : palette().text().color());
+        painter.setPen(selected ? palette().highlightedText().color() : textColour(shown.dimmed));
         painter.drawText(
             QPointF(left + static_cast<qreal>(column) * m_charWidth, baseline), character);
         if (pair)
@@ -157,7 +198,9 @@ void PreviewView::paintLine(
             range.format.setForeground(palette().highlightedText());
             selections.append(range);
         }
+        painter.setPen(textColour(shown.dimmed));
         shown.layout->draw(&painter, QPointF(left, top), selections);
+        painter.setPen(palette().text().color());
         m_widest = std::max(m_widest, rightOf(shown));
     } else {
         paintPiece(painter, shown, top, selectedFrom, selectedTo);

@@ -106,13 +106,111 @@ bool PreviewView::isLongLine(std::size_t index) const
         && m_document->lineBytes(index) > kWholeLineBytes;
 }
 
-QString PreviewView::readWholeLine(std::size_t index) const
+QString PreviewView::readFileLine(std::size_t index) const
 {
     if (!m_document)
         return index == 0 ? placeholderText() : QString();
     const std::uint64_t bytes = m_document->lineBytes(index);
     return decodeLine(
         m_document->lineBytesAt(index, 0, static_cast<std::size_t>(bytes)), m_document->encoding());
+}
+
+QString PreviewView::readWholeLine(std::size_t index) const
+{
+    if (!m_document || !print::printsOnForms(m_controlMode))
+        return readFileLine(index);
+    return row(index).text;
+}
+
+void PreviewView::setControlMode(print::ControlMode mode)
+{
+    if (mode == m_controlMode)
+        return;
+    m_controlMode = mode;
+    m_shown.clear();
+    guarded([this] {
+        // Merged rows may be longer than the lines they show.
+        m_anchor = clamped(m_anchor);
+        m_cursor = clamped(m_cursor);
+        measureWidest();
+    });
+    updateScrollBars();
+    viewport()->update();
+    noteMove();
+}
+
+namespace {
+
+print::RecordCode recordCode(const Document &document, std::size_t index)
+{
+    const std::string first = document.lineBytesAt(index, 0, 1);
+    if (first.empty())
+        return {};
+    const auto byte = static_cast<unsigned char>(first[0]);
+    // A UTF-8 line's code is an ASCII character; a lead byte stands for none.
+    const char32_t character = document.encoding() == Encoding::Utf8
+        ? (byte < 0x80 ? char32_t(byte) : char32_t(0xFFFD))
+        : document::byteTable(document.encoding())[byte];
+    return { true, byte, character };
+}
+
+print::CodeReader codeReader(const Document &document)
+{
+    return [&document](std::size_t index) { return recordCode(document, index); };
+}
+
+std::u16string_view unitsOf(const QString &text)
+{
+    return { reinterpret_cast<const char16_t *>(text.utf16()),
+        static_cast<std::size_t>(text.size()) };
+}
+
+} // namespace
+
+print::RowKind PreviewView::rowKind(std::size_t index) const
+{
+    if (!m_document || index >= m_document->lineCount())
+        return print::RowKind::Prints;
+    return print::rowKind(m_controlMode, codeReader(*m_document), index);
+}
+
+// A row reads the few records that print over it (the run is capped), never further: the
+// screen's rows cost a bounded number of reads each, whatever the file holds.
+PreviewView::Row PreviewView::row(std::size_t index) const
+{
+    Row shown;
+    if (isLongLine(index)) {
+        // Painted a piece at a time, and never merged.
+        shown.text = readPiece(index, 0, static_cast<qint64>(kWholeLineBytes)).text;
+        shown.dimmed = rowKind(index) == print::RowKind::Overprints;
+        return shown;
+    }
+    if (!m_document || !print::printsOnForms(m_controlMode) || index >= m_document->lineCount()) {
+        shown.text = readFileLine(index);
+        return shown;
+    }
+    const std::vector<std::size_t> over = print::overprintsOf(
+        m_controlMode, codeReader(*m_document), index, m_document->lineCount());
+    shown.text = readFileLine(index);
+    if (over.empty()) {
+        shown.dimmed = rowKind(index) == print::RowKind::Overprints;
+        return shown;
+    }
+    std::vector<QString> texts;
+    texts.reserve(over.size());
+    for (const std::size_t record : over) {
+        // A record too long to read whole is past any report's width: it is left out.
+        if (!isLongLine(record))
+            texts.push_back(readFileLine(record));
+    }
+    std::vector<std::u16string_view> records;
+    records.reserve(texts.size());
+    for (const QString &text : texts)
+        records.push_back(unitsOf(text));
+    const print::MergedRow merged = print::mergeRow(unitsOf(shown.text), records);
+    shown.text = QString::fromStdU16String(merged.text);
+    shown.underlined = merged.underlined;
+    return shown;
 }
 
 QString PreviewView::lineText(std::size_t index) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "print/Overprint.h"
+
 #include <QAbstractScrollArea>
 #include <QFileSystemWatcher>
 #include <QPoint>
@@ -15,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+class QColor;
 class QPainter;
 class QTextLayout;
 
@@ -39,6 +42,12 @@ namespace tarnelle::ui {
 // when it takes a while; one spanning more than kCopyLimitBytes of the file is refused with a
 // message, so a copy never holds the window for more than a few seconds nor fills the memory.
 //
+// In a mode that prints on forms (ASA or machine carriage control) a record that prints over the
+// line before it stays a row of its own, shown as in the file but dimmed, while the row it prints
+// over shows what the paper shows: the characters of both merged column by column, an
+// underscore under a character drawn as an underline. Positions, selection and copy on such a
+// row go by its merged text; a search looks at the file's own.
+//
 // The view follows its file on disk: a file that only grew (a report still being written, a log)
 // shows its new lines and documentGrown() is emitted; any other change (rewritten, truncated,
 // replaced) opens the file again, once, and documentReloaded() is emitted.
@@ -58,11 +67,28 @@ public:
 
     // The lines shown: the document's, or the one placeholder line.
     std::size_t lineCount() const;
-    // A line as shown, whole, decoded from the document's encoding. Throws DocumentError when
-    // the file can no longer be read as it was.
+    // A line as shown, whole, decoded from the document's encoding (on forms, a row that others
+    // print over shows their merged characters). Throws DocumentError when the file can no
+    // longer be read as it was.
     QString lineText(std::size_t index) const;
     // Its length in columns.
     qint64 lineLength(std::size_t index) const;
+
+    // How column 1 of the document's records is read. Only the modes that print on forms change
+    // what the rows show.
+    void setControlMode(print::ControlMode mode);
+    print::ControlMode controlMode() const { return m_controlMode; }
+
+    // A row as it is painted: the line's text, merged with those printed over it; the columns
+    // drawn underlined (none when empty); and whether the row is drawn dimmed, as a record that
+    // prints over another. Throws DocumentError as lineText() does.
+    struct Row
+    {
+        QString text;
+        std::vector<bool> underlined;
+        bool dimmed = false;
+    };
+    Row row(std::size_t index) const;
 
     // Copies larger than this many bytes of the file are refused with a message.
     void setCopyLimit(std::uint64_t bytes) { m_copyLimit = bytes; }
@@ -144,6 +170,7 @@ private:
         qint64 length = 0;
         bool whole = true; // the piece is the whole line
         bool reachesEnd = true; // the piece goes to the line's end
+        bool dimmed = false; // a record printed over another
         QString text; // a piece's text as drawn
         std::unique_ptr<QTextLayout> layout; // a whole line's layout
     };
@@ -159,6 +186,8 @@ private:
     bool isLongLine(std::size_t index) const;
     Piece readPiece(std::size_t index, qint64 from, qint64 count) const;
     QString readWholeLine(std::size_t index) const;
+    QString readFileLine(std::size_t index) const;
+    print::RowKind rowKind(std::size_t index) const;
     const std::vector<Checkpoint> &checkpointsFor(std::size_t index) const;
 
     // Following the file (PreviewView.cpp).
@@ -188,6 +217,7 @@ private:
     qreal xOf(const ShownLine &shown, qint64 column) const;
     qint64 columnAt(const ShownLine &shown, qreal x) const;
     qreal rightOf(const ShownLine &shown) const;
+    QColor textColour(bool dimmed) const;
     void paintLine(QPainter &painter, std::size_t index, int row, Position from, Position to);
     void paintPiece(QPainter &painter, const ShownLine &shown, qreal top, qint64 selectedFrom,
         qint64 selectedTo);
@@ -210,6 +240,7 @@ private:
     Position lineStartOrEnd(Position p, int key, bool wholeDocument) const;
 
     std::shared_ptr<document::Document> m_document;
+    print::ControlMode m_controlMode = print::ControlMode::None;
     std::size_t m_firstLine = 0;
     qint64 m_xOffset = 0;
     qint64 m_xScale = 1; // pixels per step of the horizontal bar

@@ -1,5 +1,6 @@
 #include "ui/view/PreviewView.h"
 #include "document/Document.h"
+#include "print/PrintJob.h"
 #include "ui/common/Application.h"
 
 #include <QClipboard>
@@ -17,6 +18,8 @@
 
 #include <functional>
 #include <optional>
+#include <set>
+#include <vector>
 
 #include <cmath>
 #include <memory>
@@ -635,4 +638,138 @@ TEST_F(PreviewViewTest, CodePageTextShowsAndCopiesAsUnicode)
         open(write(QStringLiteral("ctl%1.txt").arg(n++), "co" + mark + "op"));
         EXPECT_EQ(shown, viewport()->grab().toImage());
     }
+}
+
+// An ASA report in EBCDIC with "+" records: the row they print over shows what the paper shows
+// (characters over blanks filled in, underscores under characters as underlines), the "+" rows
+// stay rows of their own, dimmed, and a copy gives the merged characters.
+TEST_F(PreviewViewTest, OverprintedRowsShowAndCopyAsPrinted)
+{
+    using tarnelle::document::FormatChoice;
+    using tarnelle::document::RecordFormat;
+    using tarnelle::print::ControlMode;
+    const QStringList records = { QStringLiteral("1SALES REPORT"),
+        QStringLiteral(" TOTAL   AMOUNT"), QStringLiteral("+_____   ______"),
+        QStringLiteral("+      X"), QStringLiteral(" NEXT") };
+    constexpr int kRecordLength = 20;
+    QByteArray bytes;
+    for (const QString &record : records) {
+        const QString padded = record.leftJustified(kRecordLength);
+        for (const QChar c : padded)
+            bytes.append(static_cast<char>(
+                tarnelle::document::encodeCharacter(c.unicode(), Encoding::Ibm037).value()));
+    }
+    m_view->setDocument(Document::open(write(QStringLiteral("report.bin"), bytes).toStdString(),
+        FormatChoice {
+            Encoding::Ibm037, RecordFormat { RecordFormat::Kind::Fixed, kRecordLength } }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m_view->lineCount(), 5U);
+    EXPECT_EQ(tarnelle::print::controlMode(
+                  m_view->document()->format(), true, tarnelle::print::ControlChoice::Auto),
+        ControlMode::Asa);
+    const QString merged = QStringLiteral(" TOTAL X AMOUNT");
+    const std::vector<bool> underlined = { false, true, true, true, true, true, false, false, false,
+        true, true, true, true, true, true };
+
+    // Outside the forms modes the rows are the file's lines.
+    EXPECT_EQ(m_view->lineText(1), records[1]);
+    EXPECT_TRUE(m_view->row(1).underlined.empty());
+    const QImage plain = viewport()->grab().toImage();
+
+    m_view->setControlMode(ControlMode::Asa);
+    EXPECT_EQ(m_view->lineCount(), 5U) << "the overprint records are rows and lines";
+    EXPECT_EQ(m_view->row(1).text, merged);
+    EXPECT_EQ(m_view->row(1).underlined, underlined);
+    EXPECT_FALSE(m_view->row(1).dimmed);
+    for (const int i : { 2, 3 }) {
+        EXPECT_EQ(m_view->row(i).text, records[i]) << i;
+        EXPECT_TRUE(m_view->row(i).dimmed) << i;
+    }
+    EXPECT_FALSE(m_view->row(4).dimmed);
+    const QImage shown = viewport()->grab().toImage();
+
+    // What is painted: the same text file with the merged row in place of the base row looks the
+    // same, but for the underlines under the underlined columns and the dimmed rows.
+    QStringList asText = records;
+    asText[1] = merged;
+    m_view->setControlMode(ControlMode::None);
+    open(write(QStringLiteral("merged.txt"), asText.join(QLatin1Char('\n')).toUtf8()));
+    const QImage expected = viewport()->grab().toImage();
+    ASSERT_EQ(shown.size(), expected.size());
+    const int height = rowHeight();
+    const QFontMetricsF metrics(m_view->font());
+    const qreal charWidth = metrics.horizontalAdvance(QLatin1Char('M'));
+    const auto rowDiffers = [&](int row) {
+        for (int y = row * height; y < (row + 1) * height; ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != expected.pixel(x, y))
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(rowDiffers(0));
+    EXPECT_FALSE(rowDiffers(4));
+    EXPECT_NE(shown, plain) << "the file's own text is not what is shown";
+
+    // The base row: every pixel that differs lies under an underlined column, in one thin band,
+    // and each underlined column has some.
+    std::set<int> lines;
+    std::vector<bool> columnHit(underlined.size(), false);
+    for (int y = height; y < 2 * height; ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (shown.pixel(x, y) == expected.pixel(x, y))
+                continue;
+            lines.insert(y);
+            const auto column = static_cast<std::size_t>(std::floor((x - 3) / charWidth));
+            const bool near = (column < underlined.size() && underlined[column])
+                || (column > 0 && column - 1 < underlined.size() && underlined[column - 1]
+                    && x - 3 - column * charWidth < 1)
+                || (column + 1 < underlined.size() && underlined[column + 1]
+                    && (column + 1) * charWidth - (x - 3) < 1);
+            EXPECT_TRUE(near) << "pixel " << x << "," << y << " outside the underlined columns";
+            if (column < columnHit.size())
+                columnHit[column] = true;
+        }
+    }
+    EXPECT_FALSE(lines.empty()) << "no underline drawn";
+    EXPECT_LE(lines.size(), 3U) << "more than an underline differs";
+    if (!lines.empty()) {
+        EXPECT_GT(*lines.begin(), height + height / 2) << "the line is not under the text";
+    }
+    for (std::size_t column = 0; column < underlined.size(); ++column)
+        EXPECT_TRUE(!underlined[column] || columnHit[column]) << "column " << column;
+
+    // The records printed over it are drawn lighter than the same text at full contrast.
+    const auto darkest = [&](const QImage &image, int row) {
+        int value = 255;
+        for (int y = row * height; y < (row + 1) * height; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                value = std::min(value, qGray(image.pixel(x, y)));
+        return value;
+    };
+    for (const int row : { 2, 3 }) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(rowDiffers(row));
+        EXPECT_GT(darkest(shown, row), darkest(expected, row) + 40);
+        EXPECT_LT(darkest(shown, row), 200) << "dimmed to nothing";
+    }
+
+    // Copy gives the merged row's characters and the other rows as in the file; the mouse
+    // finds the merged characters.
+    m_view->setDocument(Document::open(write(QStringLiteral("report.bin"), bytes).toStdString(),
+        FormatChoice {
+            Encoding::Ibm037, RecordFormat { RecordFormat::Kind::Fixed, kRecordLength } }));
+    QCoreApplication::processEvents();
+    m_view->setControlMode(ControlMode::Asa);
+    m_view->setFocus();
+    m_view->selectRange(1, 0, 3, records[3].size());
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(m_view.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboardText(), QStringList({ merged, records[2], records[3] }).join('\n'));
+    QTest::mouseDClick(viewport(), Qt::LeftButton, {}, pointAt(1, merged, 7));
+    EXPECT_EQ(m_view->selectedText(), QStringLiteral("X"));
+
+    // Back to the file's own lines.
+    m_view->setControlMode(ControlMode::None);
+    EXPECT_EQ(m_view->lineText(1), records[1]);
+    EXPECT_FALSE(m_view->row(2).dimmed);
 }
