@@ -137,15 +137,12 @@ void FormLayout::beginPendingPage()
     m_surface.newPage();
 }
 
-int FormLayout::widthOf(char32_t c)
+int FormLayout::measure(char32_t c)
 {
-    if (c < m_narrowWidths.size()) {
-        std::int32_t &w = m_narrowWidths[c];
-        if (w < 0)
-            w = std::max(0, m_surface.characterWidth(c));
-        return w;
-    }
-    return std::max(0, m_surface.characterWidth(c));
+    const int w = std::max(0, m_surface.characterWidth(c));
+    if (c < m_narrowWidths.size())
+        m_narrowWidths[c] = w;
+    return w;
 }
 
 std::unique_ptr<JobLayout> makeJobLayout(

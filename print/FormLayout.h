@@ -55,7 +55,14 @@ private:
     void move(CarriageMove motion);
     void drawRun(std::size_t start, std::size_t end);
     void beginPendingPage();
-    int widthOf(char32_t c);
+    int widthOf(char32_t c)
+    {
+        // Every character of every record is measured here: the common case stays inline.
+        if (c < m_narrowWidths.size() && m_narrowWidths[c] >= 0)
+            return m_narrowWidths[c];
+        return measure(c);
+    }
+    int measure(char32_t c);
 
     PageSurface &m_surface;
     document::Encoding m_encoding;

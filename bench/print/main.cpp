@@ -10,6 +10,11 @@
 // print_bench --ebcdic [LINES] [--runs N]   the report as EBCDIC 037 FB-133 records with ASA
 //     codes against the same report as a text file, each to a PDF file, in N alternating runs
 //     (default 3): the median of each and their ratio
+// print_bench --forms [LINES] [--runs N]   an EBCDIC 037 FB-133 report with ASA codes (1 M
+//     lines unless given), to a PDF file on the standard form and, the same document, as text
+//     flowing over pages (control Basic), in N alternating runs (default 5): the median of each
+//     and their ratio. Both print in 6.5-point Courier, a size at which 66 lines of 132 columns
+//     fit a landscape A4 form.
 
 #include "document/Document.h"
 #include "print/LineSource.h"
@@ -19,6 +24,7 @@
 #include "ui/printing/QtPageSurface.h"
 
 #include "BenchSupport.h"
+#include "HostFiles.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,6 +44,7 @@
 #include <fstream>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -229,6 +236,80 @@ int runEbcdic(int lines, int runs)
     return 0;
 }
 
+// The host report on forms against the same report flowing as text: what placing every record
+// in its line of a form costs over the text's own pagination.
+int runForms(long lines, int runs)
+{
+    QTemporaryDir dir;
+    const QString hostFile = dir.filePath("report.fb133");
+    if (!bench::writeHostReport(hostFile.toStdString(), lines, bench::HostLayout::Fixed133)) {
+        std::printf("Could not write %s\n", qPrintable(hostFile));
+        return 1;
+    }
+    const document::RecordFormat fb133 { document::RecordFormat::Kind::Fixed, 133 };
+    const auto document = document::Document::open(
+        hostFile.toStdString(), document::FormatChoice { document::Encoding::Ibm037, fb133 });
+    if (document->lineCount() != static_cast<std::size_t>(lines)) {
+        std::printf("The report opened as %zu records, not %ld\n", document->lineCount(), lines);
+        return 1;
+    }
+    const ui::DocumentLines source(document);
+    document::DocumentFormat format = document->format();
+    format.control = document::CarriageControl::Asa;
+    const print::PrintOptions asa
+        = print::jobOptions(format, true, false, print::ControlChoice::Asa);
+    const print::PrintOptions basic
+        = print::jobOptions(format, true, false, print::ControlChoice::Basic);
+    QFont font("Courier New");
+    font.setPointSizeF(6.5);
+    std::printf("Report: %ld records, EBCDIC 037 FB-133, %.1f MB; font %s %.1f pt (resolved: %s)\n",
+        lines, QFileInfo(hostFile).size() / 1e6, qPrintable(font.family()), font.pointSizeF(),
+        qPrintable(QFontInfo(font).family()));
+
+    // Wall time as the user waits, and the processor time, which other work on a shared
+    // machine disturbs less.
+    struct Took
+    {
+        std::vector<double> wall;
+        std::vector<double> cpu;
+    };
+    const auto printOne = [&](const print::PrintOptions &options, const QString &pdf, Took &took) {
+        QPrinter printer(QPrinter::HighResolution);
+        setUpPdf(printer, pdf);
+        QElapsedTimer clock;
+        clock.start();
+        const std::clock_t cpuStart = std::clock();
+        const print::JobNotes notes
+            = ui::printDocument(printer, font, source, document::Encoding::Ibm037, options);
+        took.cpu.push_back(double(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+        took.wall.push_back(seconds(clock));
+        for (const std::string &note : notes.notes)
+            std::printf("  note: %s\n", note.c_str());
+    };
+    const QString asaPdf = dir.filePath("asa.pdf");
+    const QString basicPdf = dir.filePath("basic.pdf");
+    Took asaTook;
+    Took basicTook;
+    for (int run = 0; run < runs; ++run) {
+        printOne(asa, asaPdf, asaTook);
+        printOne(basic, basicPdf, basicTook);
+        std::printf("run %d: ASA on forms %.2f s (processor %.2f s), Basic as text %.2f s "
+                    "(processor %.2f s)\n",
+            run + 1, asaTook.wall.back(), asaTook.cpu.back(), basicTook.wall.back(),
+            basicTook.cpu.back());
+    }
+    const double asaWall = median(asaTook.wall);
+    const double basicWall = median(basicTook.wall);
+    const double asaCpu = median(asaTook.cpu);
+    const double basicCpu = median(basicTook.cpu);
+    std::printf("median of %d: ASA on forms %.2f s (processor %.2f s; %d pages, %.1f MB), Basic "
+                "as text %.2f s (processor %.2f s; %d pages, %.1f MB)\n",
+        runs, asaWall, asaCpu, pdfPages(asaPdf), QFileInfo(asaPdf).size() / 1e6, basicWall,
+        basicCpu, pdfPages(basicPdf), QFileInfo(basicPdf).size() / 1e6);
+    std::printf("ASA / Basic: %.3f (processor %.3f)\n", asaWall / basicWall, asaCpu / basicCpu);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -242,8 +323,9 @@ int main(int argc, char **argv)
     bool keep = false;
     bool huge = false;
     bool ebcdic = false;
+    bool forms = false;
     int lines = 0;
-    int runs = 3;
+    int runs = 0;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
         if (argument == "--keep")
@@ -252,6 +334,8 @@ int main(int argc, char **argv)
             huge = true;
         else if (argument == "--ebcdic")
             ebcdic = true;
+        else if (argument == "--forms")
+            forms = true;
         else if (argument == "--runs" && i + 1 < arguments.size())
             runs = std::max(1, arguments[++i].toInt());
         else if (argument.toInt() > 0)
@@ -260,7 +344,9 @@ int main(int argc, char **argv)
     if (huge)
         return runHuge(lines > 0 ? lines : 8000000);
     if (ebcdic)
-        return runEbcdic(lines > 0 ? lines : 100000, runs);
+        return runEbcdic(lines > 0 ? lines : 100000, runs > 0 ? runs : 3);
+    if (forms)
+        return runForms(lines > 0 ? lines : 1000000, runs > 0 ? runs : 5);
     if (lines > 0)
         kLines = lines;
     QTemporaryDir dir;

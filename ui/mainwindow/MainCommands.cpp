@@ -6,6 +6,7 @@
 #include "ui/common/Application.h"
 #include "ui/common/FilePaths.h"
 #include "ui/common/ProgressPump.h"
+#include "ui/common/StoppableProgress.h"
 #include "ui/dialogs/About.h"
 #include "ui/dialogs/Dialogs.h"
 #include "ui/dialogs/helpscrn.h"
@@ -19,7 +20,6 @@
 #include <QAction>
 #include <QPointer>
 #include <QPrinter>
-#include <QProgressDialog>
 #include <QToolButton>
 
 #include <algorithm>
@@ -30,35 +30,34 @@ namespace tarnelle::ui {
 
 namespace {
 
-// The progress of a long print: quiet for half a second, then a window with the lines done of
-// all, the pages so far and a Cancel button. Cancel, Esc in any of the program's windows and a
-// window's close box stop the job. A print without a window on screen (from the command line)
-// shows nothing.
+// The progress of a long print: the lines done of all and the pages so far, in a window that
+// stops the job on Cancel, Esc or a window's close box.
 class PrintProgressWindow
 {
 public:
     explicit PrintProgressWindow(QWidget &parent)
-        : m_parent(parent)
-        , m_pump([this](qint64, qint64) { show(); })
-    {
-        m_pump.onStopRequest([this](QWidget *closing) {
-            m_stopped = true;
-            if (closing)
-                m_closing = closing;
-        });
-    }
+        : m_progress(
+            parent, QStringLiteral("PrintProgress"), TMainForm::tr("Print"),
+            [this] { return text(m_state); },
+            [this] {
+                JobState widest = m_state;
+                widest.linesDone = widest.lineCount;
+                widest.pages = std::max<long>(widest.pages, long(widest.lineCount));
+                widest.counting = false;
+                return text(widest);
+            })
+    { }
 
     // Throws print::JobStoppedError once the user asked to stop.
     void step(const JobState &state)
     {
         m_state = state;
-        m_pump.step(qint64(state.linesDone), qint64(state.lineCount));
-        if (m_stopped || (m_dialog && m_dialog->wasCanceled()))
+        if (m_progress.step(qint64(state.linesDone), qint64(state.lineCount)))
             throw print::JobStoppedError();
     }
 
     // The window the user asked to close while the job ran.
-    QWidget *closing() const { return m_closing; }
+    QWidget *closing() const { return m_progress.closing(); }
 
 private:
     static QString text(const JobState &state)
@@ -73,46 +72,8 @@ private:
             .arg(state.pages);
     }
 
-    void show()
-    {
-        if (!m_parent.isVisible())
-            return;
-        if (!m_dialog) {
-            m_dialog = std::make_unique<QProgressDialog>(
-                QString(), TMainForm::tr("Cancel"), 0, 1000, &m_parent);
-            m_dialog->setObjectName(QStringLiteral("PrintProgress"));
-            m_dialog->setWindowTitle(TMainForm::tr("Print"));
-            // Not modal: a modal window would keep the close box of the window below from
-            // reaching the pump, which takes it as Cancel.
-            m_dialog->setMinimumDuration(0);
-            m_dialog->setAutoClose(false);
-            m_dialog->setAutoReset(false);
-            // Esc closes a dialog as rejected, which a progress dialog does not take as Cancel.
-            QObject::connect(
-                m_dialog.get(), &QDialog::rejected, m_dialog.get(), &QProgressDialog::cancel);
-            // Sized once for the longest text the job can show, so it does not grow as it goes.
-            JobState widest = m_state;
-            widest.linesDone = widest.lineCount;
-            widest.pages = std::max<long>(widest.pages, long(widest.lineCount));
-            widest.counting = false;
-            m_dialog->setLabelText(text(widest));
-            m_dialog->adjustSize();
-            m_dialog->setMinimumWidth(m_dialog->width());
-            m_dialog->show();
-            m_pump.letThrough(m_dialog.get());
-        }
-        m_dialog->setLabelText(text(m_state));
-        m_dialog->setValue(m_state.lineCount > 0
-                ? int(qint64(m_state.linesDone) * 1000 / qint64(m_state.lineCount))
-                : 0);
-    }
-
-    QWidget &m_parent;
     JobState m_state;
-    bool m_stopped = false;
-    QPointer<QWidget> m_closing;
-    std::unique_ptr<QProgressDialog> m_dialog;
-    ProgressPump m_pump; // goes first, while the dialog still stands
+    StoppableProgress m_progress;
 };
 
 } // namespace

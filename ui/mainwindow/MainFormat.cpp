@@ -6,17 +6,15 @@
 #include "document/TextExport.h"
 #include "ui/common/Application.h"
 #include "ui/common/FilePaths.h"
-#include "ui/common/ProgressPump.h"
+#include "ui/common/StoppableProgress.h"
 #include "ui/dialogs/Dialogs.h"
 #include "ui/view/PreviewView.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QProgressDialog>
 
 #include <exception>
-#include <memory>
 
 namespace tarnelle::ui {
 
@@ -32,58 +30,27 @@ struct ExportStopped : std::exception
 {
 };
 
-// The progress of a long export: quiet for half a second, then a window with the records done
-// of all and a Cancel button. Cancel, Esc and a window's close box stop the export.
+// The progress of a long export, in a window that stops it on Cancel, Esc or a window's close
+// box.
 class ExportProgressWindow
 {
 public:
     explicit ExportProgressWindow(QWidget &parent)
-        : m_parent(parent)
-        , m_pump([this](qint64 done, qint64 total) { show(done, total); })
-    {
-        m_pump.onStopRequest([this](QWidget *closing) {
-            m_stopped = true;
-            if (closing)
-                m_closing = closing;
-        });
-    }
+        : m_progress(parent, QStringLiteral("ExportProgress"), TMainForm::tr("Save As Text"),
+            [] { return TMainForm::tr("Saving as text..."); })
+    { }
 
     // The window the user asked to close while the export ran.
-    QWidget *closing() const { return m_closing; }
+    QWidget *closing() const { return m_progress.closing(); }
 
     void step(std::uint64_t done, std::uint64_t total)
     {
-        m_pump.step(qint64(done), qint64(total));
-        if (m_stopped || (m_dialog && m_dialog->wasCanceled()))
+        if (m_progress.step(qint64(done), qint64(total)))
             throw ExportStopped();
     }
 
 private:
-    void show(qint64 done, qint64 total)
-    {
-        if (!m_parent.isVisible())
-            return;
-        if (!m_dialog) {
-            m_dialog = std::make_unique<QProgressDialog>(
-                TMainForm::tr("Saving as text..."), TMainForm::tr("Cancel"), 0, 1000, &m_parent);
-            m_dialog->setObjectName(QStringLiteral("ExportProgress"));
-            m_dialog->setWindowTitle(TMainForm::tr("Save As Text"));
-            m_dialog->setMinimumDuration(0);
-            m_dialog->setAutoClose(false);
-            m_dialog->setAutoReset(false);
-            QObject::connect(
-                m_dialog.get(), &QDialog::rejected, m_dialog.get(), &QProgressDialog::cancel);
-            m_dialog->show();
-            m_pump.letThrough(m_dialog.get());
-        }
-        m_dialog->setValue(total > 0 ? int(done * 1000 / total) : 0);
-    }
-
-    QWidget &m_parent;
-    bool m_stopped = false;
-    QPointer<QWidget> m_closing;
-    std::unique_ptr<QProgressDialog> m_dialog;
-    ProgressPump m_pump; // goes first, while the dialog still stands
+    StoppableProgress m_progress;
 };
 
 } // namespace

@@ -9,9 +9,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
+#include <QList>
 #include <QLocale>
+#include <QMetaObject>
 #include <QPageRanges>
+#include <QPointer>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -22,6 +27,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <functional>
+#include <utility>
 
 using namespace tarnelle::ui;
 using namespace tarnelle::ui::testing;
@@ -37,6 +45,65 @@ QByteArray longReport(int lines)
         report += " line " + QByteArray::number(i) + "\r\n";
     return report;
 }
+
+// Acts as a user would once a progress window shows what `ready` waits for. It follows the
+// window's bar, which moves at every step of the work, and acts from the event loop the work
+// runs next, as input from the user arrives: a timer could be starved while the work keeps
+// the loop busy, and a window that shows and goes between two of its ticks would be missed.
+class ProgressWatch : public QObject
+{
+public:
+    using Ready = std::function<bool(const QProgressDialog &)>;
+    using Act = std::function<void(QProgressDialog &)>;
+
+    ProgressWatch(QString name, Ready ready, Act act)
+        : m_name(std::move(name))
+        , m_ready(std::move(ready))
+        , m_act(std::move(act))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~ProgressWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    ProgressWatch(const ProgressWatch &) = delete;
+    ProgressWatch &operator=(const ProgressWatch &) = delete;
+
+    bool acted() const { return m_acted; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show || watched->objectName() != m_name)
+            return false;
+        auto *dialog = qobject_cast<QProgressDialog *>(watched);
+        auto *bar = dialog ? dialog->findChild<QProgressBar *>() : nullptr;
+        if (!bar || m_watched.contains(dialog))
+            return false;
+        m_watched.append(dialog);
+        QObject::connect(bar, &QProgressBar::valueChanged, this, [this, shown = QPointer(dialog)] {
+            if (m_queued || !shown || !m_ready(*shown))
+                return;
+            m_queued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this, shown] {
+                    if (!shown)
+                        return;
+                    m_acted = true;
+                    m_act(*shown);
+                },
+                Qt::QueuedConnection);
+        });
+        return false;
+    }
+
+private:
+    QString m_name;
+    Ready m_ready;
+    Act m_act;
+    QList<QPointer<QProgressDialog>> m_watched;
+    bool m_queued = false;
+    bool m_acted = false;
+};
 
 const QByteArray kReport = "1TITLE\r\n"
                            " first\r\n"
@@ -296,46 +363,41 @@ TEST_F(MainFormTest, ALongPrintShowsItsProgressAndStopsWhenTheUserSaysSo)
         openFile(file);
         QString label;
         bool statusFits = false;
-        // Acts as the user would once the progress window is up: no fixed wait.
-        QTimer watch;
-        watch.setInterval(10);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto *progress = f.findChild<QProgressDialog *>(QStringLiteral("PrintProgress"));
-            if (!progress || !progress->isVisible())
-                return;
-            const auto *text = progress->findChild<QLabel *>();
-            if (!text || !text->text().contains(QLatin1String("Pages so far: ")))
-                return;
-            watch.stop();
-            label = text->text();
-            const auto *panel = f.StatusBar1->findChild<QLabel *>(QStringLiteral("Panel0"));
-            statusFits = f.StatusBar1->findChildren<QProgressBar *>().isEmpty()
-                && panel->fontMetrics().horizontalAdvance(panel->text())
-                    <= panel->contentsRect().width();
-            switch (c.stop) {
-            case Stop::CancelButton:
-                QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
-                break;
-            case Stop::EscapeInTheProgressWindow:
-                QTest::keyClick(progress, Qt::Key_Escape);
-                break;
-            case Stop::EscapeInTheMainWindow:
-                QTest::keyClick(f.Memo1, Qt::Key_Escape);
-                break;
-            case Stop::CloseBox: {
-                QCloseEvent close;
-                QApplication::sendEvent(f.windowHandle(), &close);
-                break;
-            }
-            }
-        });
-        watch.start();
+        const auto printing = [](const QProgressDialog &progress) {
+            const auto *text = progress.findChild<QLabel *>();
+            return text && text->text().contains(QLatin1String("Pages so far: "));
+        };
+        ProgressWatch watch(
+            QStringLiteral("PrintProgress"), printing, [&](QProgressDialog &progress) {
+                label = progress.findChild<QLabel *>()->text();
+                const auto *panel = f.StatusBar1->findChild<QLabel *>(QStringLiteral("Panel0"));
+                statusFits = f.StatusBar1->findChildren<QProgressBar *>().isEmpty()
+                    && panel->fontMetrics().horizontalAdvance(panel->text())
+                        <= panel->contentsRect().width();
+                switch (c.stop) {
+                case Stop::CancelButton:
+                    QTest::mouseClick(progress.findChild<QPushButton *>(), Qt::LeftButton);
+                    break;
+                case Stop::EscapeInTheProgressWindow:
+                    QTest::keyClick(&progress, Qt::Key_Escape);
+                    break;
+                case Stop::EscapeInTheMainWindow:
+                    QTest::keyClick(f.Memo1, Qt::Key_Escape);
+                    break;
+                case Stop::CloseBox: {
+                    QCloseEvent close;
+                    QApplication::sendEvent(f.windowHandle(), &close);
+                    break;
+                }
+                }
+            });
         dialogs.printAnswers.push_back([&](QPrinter &p) {
             p.setOutputFileName(pdf);
             return true;
         });
         QTest::mouseClick(f.PrintBitBtn, Qt::LeftButton);
 
+        ASSERT_TRUE(watch.acted()) << "the progress window never showed the pages so far";
         EXPECT_TRUE(label.contains(
             QStringLiteral(" of %1\nPages so far: ").arg(QLocale().toString(lineCount))))
             << label.toStdString();
