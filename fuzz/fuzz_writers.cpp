@@ -13,8 +13,8 @@
 #include "FuzzWriters.h"
 
 #include "print/HeadersFooters.h"
+#include "print/JobLayout.h"
 #include "print/LineSource.h"
-#include "print/PageLayout.h"
 #include "print/Pagination.h"
 #include "print/PrintJob.h"
 #include "print/writers/ByteSink.h"
@@ -312,9 +312,9 @@ WrittenDocument writeFuzzedDocument(const std::uint8_t *data, std::size_t size)
     const long expected = std::min(last, pageCount) - first + 1;
 
     if (!ranged && pageLines.empty()) {
-        PageLayout layout(*surface, encoding);
-        runPrintJob(lines, layout, options);
-        layout.close();
+        const std::unique_ptr<JobLayout> layout = makeJobLayout(*surface, encoding, options);
+        runPrintJob(lines, *layout, options);
+        layout->close();
     } else {
         const bool counted = ranged || pageLines.needsPageCount();
         const long out = layOutPages(lines, *surface, encoding, options, pageLines, facts,
