@@ -131,6 +131,7 @@ int main(int argc, char **argv)
     setStartingPaper(printer);
     QtDialogs dialogs;
     TMainForm mainForm(dialogs, printer, settingsPathFor(QCoreApplication::applicationFilePath()));
+    mainForm.overridePrintOptions(commandLine.print);
     MainForm = &mainForm;
     TAboutBox aboutBox(&mainForm);
     AboutBox = &aboutBox;

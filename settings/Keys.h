@@ -77,9 +77,25 @@ inline constexpr IntegerKey TopMargin { "Page Setup", "Top Margin", 0 };
 inline constexpr IntegerKey RightMargin { "Page Setup", "Right Margin", 0 };
 inline constexpr IntegerKey BottomMargin { "Page Setup", "Bottom Margin", 0 };
 
+// How column 1 prints while Use Mainframe Control Codes is on, a section of its own after the
+// page set-up. Carriage Control is one of the four names below; Auto takes a host file's own
+// kind of codes and Basic for a text file, and a text that is none of them reads as Auto. The
+// form that ASA and machine codes print on: its length in lines (10 to 255) and its channels as
+// "channel:line" pairs; a value out of range or not such a list reads as the default.
+inline constexpr TextKey CarriageControl { "Report Format", "Carriage Control", "Auto" };
+inline constexpr std::string_view CarriageControlAuto = "Auto";
+inline constexpr std::string_view CarriageControlBasic = "Basic";
+inline constexpr std::string_view CarriageControlAsa = "ASA";
+inline constexpr std::string_view CarriageControlMachine = "Machine";
+inline constexpr IntegerKey FormLines { "Report Format", "Form Lines", 66 };
+inline constexpr int FormLinesMin = 10;
+inline constexpr int FormLinesMax = 255;
+inline constexpr TextKey Channels { "Report Format", "Channels",
+    "1:1,2:7,3:13,4:19,5:25,6:31,7:37,8:43,10:49,11:55,12:61,9:63" };
+
 // Every key, in the order the file is written: a file written from nothing by writing these in
 // turn has its sections and keys in this order.
-inline constexpr std::array<AnyKey, 24> all {
+inline constexpr std::array<AnyKey, 27> all {
     ShowFixedPitchOnly,
     UseMainframeControlCodes,
     PrintLineNumbers,
@@ -104,6 +120,9 @@ inline constexpr std::array<AnyKey, 24> all {
     TopMargin,
     RightMargin,
     BottomMargin,
+    CarriageControl,
+    FormLines,
+    Channels,
 };
 
 // The format chosen for each of the last files the user chose one for, newest first: keys

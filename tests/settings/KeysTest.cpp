@@ -1,4 +1,5 @@
 #include "settings/Keys.h"
+#include "print/Form.h"
 #include "settings/IniFile.h"
 #include "settings/Paths.h"
 
@@ -80,24 +81,49 @@ TEST(KeysTest, everyKeyIsListedOnceAndItsSectionIsContiguous)
             current = sectionOf(key);
         }
     }
-    EXPECT_EQ(seen.size(), 24u);
+    EXPECT_EQ(seen.size(), 27u);
     EXPECT_EQ(keys::DefaultOrientation.defaultValue, keys::Portrait);
 }
 
 // Files written by earlier versions read the same: the first twelve keys keep their place and
-// order, and the page set-up's later keys follow its first seven.
+// order, the page set-up's later keys follow its first seven, and the report format's section
+// comes last.
 TEST(KeysTest, laterKeysComeAfterTheEarlierOnes)
 {
-    const std::string_view earlier[] = { "Show Fixed Pitch Only", "Use Mainframe Control Codes",
-        "Print Line Numbers", "Default Orientation", "Left", "Top", "Height", "Width", "Font Name",
-        "Font Size", "Font Style", "Path Name", "Fit Width", "Header Left", "Header Centre",
-        "Header Right", "Footer Left", "Footer Centre", "Footer Right", "Paper Size", "Left Margin",
-        "Top Margin", "Right Margin", "Bottom Margin" };
-    ASSERT_EQ(std::size(earlier), keys::all.size());
-    for (std::size_t i = 0; i < keys::all.size(); ++i)
-        EXPECT_EQ(nameOf(keys::all[i]), earlier[i]) << i;
-    for (std::size_t i = 12; i < keys::all.size(); ++i)
-        EXPECT_EQ(sectionOf(keys::all[i]), "Page Setup") << nameOf(keys::all[i]);
+    const std::pair<std::string_view, std::string_view> order[]
+        = { { "Options", "Show Fixed Pitch Only" }, { "Options", "Use Mainframe Control Codes" },
+              { "Options", "Print Line Numbers" }, { "Options", "Default Orientation" },
+              { "Position", "Left" }, { "Position", "Top" }, { "Position", "Height" },
+              { "Position", "Width" }, { "Font", "Font Name" }, { "Font", "Font Size" },
+              { "Font", "Font Style" }, { "Path", "Path Name" }, { "Page Setup", "Fit Width" },
+              { "Page Setup", "Header Left" }, { "Page Setup", "Header Centre" },
+              { "Page Setup", "Header Right" }, { "Page Setup", "Footer Left" },
+              { "Page Setup", "Footer Centre" }, { "Page Setup", "Footer Right" },
+              { "Page Setup", "Paper Size" }, { "Page Setup", "Left Margin" },
+              { "Page Setup", "Top Margin" }, { "Page Setup", "Right Margin" },
+              { "Page Setup", "Bottom Margin" }, { "Report Format", "Carriage Control" },
+              { "Report Format", "Form Lines" }, { "Report Format", "Channels" } };
+    ASSERT_EQ(std::size(order), keys::all.size());
+    for (std::size_t i = 0; i < keys::all.size(); ++i) {
+        EXPECT_EQ(sectionOf(keys::all[i]), order[i].first) << i;
+        EXPECT_EQ(nameOf(keys::all[i]), order[i].second) << i;
+    }
+    EXPECT_NE(keys::RecentFormatsSection, "Report Format");
+}
+
+// The report format's defaults are the form a host printer loads unless told otherwise, and the
+// names the settings file takes for the carriage control.
+TEST(KeysTest, theReportFormatDefaultsAreTheStandardForm)
+{
+    EXPECT_EQ(keys::CarriageControl.defaultValue, keys::CarriageControlAuto);
+    EXPECT_EQ(keys::FormLines.defaultValue, print::Form::standard().lines);
+    EXPECT_EQ(keys::FormLinesMin, print::Form::kMinLines);
+    EXPECT_EQ(keys::FormLinesMax, print::Form::kMaxLines);
+    EXPECT_EQ(keys::Channels.defaultValue, print::formatChannels(print::Form::standard()));
+    const auto parsed
+        = print::parseChannels(keys::Channels.defaultValue, keys::FormLines.defaultValue);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(*parsed, print::Form::standard());
 }
 
 TEST(KeysTest, aMissingFileGivesEveryDefault)

@@ -4,6 +4,7 @@
 #include "print/HeadersFooters.h"
 #include "ui/common/Application.h"
 #include "ui/dialogs/Dialogs.h"
+#include "ui/dialogs/ReportFormat.h"
 
 #include <QPrinter>
 
@@ -40,7 +41,7 @@ public:
     std::deque<std::optional<print::HeadersFooters>> headersFootersAnswers;
     std::deque<std::optional<QString>> textAnswers;
     // What the Report Format dialog's user chooses; nothing: Cancel.
-    std::deque<std::optional<document::FormatChoice>> reportFormatAnswers;
+    std::deque<std::optional<ReportFormatChoice>> reportFormatAnswers;
     std::deque<std::optional<QString>> saveAnswers;
     // Warnings are expected by count: each one shown uses one up.
     int warningsExpected = 0;
@@ -52,7 +53,7 @@ public:
     std::vector<print::HeadersFooters> headersFootersCalls;
     std::vector<QString> textQuestions; // the labels asked
     std::vector<QString> textComplaints; // what the checks said of refused answers
-    std::vector<document::FormatChoice> reportFormatCalls; // the choice each dialog started from
+    std::vector<ReportFormatChoice> reportFormatCalls; // the choice each dialog started from
     std::vector<QString> saveCalls; // the name each save dialog suggested
     std::vector<QString> warnings;
 
@@ -114,11 +115,10 @@ public:
         }
     }
 
-    bool reportFormat(QWidget *, document::FormatChoice &choice) override
+    bool reportFormat(QWidget *, ReportFormatChoice &choice) override
     {
         reportFormatCalls.push_back(choice);
-        const std::optional<document::FormatChoice> answer
-            = next(reportFormatAnswers, "report format");
+        const std::optional<ReportFormatChoice> answer = next(reportFormatAnswers, "report format");
         if (!answer)
             return false;
         choice = *answer;

@@ -59,6 +59,21 @@ struct Options
             "lines, fb:N (fixed, N bytes, 1 to %1) or vb (variable, with record descriptors).")
             .arg(document::RecordFormat::kMaxRecordLength),
         QStringLiteral("R") };
+    QCommandLineOption control { QStringLiteral("control"),
+        QCoreApplication::translate("CommandLine",
+            "How column 1 prints, instead of the saved option: off (as text), basic (\"0\", \"-\" "
+            "and \"1\" space and start pages), asa or machine (the codes move over the lines of "
+            "a form, one form a sheet), or auto (a host file's own codes, basic for a text "
+            "file)."),
+        QStringLiteral("MODE") };
+    QCommandLineOption form { QStringLiteral("form"),
+        QCoreApplication::translate("CommandLine",
+            "The length of the form ASA and machine codes print on, in lines (%1 to %2), instead "
+            "of the saved one; its channels stay on their lines, and a skip to a channel past the "
+            "end spaces one line.")
+            .arg(print::Form::kMinLines)
+            .arg(print::Form::kMaxLines),
+        QStringLiteral("LINES") };
     QCommandLineOption toText { QStringLiteral("to-text"),
         QCoreApplication::translate("CommandLine",
             "Write FILE's text to OUT as UTF-8 lines, without showing the window, and exit: 0 "
@@ -72,10 +87,11 @@ void setUp(QCommandLineParser &parser, const Options &options)
     parser.setApplicationDescription(QCoreApplication::translate("CommandLine",
         "Tarnelle prints plain-text files, above all mainframe reports.\n"
         "Without options it opens FILE, if given, in its window. --encoding and --records go "
-        "with FILE, --print and --to-text, and are not remembered."));
+        "with FILE, --print and --to-text, --control and --form with FILE and --print; none of "
+        "them is remembered."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOptions({ options.print, options.printer, options.copies, options.pages,
-        options.toText, options.encoding, options.records });
+        options.toText, options.encoding, options.records, options.control, options.form });
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"),
@@ -246,8 +262,37 @@ CommandLine parseCommandLine(const QStringList &arguments)
         result.format.records = choice.records;
     }
 
+    if (parser.isSet(options.control)) {
+        const QString mode = parser.value(options.control);
+        if (mode.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0) {
+            result.print.controlCodes = false;
+        } else if (const auto choice = controlChoiceFromName(mode.toStdString())) {
+            result.print.controlCodes = true;
+            result.print.control = *choice;
+        } else {
+            refuse(QCoreApplication::translate("CommandLine",
+                "Invalid carriage control \"%1\": use off, basic, asa, machine or auto.")
+                       .arg(mode));
+        }
+    }
+    if (parser.isSet(options.form)) {
+        const QString lines = parser.value(options.form);
+        bool ok = false;
+        const int value = lines.toInt(&ok);
+        if (!ok || value < print::Form::kMinLines || value > print::Form::kMaxLines)
+            refuse(QCoreApplication::translate(
+                "CommandLine", "Invalid form length \"%1\": use a number of lines from %2 to %3.")
+                       .arg(lines)
+                       .arg(print::Form::kMinLines)
+                       .arg(print::Form::kMaxLines));
+        result.print.formLines = value;
+    }
+
     const bool print = parser.isSet(options.print);
     if (parser.isSet(options.toText)) {
+        if (!result.print.empty())
+            refuse(QCoreApplication::translate("CommandLine",
+                "--to-text does not go with --control or --form: the text has no pages."));
         if (print || parser.isSet(options.printer) || parser.isSet(options.copies)
             || parser.isSet(options.pages))
             refuse(QCoreApplication::translate("CommandLine",
@@ -307,6 +352,7 @@ int printFromCommandLine(const CommandLine &commandLine, const QString &settings
         TMainForm form(dialogs, printer, settingsPath);
         if (failures.failed)
             return;
+        form.overridePrintOptions(commandLine.print);
         form.openFile(commandLine.file, commandLine.format);
         // The page the settings gave stays with the printer chosen now, as the window's print
         // dialog keeps it; only another queue, with no paper chosen in Print Setup, prints on

@@ -11,14 +11,12 @@ namespace tarnelle::print {
 struct HeadersFooters;
 }
 
-namespace tarnelle::document {
-struct FormatChoice;
-}
-
 class QPrinter;
 class QWidget;
 
 namespace tarnelle::ui {
+
+struct ReportFormatChoice;
 
 // The modal dialogs the main window runs. The window uses only this interface, so tests can
 // answer every dialog without one appearing.
@@ -62,8 +60,9 @@ public:
         = 0;
 
     // The Report Format dialog, starting from `choice`; on OK `choice` holds the code page and
-    // the records chosen (an empty field: found out from the file) and true is returned.
-    virtual bool reportFormat(QWidget *parent, document::FormatChoice &choice) = 0;
+    // the records chosen (an empty field: found out from the file), the carriage control and the
+    // form, and true is returned. Channels that cannot be read never leave the dialog.
+    virtual bool reportFormat(QWidget *parent, ReportFormatChoice &choice) = 0;
 
     // The save dialog for a text export, starting at `suggested`: the chosen file's full path,
     // or nothing when cancelled. Replacing an existing file is confirmed in the dialog.
@@ -85,7 +84,7 @@ public:
     bool headersFooters(QWidget *parent, print::HeadersFooters &lines) override;
     std::optional<QString> askText(QWidget *parent, const QString &title, const QString &label,
         const QString &initialText, const AnswerCheck &check) override;
-    bool reportFormat(QWidget *parent, document::FormatChoice &choice) override;
+    bool reportFormat(QWidget *parent, ReportFormatChoice &choice) override;
     std::optional<QString> saveTextFile(QWidget *parent, const QString &suggested) override;
     void warn(QWidget *parent, const QString &message) override;
 };

@@ -3,9 +3,15 @@
 #include "ui/dialogs/Dialogs.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
+
+#include <algorithm>
+#include <optional>
 
 namespace tarnelle::ui {
 
@@ -17,11 +23,58 @@ enum RecordsRow { AutoRecords, LinesRecords, FixedRecords, VariableRecords };
 // Most host reports are 133 bytes: a code byte and 132 print columns.
 constexpr int kUsualLength = 133;
 
+// A number from `low` to `high` as parseChannels reads it: decimal digits, blanks around them.
+std::optional<int> channelNumber(QString text, int low, int high)
+{
+    text = text.trimmed();
+    if (text.isEmpty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c.isDigit() && c.unicode() < 0x80;
+        }))
+        return std::nullopt;
+    const int value = text.toInt();
+    if (value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("TReportFormatDialog", text);
+}
+
 } // namespace
 
-TReportFormatDialog::TReportFormatDialog(const document::FormatChoice &choice, QWidget *parent)
-    : QDialog(parent)
+QString channelsProblem(const QString &text)
 {
+    if (print::parseChannels(text.toStdString(), print::Form::kMaxLines))
+        return {};
+    for (const QString &entry : text.split(QLatin1Char(','))) {
+        const qsizetype colon = entry.indexOf(QLatin1Char(':'));
+        if (entry.trimmed().isEmpty())
+            return translated("Channels: an entry between commas is empty; write channel:line "
+                              "pairs such as 1:1,2:7.");
+        if (colon < 0)
+            return translated("Channels: \"%1\" is not a channel:line pair such as 2:7.")
+                .arg(entry.trimmed());
+        if (!channelNumber(entry.left(colon), 1, print::Form::kChannels))
+            return translated("Channels: in \"%1\" the channel is not a number from 1 to %2.")
+                .arg(entry.trimmed())
+                .arg(print::Form::kChannels);
+        if (!channelNumber(entry.mid(colon + 1), 1, print::Form::kMaxLines))
+            return translated("Channels: in \"%1\" the line is not a number from 1 to %2.")
+                .arg(entry.trimmed())
+                .arg(print::Form::kMaxLines);
+    }
+    return translated("Channels: \"%1\" is not a list of channel:line pairs such as "
+                      "1:1,2:7.")
+        .arg(text);
+}
+
+TReportFormatDialog::TReportFormatDialog(const ReportFormatChoice &reportChoice, QWidget *parent)
+    : QDialog(parent)
+    , m_form(reportChoice.form)
+{
+    const document::FormatChoice &choice = reportChoice.format;
     setObjectName(QStringLiteral("ReportFormatDialog"));
     setWindowTitle(tr("Report Format"));
 
@@ -65,11 +118,45 @@ TReportFormatDialog::TReportFormatDialog(const document::FormatChoice &choice, Q
     }
     RecordsCombo->setCurrentIndex(row);
 
+    ControlCombo = new QComboBox(this);
+    ControlCombo->setObjectName(QStringLiteral("ControlCombo"));
+    ControlCombo->addItem(tr("Auto"), static_cast<int>(print::ControlChoice::Auto));
+    ControlCombo->addItem(tr("Basic"), static_cast<int>(print::ControlChoice::Basic));
+    ControlCombo->addItem(tr("ASA"), static_cast<int>(print::ControlChoice::Asa));
+    ControlCombo->addItem(tr("Machine"), static_cast<int>(print::ControlChoice::Machine));
+    ControlCombo->setCurrentIndex(ControlCombo->findData(static_cast<int>(reportChoice.control)));
+    ControlCombo->setToolTip(tr("How column 1 prints while Use Mainframe Control Codes is on. "
+                                "Basic: \"0\", \"-\" and \"1\" space and start pages, the rest "
+                                "prints as text. ASA and Machine: the codes move over the lines "
+                                "of a form, one form a sheet. Auto: a host file's own codes, "
+                                "Basic for a text file."));
+
+    FormLinesEdit = new QSpinBox(this);
+    FormLinesEdit->setObjectName(QStringLiteral("FormLinesEdit"));
+    FormLinesEdit->setRange(print::Form::kMinLines, print::Form::kMaxLines);
+    FormLinesEdit->setValue(reportChoice.form.lines);
+
+    ChannelsEdit
+        = new QLineEdit(QString::fromStdString(print::formatChannels(reportChoice.form)), this);
+    ChannelsEdit->setObjectName(QStringLiteral("ChannelsEdit"));
+    ChannelsEdit->setToolTip(tr("The lines of the form that carry channels 1 to 12, as "
+                                "channel:line pairs: 1:1,2:7 puts channel 1 on line 1 and "
+                                "channel 2 on line 7. A skip to a channel no line carries spaces "
+                                "one line."));
+    ChannelsProblem = new QLabel(this);
+    ChannelsProblem->setObjectName(QStringLiteral("ChannelsProblem"));
+    ChannelsProblem->setWordWrap(true);
+    ChannelsProblem->setVisible(false);
+
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     auto *layout = new QFormLayout(this);
     layout->addRow(tr("&Code page:"), CodePageCombo);
     layout->addRow(tr("&Records:"), RecordsCombo);
     layout->addRow(tr("Record &length:"), LengthEdit);
+    layout->addRow(tr("Carriage c&ontrol:"), ControlCombo);
+    layout->addRow(tr("Form l&ines:"), FormLinesEdit);
+    layout->addRow(tr("C&hannels:"), ChannelsEdit);
+    layout->addRow(ChannelsProblem);
     layout->addRow(buttons);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -84,7 +171,31 @@ void TReportFormatDialog::recordsChanged()
     LengthEdit->setEnabled(RecordsCombo->currentData().toInt() == FixedRecords);
 }
 
-document::FormatChoice TReportFormatDialog::choice() const
+void TReportFormatDialog::accept()
+{
+    const QString problem = channelsProblem(ChannelsEdit->text());
+    ChannelsProblem->setText(problem);
+    ChannelsProblem->setVisible(!problem.isEmpty());
+    if (!problem.isEmpty()) {
+        ChannelsEdit->setFocus(Qt::OtherFocusReason);
+        ChannelsEdit->selectAll();
+        return;
+    }
+    QDialog::accept();
+}
+
+ReportFormatChoice TReportFormatDialog::choice() const
+{
+    ReportFormatChoice result;
+    result.format = fileChoice();
+    result.control = static_cast<print::ControlChoice>(ControlCombo->currentData().toInt());
+    result.form = print::parseChannels(ChannelsEdit->text().toStdString(), FormLinesEdit->value())
+                      .value_or(m_form);
+    result.form.lines = FormLinesEdit->value();
+    return result;
+}
+
+document::FormatChoice TReportFormatDialog::fileChoice() const
 {
     document::FormatChoice chosen;
     const int encoding = CodePageCombo->currentData().toInt();
@@ -107,7 +218,7 @@ document::FormatChoice TReportFormatDialog::choice() const
     return chosen;
 }
 
-bool QtDialogs::reportFormat(QWidget *parent, document::FormatChoice &choice)
+bool QtDialogs::reportFormat(QWidget *parent, ReportFormatChoice &choice)
 {
     TReportFormatDialog dialog(choice, parent);
     if (dialog.exec() != QDialog::Accepted)

@@ -1,32 +1,64 @@
 #pragma once
 
 #include "document/Records.h"
+#include "print/PrintJob.h"
 
 #include <QDialog>
+#include <QString>
 
 class QComboBox;
+class QLabel;
+class QLineEdit;
 class QSpinBox;
 
 namespace tarnelle::ui {
 
+// What the Report Format dialog sets: how the open file is read, and how column 1 of its lines
+// prints while Use Mainframe Control Codes is on, with the form ASA and machine codes print on.
+struct ReportFormatChoice
+{
+    document::FormatChoice format;
+    print::ControlChoice control = print::ControlChoice::Auto;
+    print::Form form = print::Form::standard();
+
+    bool operator==(const ReportFormatChoice &) const = default;
+};
+
+// What is wrong with a text of channels ("1:1,2:7,..."), in a sentence that names the entry at
+// fault; empty when print::parseChannels reads it.
+QString channelsProblem(const QString &text);
+
 // The Report Format dialog: the code page (Auto, or one of the program's) and the records
-// (Auto, Lines, Fixed with a length, Variable) a file is read with. Auto leaves the field to be
-// found out from the file. The length is offered only for fixed records.
+// (Auto, Lines, Fixed with a length, Variable) a file is read with, the carriage control (Auto,
+// Basic, ASA, Machine) and the form: its length in lines and its channels. Auto leaves the field
+// to be found out from the file. The length is offered only for fixed records. OK refuses
+// channels that cannot be read, and says why.
 class TReportFormatDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TReportFormatDialog(const document::FormatChoice &choice, QWidget *parent = nullptr);
+    explicit TReportFormatDialog(const ReportFormatChoice &choice, QWidget *parent = nullptr);
 
-    document::FormatChoice choice() const;
+    // What the fields hold; the form's channels only once they read (as they do after OK).
+    ReportFormatChoice choice() const;
+
+    void accept() override;
 
     QComboBox *CodePageCombo = nullptr;
     QComboBox *RecordsCombo = nullptr;
     QSpinBox *LengthEdit = nullptr;
+    QComboBox *ControlCombo = nullptr;
+    QSpinBox *FormLinesEdit = nullptr;
+    QLineEdit *ChannelsEdit = nullptr;
+    // Why OK was refused; hidden while there is nothing to say.
+    QLabel *ChannelsProblem = nullptr;
 
 private:
     void recordsChanged();
+    document::FormatChoice fileChoice() const;
+
+    print::Form m_form; // the form the dialog started from, for channels that do not read
 };
 
 } // namespace tarnelle::ui

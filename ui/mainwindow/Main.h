@@ -58,6 +58,19 @@ struct FontDialogState
     bool FixedPitchOnly = true;
 };
 
+// What the command line sets for its run alone: the settings file keeps what it holds, unless
+// the user changes the same thing in the window.
+struct PrintOverride
+{
+    // --control: the Use Mainframe Control Codes option (off, or on with the choice below).
+    std::optional<bool> controlCodes;
+    std::optional<print::ControlChoice> control;
+    // --form: the form's length in lines; its channels stay where they are.
+    std::optional<int> formLines;
+
+    bool empty() const { return !controlCodes && !control && !formLines; }
+};
+
 // The main window. Its controls are the program's whole state: the preview holds the document,
 // the menu check marks hold the options, the orientation button's caption the orientation and
 // the preview's font the print font. Each control's member name is also its object name.
@@ -92,6 +105,16 @@ public:
     // with the window's options and font: the Print command once its dialog is confirmed.
     // Errors travel to the caller. Returns what the user is told after "Printing completed.".
     print::JobNotes printOpenedDocument();
+
+    // The options a job over the open document prints with: the control codes option and the
+    // carriage control chosen for it, the form, the line numbers. The print, the preview and the
+    // fit of the font to the page all take them from here.
+    print::PrintOptions printOptions() const;
+    // The carriage control and the form the Report Format dialog sets.
+    print::ControlChoice controlChoice() const { return m_controlChoice; }
+    const print::Form &printForm() const { return m_form; }
+    // The command line's options, for this run; see PrintOverride. Before a file opens.
+    void overridePrintOptions(const PrintOverride &override);
 
     QWidget *Panel1 = nullptr;
     QToolButton *OpenBitBtn = nullptr;
@@ -241,6 +264,16 @@ private:
     std::optional<double> m_printedSize; // points, when fit to width scaled the font
     std::optional<ChosenPaper> m_chosenPaper; // Print Setup's paper, once one was chosen
     bool m_fitWidthWraps = false; // fit to width stopped at its smallest size
+    print::ControlChoice m_controlChoice = print::ControlChoice::Auto;
+    print::Form m_form = print::Form::standard();
+    // The settings file's own values of what the command line overrode, written back in their
+    // place; each goes once the user sets that option in the window.
+    struct
+    {
+        std::optional<bool> controlCodes;
+        std::optional<print::ControlChoice> control;
+        std::optional<print::Form> form;
+    } m_savedOverridden;
 
     Dialogs &m_dialogs;
     QPrinter &m_printer;
@@ -261,6 +294,12 @@ private:
 
 // The orientation's name: the button's caption and the settings file's value.
 std::string_view orientationName(QPageLayout::Orientation orientation);
+
+// The carriage control's name as the settings file writes it ("Auto", "Basic", "ASA",
+// "Machine"), and the choice a name stands for in any letter case ("asa" from the command line
+// too); nothing for another text.
+std::string_view controlChoiceName(print::ControlChoice choice);
+std::optional<print::ControlChoice> controlChoiceFromName(std::string_view name);
 
 // The format remembered for a file, and the entry that remembers one; a name the program does
 // not know reads as Auto.

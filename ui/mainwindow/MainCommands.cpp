@@ -231,9 +231,7 @@ print::JobNotes TMainForm::printOpenedDocument()
 
     const auto document = Memo1->document();
     const DocumentLines lines(document);
-    const print::PrintOptions options
-        = print::jobOptions(document ? document->format() : document::DocumentFormat {},
-            MainframeControlCodes1->isChecked(), PrintLineNumbers1->isChecked());
+    const print::PrintOptions options = printOptions();
     const document::Encoding encoding
         = document ? document->encoding() : document::Encoding::Windows1252;
     print::JobNotes notes;

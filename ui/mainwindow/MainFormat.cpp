@@ -8,6 +8,7 @@
 #include "ui/common/FilePaths.h"
 #include "ui/common/StoppableProgress.h"
 #include "ui/dialogs/Dialogs.h"
+#include "ui/dialogs/ReportFormat.h"
 #include "ui/view/PreviewView.h"
 
 #include <QDir>
@@ -72,19 +73,32 @@ settings::RecentFormat recentFormat(const document::FormatChoice &choice, const 
         document::recordsChoiceKey(choice.records), pathKey(fileName) };
 }
 
-// The file opens again at once with the choice, which is kept for it; the choice it was opened
-// with is the one offered.
+// A new choice of how the file is read opens it again at once, and is kept for it; the choice it
+// was opened with is the one offered. The carriage control and the form are the program's, for
+// every file: the preview and the fit of the font follow them.
 void TMainForm::ReportFormat1Click()
 {
     if (m_openedFile.isEmpty())
         return;
-    document::FormatChoice choice = m_openedChoice;
+    ReportFormatChoice choice { m_openedChoice, m_controlChoice, m_form };
     if (!m_dialogs.reportFormat(this, choice))
         return;
+    const bool layoutChanged = choice.control != m_controlChoice || !(choice.form == m_form);
+    if (choice.control != m_controlChoice)
+        m_savedOverridden.control.reset();
+    if (!(choice.form == m_form))
+        m_savedOverridden.form.reset();
+    m_controlChoice = choice.control;
+    m_form = choice.form;
+    if (choice.format == m_openedChoice) {
+        if (layoutChanged)
+            printLayoutChanged();
+        return;
+    }
     // Kept only once the file opened with it: one that no longer opens keeps its old choice.
     const QString file = m_openedFile;
-    openWithChoice(file, choice);
-    m_recentFormats.remember(recentFormat(choice, file));
+    openWithChoice(file, choice.format);
+    m_recentFormats.remember(recentFormat(choice.format, file));
 }
 
 void TMainForm::SaveAsText1Click()

@@ -1,6 +1,7 @@
 // The main window's view and print options: control codes, line numbers, orientation and font.
 #include "ui/mainwindow/Main.h"
 
+#include "document/Document.h"
 #include "settings/FontStyles.h"
 #include "settings/Keys.h"
 #include "ui/dialogs/Dialogs.h"
@@ -13,7 +14,9 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace tarnelle::ui {
 
@@ -21,12 +24,14 @@ namespace tarnelle::ui {
 // the new state on to the one function that sets both controls.
 void TMainForm::MainframeControlCodes1Click()
 {
+    m_savedOverridden.controlCodes.reset();
     setControlCodes(MainframeControlCodes1->isChecked());
     printLayoutChanged();
 }
 
 void TMainForm::MainframeControlCodesSBClick()
 {
+    m_savedOverridden.controlCodes.reset();
     setControlCodes(MainframeControlCodesSB->isChecked());
     printLayoutChanged();
 }
@@ -35,6 +40,35 @@ void TMainForm::setControlCodes(bool on)
 {
     MainframeControlCodes1->setChecked(on);
     MainframeControlCodesSB->setChecked(on);
+}
+
+print::PrintOptions TMainForm::printOptions() const
+{
+    const auto document = Memo1->document();
+    return print::jobOptions(document ? document->format() : document::DocumentFormat {},
+        MainframeControlCodes1->isChecked(), PrintLineNumbers1->isChecked(), m_controlChoice,
+        m_form);
+}
+
+void TMainForm::overridePrintOptions(const PrintOverride &override)
+{
+    if (override.controlCodes) {
+        if (!m_savedOverridden.controlCodes)
+            m_savedOverridden.controlCodes = MainframeControlCodes1->isChecked();
+        setControlCodes(*override.controlCodes);
+    }
+    if (override.control) {
+        if (!m_savedOverridden.control)
+            m_savedOverridden.control = m_controlChoice;
+        m_controlChoice = *override.control;
+    }
+    if (override.formLines) {
+        if (!m_savedOverridden.form)
+            m_savedOverridden.form = m_form;
+        m_form.lines = *override.formLines;
+    }
+    if (!override.empty())
+        printLayoutChanged();
 }
 
 void TMainForm::PrintLineNumbers1Click()
@@ -77,6 +111,43 @@ std::string_view orientationName(QPageLayout::Orientation orientation)
 {
     return orientation == QPageLayout::Portrait ? settings::keys::Portrait
                                                 : settings::keys::Landscape;
+}
+
+namespace {
+
+constexpr std::pair<print::ControlChoice, std::string_view> kControlNames[] = {
+    { print::ControlChoice::Auto, settings::keys::CarriageControlAuto },
+    { print::ControlChoice::Basic, settings::keys::CarriageControlBasic },
+    { print::ControlChoice::Asa, settings::keys::CarriageControlAsa },
+    { print::ControlChoice::Machine, settings::keys::CarriageControlMachine },
+};
+
+bool sameLetters(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+        return lower(x) == lower(y);
+    });
+}
+
+} // namespace
+
+std::string_view controlChoiceName(print::ControlChoice choice)
+{
+    for (const auto &[value, name] : kControlNames) {
+        if (value == choice)
+            return name;
+    }
+    return settings::keys::CarriageControlAuto;
+}
+
+std::optional<print::ControlChoice> controlChoiceFromName(std::string_view name)
+{
+    for (const auto &[value, known] : kControlNames) {
+        if (sameLetters(name, known))
+            return value;
+    }
+    return std::nullopt;
 }
 
 void TMainForm::setOrientation(QPageLayout::Orientation orientation)

@@ -31,7 +31,12 @@ void TMainForm::FitWidth1Click()
 
 void TMainForm::HeadersFooters1Click()
 {
-    if (m_dialogs.headersFooters(this, m_headersFooters))
+    if (!m_dialogs.headersFooters(this, m_headersFooters))
+        return;
+    // On forms the header and footer take their room from the form's slots.
+    if (printOptions().onForms())
+        printLayoutChanged();
+    else
         updatePreview();
 }
 
@@ -62,8 +67,7 @@ PreviewSource TMainForm::previewSource() const
     source.lines = std::make_shared<DocumentLines>(document);
     source.origin = document.get();
     source.encoding = document->encoding();
-    source.options = print::jobOptions(
-        document->format(), MainframeControlCodes1->isChecked(), PrintLineNumbers1->isChecked());
+    source.options = printOptions();
     source.font = Memo1->font();
     if (m_printedSize)
         source.font.setPointSizeF(*m_printedSize);
@@ -91,15 +95,17 @@ print::PageFacts TMainForm::pageFacts() const
 }
 
 // Fit to width depends on the document, the options, the font and the paper: when one changes
-// the size the status bar shows is measured again. Without a document there is nothing to fit.
+// the size the status bar shows is measured again. A job on forms always fits its form to the
+// sheet, the header and footer included, whatever Fit Width says. Without a document there is
+// nothing to fit.
 void TMainForm::printLayoutChanged(const PrintTarget *target)
 {
     const auto document = Memo1->document();
-    Memo1->setControlMode(document ? print::controlMode(document->format(),
-                              MainframeControlCodes1->isChecked(), print::ControlChoice::Auto)
-                                   : print::ControlMode::None);
+    const print::PrintOptions options = printOptions();
+    // The view reads column 1 as the job does, so its rows are the ones the paper shows.
+    Memo1->setControlMode(document ? options.control : print::ControlMode::None);
     m_fitWidthWraps = false;
-    if (!FitWidth1->isChecked() || !document) {
+    if (!document || !(FitWidth1->isChecked() || options.onForms())) {
         if (m_printedSize) {
             m_printedSize.reset();
             ShowFontDescription();
@@ -108,23 +114,24 @@ void TMainForm::printLayoutChanged(const PrintTarget *target)
         return;
     }
     const DocumentLines lines(document);
-    const print::PrintOptions options = print::jobOptions(
-        document->format(), MainframeControlCodes1->isChecked(), PrintLineNumbers1->isChecked());
     ProgressPump pump(
         [this](qint64 done, qint64 total) {
             setPanelText(0, tr("Measuring lines... %1%").arg(total > 0 ? done * 100 / total : 0));
         },
         [this, activity = panelText(0)] { setPanelText(0, activity); });
-    const std::optional<FittedFont> fitted
-        = fitToWidth(target ? *target : resolvePrintTarget(m_printer, Memo1->font()), lines,
-            document->encoding(), options, [&pump](std::size_t done, std::size_t total) {
-                pump.step(qint64(done), qint64(total));
-                return true;
-            });
+    const auto progress = [&pump](std::size_t done, std::size_t total) {
+        pump.step(qint64(done), qint64(total));
+        return true;
+    };
+    const PrintTarget &measured = target ? *target : resolvePrintTarget(m_printer, Memo1->font());
+    const std::optional<FittedFont> fitted = options.onForms()
+        ? fitToForm(measured, lines, document->encoding(), options, m_headersFooters, progress)
+        : fitToWidth(measured, lines, document->encoding(), options, progress);
     m_printedSize.reset();
     if (fitted && fitted->font.pointSizeF() < Memo1->font().pointSizeF())
         m_printedSize = fitted->font.pointSizeF();
-    m_fitWidthWraps = fitted && !fitted->fits;
+    // On forms a line too wide is cut, and the job's notes count such lines.
+    m_fitWidthWraps = fitted && !fitted->fits && !options.onForms();
     ShowFontDescription();
     updatePreview();
 }
@@ -153,7 +160,7 @@ PageSetup TMainForm::pageSetupForPrint(const PrintTarget &target)
     setup.lines = m_headersFooters;
     if (!setup.lines.empty())
         setup.facts = pageFacts();
-    if (FitWidth1->isChecked()) {
+    if (FitWidth1->isChecked() || printOptions().onForms()) {
         printLayoutChanged(&target);
         if (m_printedSize) {
             QFont font = Memo1->font();

@@ -126,6 +126,14 @@ void TMainForm::LoadSettings()
         m_chosenPaper = chosenPaperOf(m_printer);
     }
 
+    m_controlChoice = controlChoiceFromName(ini.readString(keys::CarriageControl))
+                          .value_or(print::ControlChoice::Auto);
+    int lines = ini.readInteger(keys::FormLines);
+    if (lines < keys::FormLinesMin || lines > keys::FormLinesMax)
+        lines = keys::FormLines.defaultValue;
+    m_form = print::parseChannels(ini.readString(keys::Channels), lines)
+                 .value_or(*print::parseChannels(keys::Channels.defaultValue, lines));
+
     m_recentFormats = settings::RecentFormats::read(ini);
 }
 
@@ -135,7 +143,8 @@ void TMainForm::SaveSettings()
     settings::IniFile &ini = *SettingsFile;
 
     ini.writeBool(keys::ShowFixedPitchOnly, ShowFixedPitchFontsOnly->isChecked());
-    ini.writeBool(keys::UseMainframeControlCodes, MainframeControlCodes1->isChecked());
+    ini.writeBool(keys::UseMainframeControlCodes,
+        m_savedOverridden.controlCodes.value_or(MainframeControlCodes1->isChecked()));
     ini.writeBool(keys::PrintLineNumbers, PrintLineNumbers1->isChecked());
     ini.writeString(keys::DefaultOrientation, std::string(orientationName(m_orientation)));
 
@@ -168,6 +177,12 @@ void TMainForm::SaveSettings()
     ini.writeInteger(keys::TopMargin, hundredths(paper.margins.top()));
     ini.writeInteger(keys::RightMargin, hundredths(paper.margins.right()));
     ini.writeInteger(keys::BottomMargin, hundredths(paper.margins.bottom()));
+
+    ini.writeString(keys::CarriageControl,
+        controlChoiceName(m_savedOverridden.control.value_or(m_controlChoice)));
+    const print::Form &form = m_savedOverridden.form ? *m_savedOverridden.form : m_form;
+    ini.writeInteger(keys::FormLines, form.lines);
+    ini.writeString(keys::Channels, print::formatChannels(form));
 
     // After the keys above, so that a new file has them in their order; nothing until a format
     // was chosen for some file.

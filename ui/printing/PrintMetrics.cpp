@@ -1,5 +1,6 @@
 #include "ui/printing/PrintMetrics.h"
 
+#include "print/HeadersFooters.h"
 #include "print/LineSource.h"
 #include "print/writers/FontFile.h"
 #include "print/writers/FontMetrics.h"
@@ -59,6 +60,86 @@ std::optional<FittedFont> fitToWidth(const PrintTarget &target, const print::Lin
             return std::nullopt;
         if (width <= available)
             return FittedFont { scaled.font };
+    }
+    QFont floor = font;
+    floor.setPointSizeF(smallest / 10.0);
+    return FittedFont { floor, false };
+}
+
+namespace {
+
+// The height of a slot of the form: the body's height, what the header and footer in this size
+// leave, shared out among the form's lines. The layout puts line k at the k-th share rounded
+// down, so the narrowest slot is the share rounded down.
+std::int64_t slotHeight(
+    print::PageSurface &metrics, const print::HeadersFooters &headersFooters, int formLines)
+{
+    const print::PageFacts facts;
+    const print::HeadersFootersSurface body(metrics, headersFooters, facts);
+    return std::max(0, body.printableHeight()) / std::max(1, formLines);
+}
+
+} // namespace
+
+std::optional<FittedFont> fitToForm(const PrintTarget &target, const print::LineSource &lines,
+    document::Encoding encoding, const print::PrintOptions &options,
+    const print::HeadersFooters &headersFooters, const print::PassProgress &progress)
+{
+    const QFont &font = target.font;
+    const int formLines = options.form.lines;
+    const auto metrics = printMetrics(target);
+    const std::int64_t available = metrics->printableWidth();
+    const std::int64_t slot = slotHeight(*metrics, headersFooters, formLines);
+    const std::int64_t height = metrics->characterHeight();
+    const std::int64_t widest = print::widestLine(lines, *metrics, encoding, options, progress);
+    if (widest < 0)
+        return std::nullopt;
+    const bool fitsAcross = widest <= available || available <= 0;
+    if (fitsAcross && height <= slot)
+        return FittedFont { font };
+
+    // Line height and advances scale with the size, rounded to whole device pixels, and the
+    // header's band shrinks with it too: start from the proportion that fits both ways, step
+    // down a tenth of a point until both really fit, then up while the next tenth still does.
+    // The height is cheap to measure, the width a pass over the document: the height is asked
+    // first.
+    const double size = font.pointSizeF();
+    const double smallest = std::min(size, kSmallestFitPoints) * 10.0;
+    enum class Answer { Fits, DoesNotFit, Cancelled };
+    const auto tryTenths = [&](double tenths) {
+        const PrintTarget scaled = target.withPointSize(tenths / 10.0);
+        const auto scaledMetrics = printMetrics(scaled);
+        if (scaledMetrics->characterHeight()
+            > slotHeight(*scaledMetrics, headersFooters, formLines))
+            return Answer::DoesNotFit;
+        const std::int64_t width
+            = print::widestLine(lines, *scaledMetrics, encoding, options, progress);
+        if (width < 0)
+            return Answer::Cancelled;
+        return width <= available || available <= 0 ? Answer::Fits : Answer::DoesNotFit;
+    };
+    double ratio = 1.0;
+    if (!fitsAcross)
+        ratio = std::min(ratio, double(available) / double(widest));
+    if (height > slot && height > 0)
+        ratio = std::min(ratio, double(slot) / double(height));
+    double tenths
+        = std::max(smallest, std::min(std::floor(size * 10.0 * ratio), size * 10.0 - 1.0));
+    for (; tenths >= smallest; tenths -= 1.0) {
+        const Answer answer = tryTenths(tenths);
+        if (answer == Answer::Cancelled)
+            return std::nullopt;
+        if (answer == Answer::DoesNotFit)
+            continue;
+        while (tenths + 1.0 < size * 10.0) {
+            const Answer larger = tryTenths(tenths + 1.0);
+            if (larger == Answer::Cancelled)
+                return std::nullopt;
+            if (larger == Answer::DoesNotFit)
+                break;
+            tenths += 1.0;
+        }
+        return FittedFont { target.withPointSize(tenths / 10.0).font };
     }
     QFont floor = font;
     floor.setPointSizeF(smallest / 10.0);

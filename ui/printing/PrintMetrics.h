@@ -15,6 +15,7 @@ class QPrinter;
 namespace tarnelle::print {
 class LineSource;
 class PageSurface;
+struct HeadersFooters;
 }
 
 namespace tarnelle::ui {
@@ -52,5 +53,17 @@ std::optional<FittedFont> fitToWidth(const PrintTarget &target, const print::Lin
 std::optional<FittedFont> fitToWidth(QPrinter &printer, const QFont &font,
     const print::LineSource &lines, document::Encoding encoding, const print::PrintOptions &options,
     const print::PassProgress &progress = {});
+
+// What a job on forms (print::PrintOptions::onForms()) prints in: one form a sheet, each line of
+// the form in its own equal slot of the height the header and footer leave. The smallest change
+// of `font` that makes a line of text as high as a slot at most, and the widest record (without
+// its code column) as wide as the printable width at most: the same font scaled down in tenths
+// of a point, never up and never below kSmallestFitPoints. `fits` is false when it takes the
+// smallest size and still does not fit; lines too wide for the sheet are then cut, as forms do.
+// The header and footer lines take room in the size tried, so each size is measured whole.
+// Returns nothing when `progress` cancels.
+std::optional<FittedFont> fitToForm(const PrintTarget &target, const print::LineSource &lines,
+    document::Encoding encoding, const print::PrintOptions &options,
+    const print::HeadersFooters &headersFooters, const print::PassProgress &progress = {});
 
 } // namespace tarnelle::ui

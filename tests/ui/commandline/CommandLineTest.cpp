@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,79 @@ TEST(CommandLine, RefusesFormatsItDoesNotKnowAndExportsThatPrint)
         { { "a", "--encoding" }, "Missing value after '--encoding'." },
     };
     for (const Case &c : cases) {
+        const QStringList arguments = args(c.arguments);
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        try {
+            parseCommandLine(arguments);
+            ADD_FAILURE() << "accepted";
+        } catch (const CommandLineError &error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+    }
+}
+
+// --control and --form set how column 1 prints and the form's length for the run; without them
+// the saved option and setting hold.
+TEST(CommandLine, ReadsTheCarriageControlAndTheForm)
+{
+    using tarnelle::print::ControlChoice;
+    struct Case
+    {
+        std::vector<const char *> arguments;
+        Action action;
+        std::optional<bool> controlCodes;
+        std::optional<ControlChoice> control;
+        std::optional<int> formLines;
+    };
+    const Case cases[] = {
+        { { "a" }, Action::Run, {}, {}, {} },
+        { { "a", "--control", "off" }, Action::Run, false, {}, {} },
+        { { "--print", "a", "--control", "basic" }, Action::Print, true, ControlChoice::Basic, {} },
+        { { "--print", "a", "--control=asa", "--form", "60" }, Action::Print, true,
+            ControlChoice::Asa, 60 },
+        { { "a", "--control", "MACHINE" }, Action::Run, true, ControlChoice::Machine, {} },
+        { { "--print", "a", "--control", "auto" }, Action::Print, true, ControlChoice::Auto, {} },
+        { { "a", "--form=10" }, Action::Run, {}, {}, 10 },
+        { { "--print", "a", "--form", "255" }, Action::Print, {}, {}, 255 },
+    };
+    for (const Case &c : cases) {
+        const QStringList arguments = args(c.arguments);
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const CommandLine line = parseCommandLine(arguments);
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.print.controlCodes, c.controlCodes);
+        EXPECT_EQ(line.print.control, c.control);
+        EXPECT_EQ(line.print.formLines, c.formLines);
+    }
+}
+
+TEST(CommandLine, RefusesACarriageControlOrFormItCannotFollow)
+{
+    const auto badControl = [](const std::string &value) {
+        return "Invalid carriage control \"" + value + "\": use off, basic, asa, machine or auto.";
+    };
+    const auto badForm = [](const std::string &value) {
+        return "Invalid form length \"" + value + "\": use a number of lines from 10 to 255.";
+    };
+    const struct
+    {
+        std::vector<const char *> arguments;
+        std::string message;
+    } cases[] = {
+        { { "a", "--control", "on" }, badControl("on") },
+        { { "--print", "a", "--control", "" }, badControl("") },
+        { { "--print", "a", "--control", "ansi" }, badControl("ansi") },
+        { { "a", "--form", "9" }, badForm("9") },
+        { { "a", "--form", "256" }, badForm("256") },
+        { { "--print", "a", "--form", "sixty" }, badForm("sixty") },
+        { { "--print", "a", "--form", "" }, badForm("") },
+        { { "--to-text", "o", "a", "--control", "asa" },
+            "--to-text does not go with --control or --form: the text has no pages." },
+        { { "--to-text", "o", "a", "--form", "60" },
+            "--to-text does not go with --control or --form: the text has no pages." },
+        { { "a", "--form" }, "Missing value after '--form'." },
+    };
+    for (const auto &c : cases) {
         const QStringList arguments = args(c.arguments);
         SCOPED_TRACE(arguments.join(' ').toStdString());
         try {

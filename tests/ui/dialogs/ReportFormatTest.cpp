@@ -1,6 +1,10 @@
 #include "ui/dialogs/ReportFormat.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -10,6 +14,8 @@ using tarnelle::document::Encoding;
 using tarnelle::document::FormatChoice;
 using tarnelle::document::RecordFormat;
 using Kind = RecordFormat::Kind;
+using tarnelle::print::ControlChoice;
+using tarnelle::print::Form;
 
 TEST(ReportFormatDialog, StartsFromTheChoiceAndGivesBackWhatIsSet)
 {
@@ -21,14 +27,14 @@ TEST(ReportFormatDialog, StartsFromTheChoiceAndGivesBackWhatIsSet)
         { Encoding::Windows1252, RecordFormat { Kind::Variable, 0 } },
     };
     for (const FormatChoice &choice : choices) {
-        TReportFormatDialog dialog(choice);
-        EXPECT_EQ(dialog.choice(), choice);
+        TReportFormatDialog dialog(ReportFormatChoice { choice });
+        EXPECT_EQ(dialog.choice().format, choice);
         // The length is for fixed records only.
         EXPECT_EQ(
             dialog.LengthEdit->isEnabled(), choice.records && choice.records->kind == Kind::Fixed);
     }
 
-    TReportFormatDialog dialog(FormatChoice {});
+    TReportFormatDialog dialog(ReportFormatChoice {});
     // Auto and every code page, by the names the status bar uses.
     ASSERT_EQ(dialog.CodePageCombo->count(), 22);
     EXPECT_EQ(dialog.CodePageCombo->itemText(0), QStringLiteral("Auto"));
@@ -38,8 +44,104 @@ TEST(ReportFormatDialog, StartsFromTheChoiceAndGivesBackWhatIsSet)
     dialog.RecordsCombo->setCurrentText(QStringLiteral("Fixed"));
     EXPECT_TRUE(dialog.LengthEdit->isEnabled());
     dialog.LengthEdit->setValue(40000); // past the longest record: held at it
-    EXPECT_EQ(
-        dialog.choice(), (FormatChoice { Encoding::Ibm1047, RecordFormat { Kind::Fixed, 32760 } }));
+    EXPECT_EQ(dialog.choice().format,
+        (FormatChoice { Encoding::Ibm1047, RecordFormat { Kind::Fixed, 32760 } }));
     dialog.LengthEdit->setValue(0);
-    EXPECT_EQ(dialog.choice().records, (RecordFormat { Kind::Fixed, 1 }));
+    EXPECT_EQ(dialog.choice().format.records, (RecordFormat { Kind::Fixed, 1 }));
+}
+
+namespace {
+
+Form formOf(int lines, const char *channels)
+{
+    return *tarnelle::print::parseChannels(channels, lines);
+}
+
+// Presses OK as the user does, through the dialog's own button.
+void pressOk(TReportFormatDialog &dialog)
+{
+    dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+}
+
+} // namespace
+
+TEST(ReportFormatDialog, ShowsAndGivesBackTheCarriageControlAndTheForm)
+{
+    const ReportFormatChoice choices[] = {
+        {},
+        { {}, ControlChoice::Basic, Form::standard(60) },
+        { {}, ControlChoice::Asa, formOf(10, "1:1,2:7,9:63") },
+        { { Encoding::Ibm037, {} }, ControlChoice::Machine, formOf(255, "1:1,1:100,12:255") },
+        { {}, ControlChoice::Asa, formOf(88, "") },
+    };
+    for (const ReportFormatChoice &choice : choices) {
+        TReportFormatDialog dialog(choice);
+        EXPECT_EQ(dialog.choice(), choice);
+    }
+
+    TReportFormatDialog dialog(ReportFormatChoice {});
+    ASSERT_EQ(dialog.ControlCombo->count(), 4);
+    EXPECT_EQ(dialog.ControlCombo->currentText(), QStringLiteral("Auto"));
+    EXPECT_EQ(dialog.FormLinesEdit->value(), 66);
+    EXPECT_EQ(dialog.ChannelsEdit->text(),
+        QStringLiteral("1:1,2:7,3:13,4:19,5:25,6:31,7:37,8:43,10:49,11:55,12:61,9:63"));
+    EXPECT_FALSE(dialog.ChannelsProblem->isVisible());
+
+    dialog.ControlCombo->setCurrentText(QStringLiteral("ASA"));
+    dialog.FormLinesEdit->setValue(300); // past the longest form: held at it
+    dialog.ChannelsEdit->setText(QStringLiteral(" 1:1 , 2 : 12,12:200"));
+    pressOk(dialog);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.choice(),
+        (ReportFormatChoice { {}, ControlChoice::Asa, formOf(255, "1:1,2:12,12:200") }));
+    dialog.FormLinesEdit->setValue(3);
+    EXPECT_EQ(dialog.choice().form.lines, 10);
+}
+
+// OK refuses channels it cannot read, says which entry is wrong and why, and the dialog stays
+// open with the text selected for retyping; what the fields hold is given back only once read.
+TEST(ReportFormatDialog, RefusesChannelsItCannotReadAndSaysWhy)
+{
+    const struct
+    {
+        const char *text;
+        const char *named; // what the message must quote
+        const char *why;
+    } cases[] = {
+        { "1:1,13:5", "\"13:5\"", "channel" },
+        { "1:1,0:5", "\"0:5\"", "channel" },
+        { "1:1,2:256", "\"2:256\"", "line" },
+        { "1:1,2:0", "\"2:0\"", "line" },
+        { "1:1,2-7", "\"2-7\"", "channel:line" },
+        { "1:1,,2:7", "empty", "between commas" },
+        { "1:1,2:x", "\"2:x\"", "line" },
+        { "a:1", "\"a:1\"", "channel" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const ReportFormatChoice start { {}, ControlChoice::Asa, Form::standard(60) };
+        TReportFormatDialog dialog(start);
+        dialog.open();
+        dialog.ChannelsEdit->setText(QString::fromLatin1(c.text));
+        pressOk(dialog);
+        EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(dialog.ChannelsProblem->isVisibleTo(&dialog));
+        const QString message = dialog.ChannelsProblem->text();
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Channels:"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromLatin1(c.named))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromLatin1(c.why))) << message.toStdString();
+        EXPECT_EQ(dialog.ChannelsEdit->selectedText(), dialog.ChannelsEdit->text());
+        EXPECT_EQ(channelsProblem(QString::fromLatin1(c.text)), message);
+        // Nothing of the bad text gets out: the form keeps the channels it came with.
+        EXPECT_EQ(dialog.choice().form, start.form);
+
+        // Put right, OK takes it and the message goes.
+        dialog.ChannelsEdit->setText(QStringLiteral("1:1,9:40"));
+        pressOk(dialog);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_FALSE(dialog.ChannelsProblem->isVisibleTo(&dialog));
+        EXPECT_EQ(dialog.choice().form, formOf(60, "1:1,9:40"));
+    }
+    EXPECT_EQ(channelsProblem(QString()), QString()) << "no channels at all is a form too";
 }

@@ -54,7 +54,7 @@ TEST_F(MainFormTest, ReportFormatReopensTheFileAndRemembersTheChoiceForIt)
     form().ReportFormat1->trigger();
     EXPECT_EQ(form().panelText(3), found);
 
-    dialogs.reportFormatAnswers.push_back(FormatChoice { Encoding::Ibm037, kLines });
+    dialogs.reportFormatAnswers.push_back(ReportFormatChoice { { Encoding::Ibm037, kLines } });
     form().ReportFormat1->trigger();
     EXPECT_EQ(form().panelText(3), QStringLiteral("EBCDIC 037 \u00B7 lines"));
     EXPECT_EQ(firstLine(form()), QStringLiteral("HELLO"));
@@ -62,12 +62,12 @@ TEST_F(MainFormTest, ReportFormatReopensTheFileAndRemembersTheChoiceForIt)
     EXPECT_EQ(form().panelText(0), QStringLiteral("Ready to print."));
 
     // The dialog starts from the choice the file is read with.
-    dialogs.reportFormatAnswers.push_back(FormatChoice { Encoding::Ibm500, kLines });
+    dialogs.reportFormatAnswers.push_back(ReportFormatChoice { { Encoding::Ibm500, kLines } });
     form().ReportFormat1->trigger();
     EXPECT_EQ(form().panelText(3), QStringLiteral("EBCDIC 500 \u00B7 lines"));
     ASSERT_EQ(dialogs.reportFormatCalls.size(), 3u);
-    EXPECT_EQ(dialogs.reportFormatCalls[0], FormatChoice {});
-    EXPECT_EQ(dialogs.reportFormatCalls[2], (FormatChoice { Encoding::Ibm037, kLines }));
+    EXPECT_EQ(dialogs.reportFormatCalls[0].format, FormatChoice {});
+    EXPECT_EQ(dialogs.reportFormatCalls[2].format, (FormatChoice { Encoding::Ibm037, kLines }));
     closeForm();
     const QByteArray remembered = "[Recent Formats]\nFile1=ibm500|lines|" + report.toUtf8() + "\n";
     EXPECT_EQ(recentSection(readFile(QStringLiteral("quendle.ini"))), remembered);
