@@ -68,7 +68,7 @@ public:
     {
         return std::nullopt;
     }
-    bool reportFormat(QWidget *, tarnelle::document::FormatChoice &) override { return false; }
+    bool reportFormat(QWidget *, tarnelle::ui::ReportFormatChoice &) override { return false; }
     std::optional<QString> saveTextFile(QWidget *, const QString &) override
     {
         return std::nullopt;
