@@ -20,6 +20,7 @@
 #include "print/LineSource.h"
 #include "print/PageLayout.h"
 #include "ui/printing/DocumentLines.h"
+#include "ui/printing/PrintMetrics.h"
 #include "ui/printing/PrintToPrinter.h"
 #include "ui/printing/QtPageSurface.h"
 
@@ -260,8 +261,10 @@ int runForms(long lines, int runs)
         = print::jobOptions(format, true, false, print::ControlChoice::Asa);
     const print::PrintOptions basic
         = print::jobOptions(format, true, false, print::ControlChoice::Basic);
+    // The program's own font: the text prints in it, and forms in the size fit to form finds
+    // from it, which the ASA run measures as part of its time, as the user waits for both.
     QFont font("Courier New");
-    font.setPointSizeF(6.5);
+    font.setPointSizeF(8);
     std::printf("Report: %ld records, EBCDIC 037 FB-133, %.1f MB; font %s %.1f pt (resolved: %s)\n",
         lines, QFileInfo(hostFile).size() / 1e6, qPrintable(font.family()), font.pointSizeF(),
         qPrintable(QFontInfo(font).family()));
@@ -272,15 +275,28 @@ int runForms(long lines, int runs)
     {
         std::vector<double> wall;
         std::vector<double> cpu;
+        std::vector<double> fit; // of the wall time, fit to form's
     };
-    const auto printOne = [&](const print::PrintOptions &options, const QString &pdf, Took &took) {
+    const auto printOne = [&](const print::PrintOptions &options, const QString &pdf, Took &took,
+                              bool first) {
         QPrinter printer(QPrinter::HighResolution);
         setUpPdf(printer, pdf);
         QElapsedTimer clock;
         clock.start();
         const std::clock_t cpuStart = std::clock();
+        const ui::PrintTarget target = ui::resolvePrintTarget(printer, font);
+        QFont printed = font;
+        if (options.onForms()) {
+            printed = ui::fitToForm(target, source, document::Encoding::Ibm037, options, {})->font;
+            took.fit.push_back(seconds(clock));
+        }
+        ui::PageSetup setup;
+        setup.printFont = printed;
         const print::JobNotes notes
-            = ui::printDocument(printer, font, source, document::Encoding::Ibm037, options);
+            = ui::printDocument(target, source, document::Encoding::Ibm037, options, setup);
+        if (first)
+            std::printf("  %s prints at %.1f pt\n", options.onForms() ? "ASA" : "Basic",
+                printed.pointSizeF());
         took.cpu.push_back(double(std::clock() - cpuStart) / CLOCKS_PER_SEC);
         took.wall.push_back(seconds(clock));
         for (const std::string &note : notes.notes)
@@ -291,8 +307,8 @@ int runForms(long lines, int runs)
     Took asaTook;
     Took basicTook;
     for (int run = 0; run < runs; ++run) {
-        printOne(asa, asaPdf, asaTook);
-        printOne(basic, basicPdf, basicTook);
+        printOne(asa, asaPdf, asaTook, run == 0);
+        printOne(basic, basicPdf, basicTook, run == 0);
         std::printf("run %d: ASA on forms %.2f s (processor %.2f s), Basic as text %.2f s "
                     "(processor %.2f s)\n",
             run + 1, asaTook.wall.back(), asaTook.cpu.back(), basicTook.wall.back(),
@@ -306,7 +322,8 @@ int runForms(long lines, int runs)
                 "as text %.2f s (processor %.2f s; %d pages, %.1f MB)\n",
         runs, asaWall, asaCpu, pdfPages(asaPdf), QFileInfo(asaPdf).size() / 1e6, basicWall,
         basicCpu, pdfPages(basicPdf), QFileInfo(basicPdf).size() / 1e6);
-    std::printf("ASA / Basic: %.3f (processor %.3f)\n", asaWall / basicWall, asaCpu / basicCpu);
+    std::printf("ASA / Basic: %.3f (processor %.3f); of the ASA time, fit to form %.2f s\n",
+        asaWall / basicWall, asaCpu / basicCpu, median(asaTook.fit));
     return 0;
 }
 

@@ -10,12 +10,20 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace tarnelle::print;
 using tarnelle::document::Encoding;
 
 namespace {
+
+// A record whose code is the byte `code`: the code and the text apart, as a hex escape would run
+// into the text's letters.
+std::string coded(unsigned char code, std::string_view text)
+{
+    return std::string(1, static_cast<char>(code)) + std::string(text);
+}
 
 // A page of 400 × 300 units, every character 10 wide and 10 high; draws nothing.
 class FixedMetrics : public PageSurface
@@ -217,13 +225,8 @@ TEST(Copies, AskAtTheEndWhetherTheLinesChanged)
 // cut at the right edge (trailing blanks are nothing lost) and page-mode records left out.
 TEST(Copies, FormNotesCountEachRecordOnce)
 {
-    const LinesInMemory records({ "\x09"
-                                  "a",
-        "\x09" + std::string(50, 'W'), "\x09" + std::string(40, 'x') + std::string(20, ' '),
-        "\x5A"
-        "afp",
-        "\x89"
-        "b",
+    const LinesInMemory records({ coded(0x09, "a"), "\x09" + std::string(50, 'W'),
+        "\x09" + std::string(40, 'x') + std::string(20, ' '), coded(0x5A, "afp"), coded(0x89, "b"),
         "\x5A", "\x09" + std::string(41, 'y') });
     PrintOptions options;
     options.control = ControlMode::Machine;

@@ -7,12 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace tarnelle::print;
 using tarnelle::document::Encoding;
 
 namespace {
+
+// A record whose code is the byte `code`: the code and the text apart, as a hex escape would run
+// into the text's letters.
+std::string coded(unsigned char code, std::string_view text)
+{
+    return std::string(1, static_cast<char>(code)) + std::string(text);
+}
 
 // Where each record lands: "form.line" in a run of moves from a fresh carriage.
 std::vector<std::string> landings(
@@ -70,6 +78,7 @@ std::vector<std::string> printed(const std::vector<std::string> &records, Contro
     options.form = form;
     options.lineNumbers = numbers;
     std::vector<std::string> lines;
+    lines.reserve(records.size());
     for (const std::string &record : records)
         lines.push_back(
             mode == ControlMode::Asa ? tarnelle::document::encodeAscii(record, encoding) : record);
@@ -248,32 +257,12 @@ TEST(FormLayout, RecordsLandInTheirSlots)
                 "sheets 1" },
             true },
         { "machine: write then move, immediate moves, no-op, page mode", ControlMode::Machine,
-            { "\x09"
-              "a",
-                "\x11"
-                "b",
-                "\x01"
-                "c",
-                "\x09"
-                "_",
-                "\x0B", "\x03",
-                "\x5A"
-                "zz",
-                "\x89"
-                "d",
-                "\x09"
-                "e" },
+            { coded(0x09, "a"), coded(0x11, "b"), coded(0x01, "c"), coded(0x09, "_"), "\x0B",
+                "\x03", coded(0x5A, "zz"), coded(0x89, "d"), coded(0x09, "e") },
             { "1:0:0:a", "1:100:0:b", "1:300:0:c", "1:300:0:_", "1:500:0:d", "2:0:0:e",
                 "sheets 2" } },
         { "machine: numbers, blanks on the overprint, none on immediate records",
-            ControlMode::Machine,
-            { "\x01"
-              "a",
-                "\x09"
-                "b",
-                "\x0B",
-                "\x09"
-                "c" },
+            ControlMode::Machine, { coded(0x01, "a"), coded(0x09, "b"), "\x0B", coded(0x09, "c") },
             { "1:0:0:1: ", "1:0:30:a", "1:0:0:   ", "1:0:30:b", "1:200:0:4: ", "1:200:30:c",
                 "sheets 1" },
             true },
@@ -297,8 +286,7 @@ TEST(FormLayout, LinesPastTheEdgeAreCutAndCounted)
     JobTally tally;
     // 10 characters fit across 100 units.
     EXPECT_EQ(printed({ " 0123456789", " 0123456789X", " 0123456789     ", " ab\tcdefghijklm",
-                          "\x5A"
-                          "afp" },
+                          coded(0x5A, "afp") },
                   ControlMode::Asa, tenLines(), false, Encoding::Windows1252, 100, &tally),
         (std::vector<std::string> { "1:0:0:0123456789", "1:100:0:0123456789", "1:200:0:0123456789",
             "1:300:0:ab", "1:300:80:cd", "1:400:0:afp", "sheets 1" }));
@@ -306,11 +294,7 @@ TEST(FormLayout, LinesPastTheEdgeAreCutAndCounted)
     EXPECT_EQ(tally.cutLines, 2u);
     EXPECT_EQ(tally.pageModeRecords, 0u);
 
-    printed({ "\x5A"
-              "afp",
-                "\x09"
-                "a",
-                "\x5A" },
-        ControlMode::Machine, tenLines(), false, Encoding::Windows1252, 100, &tally);
+    printed({ coded(0x5A, "afp"), coded(0x09, "a"), "\x5A" }, ControlMode::Machine, tenLines(),
+        false, Encoding::Windows1252, 100, &tally);
     EXPECT_EQ(tally.pageModeRecords, 2u);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace tarnelle::print;
@@ -11,6 +12,13 @@ using tarnelle::document::byteTable;
 using tarnelle::document::Encoding;
 
 namespace {
+
+// A record whose code is the byte `code`: the code and the text apart, as a hex escape would run
+// into the text's letters.
+std::string coded(unsigned char code, std::string_view text)
+{
+    return std::string(1, static_cast<char>(code)) + std::string(text);
+}
 
 // Records as the file holds them, read as a viewer reads them: the code byte and its character.
 class Records
@@ -129,12 +137,8 @@ TEST(OverprintTest, RecordsThatPrintOverTheLineBefore)
             { { 1 }, {}, {} } },
         { "basic and none: every record prints", ControlMode::Basic, { " A", "+B" }, Encoding::Utf8,
             "PP", { {}, {} } },
-        { "none", ControlMode::None,
-            { "\x01"
-              "A",
-                "\x09"
-                "B" },
-            Encoding::Utf8, "PP", { {}, {} } },
+        { "none", ControlMode::None, { coded(0x01, "A"), coded(0x09, "B") }, Encoding::Utf8, "PP",
+            { {}, {} } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

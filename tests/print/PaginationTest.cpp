@@ -9,12 +9,20 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace tarnelle::print;
 using tarnelle::document::Encoding;
 
 namespace {
+
+// A record whose code is the byte `code`: the code and the text apart, as a hex escape would run
+// into the text's letters.
+std::string coded(unsigned char code, std::string_view text)
+{
+    return std::string(1, static_cast<char>(code)) + std::string(text);
+}
 
 // A page of `width` × `height` units, every character 10 wide and 10 high, that keeps what is
 // drawn page by page.
@@ -115,13 +123,9 @@ std::vector<Fixture> fixtures()
         = repeat(5, "A\tB\tC") + repeat(5, "\t\t\t\t\t\tX") + repeat(4, "ABCDEFG\tH");
     const std::vector<std::string> formFeeds
         = { " one", " two\fthree", "\f", " four", "five\f", "\f\f six" };
-    std::vector<std::string> machine = { "\x89TITLE", "\x09a", "\x01b", "\x09_", "\x0B",
-        "\x11"
-        "c",
-        "\x8B", "\x8B", "\x5A\xD3\xA8", "\x03", "\x99three",
-        "\x19"
-        "d",
-        "" };
+    std::vector<std::string> machine
+        = { "\x89TITLE", "\x09a", "\x01b", "\x09_", "\x0B", coded(0x11, "c"), "\x8B", "\x8B",
+              "\x5A\xD3\xA8", "\x03", "\x99three", coded(0x19, "d"), "" };
     machine = machine + repeat(14, "\x09row") + std::vector<std::string> { "\xE1twelve", "\x09e" };
     return { { "ASA", asa }, { "wide", wide }, { "tabs", tabs }, { "form feeds", formFeeds },
         { "machine", machine } };

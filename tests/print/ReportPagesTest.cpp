@@ -4,12 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace tarnelle::print;
 using tarnelle::document::Encoding;
 
 namespace {
+
+// A record whose code is the byte `code`: the code and the text apart, as a hex escape would run
+// into the text's letters.
+std::string coded(unsigned char code, std::string_view text)
+{
+    return std::string(1, static_cast<char>(code)) + std::string(text);
+}
 
 std::vector<std::uint64_t> starts(const ReportPages &pages)
 {
@@ -57,15 +65,7 @@ TEST(ReportPages, BeginWhereTheReportBreaks)
             { " a", "9b", " c", " d" }, { 0 } },
         { "ASA in EBCDIC", ControlMode::Asa, { "1A", " b", "1C" }, { 0, 2 }, Encoding::Ibm037 },
         { "machine: a form begins with the record after the skip", ControlMode::Machine,
-            { "\x89"
-              "A",
-                "\x09"
-                "b",
-                "\x8B",
-                "\x09"
-                "c",
-                "\x89"
-                "d" },
+            { coded(0x89, "A"), coded(0x09, "b"), "\x8B", coded(0x09, "c"), coded(0x89, "d") },
             { 0, 1, 3 } },
     };
     for (const Case &c : cases) {
