@@ -178,13 +178,13 @@ public:
         , m_tabWidth(tabWidth(metrics.averageCharacterWidth()))
     {
         m_widths.fill(-1);
+        m_byteWidths.fill(-1);
     }
 
     void write(std::string_view bytes) override
     {
         if (m_table) {
-            for (const char c : bytes)
-                step((*m_table)[static_cast<unsigned char>(c)]);
+            writeBytes(bytes);
         } else {
             for (const char32_t c : document::decode(bytes, m_encoding))
                 step(c);
@@ -208,9 +208,59 @@ public:
     bool overprints() const override { return m_wrote; }
     document::Encoding encoding() const override { return m_encoding; }
 
-    std::int64_t widest() const { return m_widest; }
+    std::int64_t widest() const { return std::max(m_widest, m_lineWidest); }
+
+    // What one line reaches, for the lines that may be the widest at another size.
+    void beginLine()
+    {
+        m_widest = std::max(m_widest, m_lineWidest);
+        m_lineWidest = 0;
+        m_lineCharacters = 0;
+        m_lineTabbed = false;
+    }
+    std::int64_t lineWidest() const { return m_lineWidest; }
+    std::int64_t lineCharacters() const { return m_lineCharacters; }
+    bool lineTabbed() const { return m_lineTabbed; }
+    void setOverprints(bool overprints) { m_wrote = overprints; }
 
 private:
+    // Every line of every size a fit tries comes through here: a run of text between two tabs or
+    // form feeds is one sum of the bytes' widths, and X only grows along it.
+    void writeBytes(std::string_view bytes)
+    {
+        std::size_t i = 0;
+        const std::size_t n = bytes.size();
+        while (i < n) {
+            std::int64_t x = m_x;
+            const std::size_t start = i;
+            for (; i < n; ++i) {
+                int w = m_byteWidths[static_cast<unsigned char>(bytes[i])];
+                if (w < 0) {
+                    w = byteWidth(static_cast<unsigned char>(bytes[i]));
+                    if (w < 0)
+                        break; // a tab or a form feed
+                }
+                x += w;
+            }
+            if (i > start) {
+                m_x = x;
+                m_lineWidest = std::max(m_lineWidest, m_x);
+                m_lineCharacters += static_cast<std::int64_t>(i - start);
+            }
+            if (i < n)
+                step((*m_table)[static_cast<unsigned char>(bytes[i++])]);
+        }
+    }
+
+    // The width of a byte that is text, learnt once; -1 for the bytes that steer.
+    int byteWidth(unsigned char byte)
+    {
+        const char32_t c = (*m_table)[byte];
+        if (c == 9 || c == 12)
+            return -1;
+        return m_byteWidths[byte] = widthOf(c);
+    }
+
     void moved()
     {
         m_x = 0;
@@ -222,6 +272,7 @@ private:
         switch (c) {
         case 9:
             m_x = nextTabStop(m_x, m_tabWidth);
+            m_lineTabbed = true;
             break;
         case 12:
             m_x = 0;
@@ -229,7 +280,8 @@ private:
         default:
             // Only text reaches: a tab at the end of a line moves X past nothing drawn.
             m_x += widthOf(c);
-            m_widest = std::max(m_widest, m_x);
+            m_lineWidest = std::max(m_lineWidest, m_x);
+            ++m_lineCharacters;
             break;
         }
     }
@@ -250,8 +302,12 @@ private:
     std::int64_t m_tabWidth;
     std::int64_t m_x = 0;
     std::int64_t m_widest = 0;
+    std::int64_t m_lineWidest = 0;
+    std::int64_t m_lineCharacters = 0;
+    bool m_lineTabbed = false;
     bool m_wrote = false;
     std::array<int, 256> m_widths {};
+    std::array<int, 256> m_byteWidths {};
 };
 
 } // namespace
@@ -259,13 +315,70 @@ private:
 std::int64_t widestLine(const LineSource &source, const PageSurface &metrics,
     document::Encoding encoding, const PrintOptions &options, const PassProgress &progress)
 {
+    return widestLine(source, metrics, encoding, options, progress, nullptr);
+}
+
+std::int64_t widestLine(const LineSource &source, const PageSurface &metrics,
+    document::Encoding encoding, const PrintOptions &options, const PassProgress &progress,
+    WidthCandidates *candidates)
+{
     WidthGauge gauge(metrics, encoding);
     const std::size_t count = source.lineCount();
     const int width = numberWidth(count);
+    if (candidates) {
+        candidates->lines.clear();
+        candidates->complete = true;
+    }
+    // A line that reaches less far than the widest by more than its characters and the widest
+    // line's could ever make up at the smallest size is no candidate; the longest line's
+    // characters stand in for the widest's, which are not known until the end.
+    std::int64_t mostCharacters = 0;
+    const auto outOfReach = [&](std::int64_t reach, std::int64_t characters) {
+        const double slack
+            = double(characters + mostCharacters) / std::max(candidates->smallestScale, 1e-3);
+        return double(reach) + slack < double(gauge.widest());
+    };
     for (std::size_t i = 0; i < count; ++i) {
+        const bool overprints = gauge.overprints();
+        gauge.beginLine();
         writeJobLine(source, i, gauge, options, width);
         if (!keepGoing(progress, i + 1, count))
             return -1;
+        if (!candidates || !candidates->complete)
+            continue;
+        mostCharacters = std::max(mostCharacters, gauge.lineCharacters());
+        if (!gauge.lineTabbed() && outOfReach(gauge.lineWidest(), gauge.lineCharacters()))
+            continue;
+        candidates->lines.push_back(
+            { i, gauge.lineWidest(), gauge.lineCharacters(), gauge.lineTabbed(), overprints });
+        if (candidates->lines.size() < WidthCandidates::kMostLines)
+            continue;
+        // The widest so far has grown since most of these were kept.
+        std::erase_if(candidates->lines, [&](const WidthCandidates::Line &line) {
+            return !line.tabbed && outOfReach(line.reach, line.characters);
+        });
+        if (candidates->lines.size() >= WidthCandidates::kMostLines / 2) {
+            candidates->complete = false;
+            candidates->lines.clear();
+        }
+    }
+    if (candidates && candidates->complete) {
+        std::erase_if(candidates->lines, [&](const WidthCandidates::Line &line) {
+            return !line.tabbed && outOfReach(line.reach, line.characters);
+        });
+    }
+    return gauge.widest();
+}
+
+std::int64_t widestCandidate(const WidthCandidates &candidates, const LineSource &source,
+    const PageSurface &metrics, document::Encoding encoding, const PrintOptions &options)
+{
+    WidthGauge gauge(metrics, encoding);
+    const int width = numberWidth(source.lineCount());
+    for (const WidthCandidates::Line &line : candidates.lines) {
+        gauge.beginLine();
+        gauge.setOverprints(line.overprints);
+        writeJobLine(source, line.index, gauge, options, width);
     }
     return gauge.widest();
 }

@@ -90,4 +90,37 @@ long layOutPages(const LineSource &source, PageSurface &out, document::Encoding 
 std::int64_t widestLine(const LineSource &source, const PageSurface &metrics,
     document::Encoding encoding, const PrintOptions &options, const PassProgress &progress = {});
 
+// The lines that may be the widest when the same font prints smaller: a character's advance
+// at one size and at another, scaled, differ by less than one unit, so a line whose reach falls
+// short of the widest by more than its characters and the widest line's, scaled to the smallest
+// size, can never overtake it. Lines with tabs are kept whatever their reach: a tab stop moves in
+// steps. A fit that tries size after size measures these instead of the whole document.
+struct WidthCandidates
+{
+    static constexpr std::size_t kMostLines = 1 << 16;
+
+    struct Line
+    {
+        std::size_t index;
+        std::int64_t reach;
+        std::int64_t characters;
+        bool tabbed;
+        bool overprints; // the layout's state as the line begins
+    };
+    // The smallest size tried, as a share of the size measured (0 to 1).
+    double smallestScale = 1.0;
+    std::vector<Line> lines;
+    // False when too many lines may be the widest to keep: measure the whole document then.
+    bool complete = false;
+};
+
+// widestLine(), also filling `candidates` (its smallestScale set by the caller) when not null.
+std::int64_t widestLine(const LineSource &source, const PageSurface &metrics,
+    document::Encoding encoding, const PrintOptions &options, const PassProgress &progress,
+    WidthCandidates *candidates);
+// The widest of the candidate lines, in the units of `metrics`: the document's widest line at
+// that size when the candidates are complete.
+std::int64_t widestCandidate(const WidthCandidates &candidates, const LineSource &source,
+    const PageSurface &metrics, document::Encoding encoding, const PrintOptions &options);
+
 } // namespace tarnelle::print

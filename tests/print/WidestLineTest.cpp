@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -225,4 +226,60 @@ TEST(WidestLine, IsTheFurthestTheLayoutDraws)
         ASSERT_EQ(widestLine(lines, metrics, job.encoding, job.options), surface.reach)
             << "job " << i << ": " << describe(job);
     }
+}
+
+namespace {
+
+// The metrics of the same font at a share of the size: every advance the base one's scaled
+// and rounded, as a font's are at each size.
+class ScaledMetrics : public ForwardingSurface
+{
+public:
+    ScaledMetrics(const PageSurface &base, double scale)
+        : ForwardingSurface(base)
+        , m_base(base)
+        , m_scale(scale)
+    { }
+    int averageCharacterWidth() const override { return scaled(m_base.averageCharacterWidth()); }
+    int characterWidth(char32_t c) const override { return scaled(m_base.characterWidth(c)); }
+    void drawText(int, int, std::u32string_view) override { }
+    void newPage() override { }
+
+private:
+    int scaled(int units) const { return static_cast<int>(std::lround(units * m_scale)); }
+
+    const PageSurface &m_base;
+    double m_scale;
+};
+
+} // namespace
+
+// A fit that tries smaller sizes measures only the lines the first pass kept: at every size
+// down to the smallest, the widest of them is the document's widest.
+TEST(WidestLine, CandidatesHoldTheWidestAtSmallerSizes)
+{
+    JobMaker maker(20261217);
+    int complete = 0;
+    for (int i = 0; i < 600; ++i) {
+        const Job job = maker.make();
+        const LinesInMemory lines(job.lines);
+        // Tens of units to a character, as at a printer's resolution.
+        const VaryingMetrics base(job.narrowest * 10, job.spread * 10, job.average * 10);
+        WidthCandidates candidates;
+        candidates.smallestScale = 0.5;
+        const std::int64_t widest
+            = widestLine(lines, base, job.encoding, job.options, {}, &candidates);
+        ASSERT_EQ(widest, widestLine(lines, base, job.encoding, job.options));
+        if (!candidates.complete)
+            continue;
+        ++complete;
+        EXPECT_LE(candidates.lines.size(), lines.lineCount());
+        for (const double scale : { 1.0, 0.93, 0.81, 0.67, 0.55, 0.5 }) {
+            const ScaledMetrics smaller(base, scale);
+            ASSERT_EQ(widestCandidate(candidates, lines, smaller, job.encoding, job.options),
+                widestLine(lines, smaller, job.encoding, job.options))
+                << "job " << i << " at " << scale << ": " << describe(job);
+        }
+    }
+    EXPECT_EQ(complete, 600);
 }

@@ -13,6 +13,21 @@
 
 namespace tarnelle::ui {
 
+namespace {
+
+// The widest line at another size of the font: from the lines that may be the widest there when
+// the first pass could keep them all, else from the whole document again.
+std::int64_t widestAt(const print::WidthCandidates &candidates, const print::LineSource &lines,
+    const print::PageSurface &metrics, document::Encoding encoding,
+    const print::PrintOptions &options, const print::PassProgress &progress)
+{
+    if (candidates.complete)
+        return print::widestCandidate(candidates, lines, metrics, encoding, options);
+    return print::widestLine(lines, metrics, encoding, options, progress);
+}
+
+} // namespace
+
 std::unique_ptr<print::PageSurface> printMetrics(const PrintTarget &target)
 {
     if (target.writersDraw())
@@ -39,7 +54,12 @@ std::optional<FittedFont> fitToWidth(const PrintTarget &target, const print::Lin
     const QFont &font = target.font;
     const auto metrics = printMetrics(target);
     const std::int64_t available = metrics->printableWidth();
-    const std::int64_t widest = print::widestLine(lines, *metrics, encoding, options, progress);
+    const double size = font.pointSizeF();
+    const double smallest = std::min(size, kSmallestFitPoints) * 10.0;
+    print::WidthCandidates candidates;
+    candidates.smallestScale = smallest / (size * 10.0);
+    const std::int64_t widest
+        = print::widestLine(lines, *metrics, encoding, options, progress, &candidates);
     if (widest < 0)
         return std::nullopt;
     if (widest <= available || available <= 0)
@@ -47,15 +67,13 @@ std::optional<FittedFont> fitToWidth(const PrintTarget &target, const print::Lin
 
     // Advances scale with the size, but each is rounded to whole device pixels: start from the
     // proportion and step down a tenth of a point until the widest line really fits.
-    const double size = font.pointSizeF();
-    const double smallest = std::min(size, kSmallestFitPoints) * 10.0;
     double tenths
         = std::max(smallest, std::floor(size * 10.0 * double(available) / double(widest)));
     for (; tenths >= smallest; tenths -= 1.0) {
         const PrintTarget scaled = target.withPointSize(tenths / 10.0);
         const auto scaledMetrics = printMetrics(scaled);
         const std::int64_t width
-            = print::widestLine(lines, *scaledMetrics, encoding, options, progress);
+            = widestAt(candidates, lines, *scaledMetrics, encoding, options, progress);
         if (width < 0)
             return std::nullopt;
         if (width <= available)
@@ -91,7 +109,12 @@ std::optional<FittedFont> fitToForm(const PrintTarget &target, const print::Line
     const std::int64_t available = metrics->printableWidth();
     const std::int64_t slot = slotHeight(*metrics, headersFooters, formLines);
     const std::int64_t height = metrics->characterHeight();
-    const std::int64_t widest = print::widestLine(lines, *metrics, encoding, options, progress);
+    const double size = font.pointSizeF();
+    const double smallest = std::min(size, kSmallestFitPoints) * 10.0;
+    print::WidthCandidates candidates;
+    candidates.smallestScale = smallest / (size * 10.0);
+    const std::int64_t widest
+        = print::widestLine(lines, *metrics, encoding, options, progress, &candidates);
     if (widest < 0)
         return std::nullopt;
     const bool fitsAcross = widest <= available || available <= 0;
@@ -103,8 +126,6 @@ std::optional<FittedFont> fitToForm(const PrintTarget &target, const print::Line
     // down a tenth of a point until both really fit, then up while the next tenth still does.
     // The height is cheap to measure, the width a pass over the document: the height is asked
     // first.
-    const double size = font.pointSizeF();
-    const double smallest = std::min(size, kSmallestFitPoints) * 10.0;
     enum class Answer { Fits, DoesNotFit, Cancelled };
     const auto tryTenths = [&](double tenths) {
         const PrintTarget scaled = target.withPointSize(tenths / 10.0);
@@ -113,7 +134,7 @@ std::optional<FittedFont> fitToForm(const PrintTarget &target, const print::Line
             > slotHeight(*scaledMetrics, headersFooters, formLines))
             return Answer::DoesNotFit;
         const std::int64_t width
-            = print::widestLine(lines, *scaledMetrics, encoding, options, progress);
+            = widestAt(candidates, lines, *scaledMetrics, encoding, options, progress);
         if (width < 0)
             return Answer::Cancelled;
         return width <= available || available <= 0 ? Answer::Fits : Answer::DoesNotFit;
