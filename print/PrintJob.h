@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/Records.h"
+#include "print/Bands.h"
 #include "print/Form.h"
 
 #include <cstddef>
@@ -40,6 +41,8 @@ struct PrintOptions
     bool lineNumbers = false; // right-aligned line numbers in front of every line
     // The form the Asa and Machine modes print on.
     Form form = Form::standard();
+    // The banded paper the job prints on: tinted rectangles behind the text.
+    Bands bands {};
 
     bool onForms() const { return printsOnForms(control); }
 };
