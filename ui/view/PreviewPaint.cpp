@@ -171,6 +171,28 @@ void PreviewView::paintPiece(
     painter.setPen(palette().text().color());
 }
 
+void PreviewView::setBands(const print::Bands &bands)
+{
+    if (bands == m_bands)
+        return;
+    m_bands = bands;
+    viewport()->update();
+}
+
+// The band spans the viewport's width, as the band of the paper spans the sheet, so that a
+// short line still shows which band it is in.
+void PreviewView::paintBand(QPainter &painter, std::size_t index, int row)
+{
+    if (!m_bands.on() || !m_document || m_bands.lines < 1)
+        return;
+    const auto lines = static_cast<std::size_t>(m_bands.lines);
+    if ((index / lines) % 2 != 0)
+        return;
+    const print::Rgb tint = print::bandColour(m_bands.tint);
+    painter.fillRect(QRect(0, row * m_rowHeight, viewport()->width(), m_rowHeight),
+        QColor(tint.red, tint.green, tint.blue));
+}
+
 void PreviewView::paintLine(
     QPainter &painter, std::size_t index, int row, Position from, Position to)
 {
@@ -230,6 +252,7 @@ void PreviewView::paintEvent(QPaintEvent *event)
             const std::size_t index = m_firstLine + static_cast<std::size_t>(row);
             if (index >= count)
                 break;
+            paintBand(painter, index, row);
             paintLine(painter, index, row, from, to);
         }
     });

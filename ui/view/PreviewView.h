@@ -1,5 +1,6 @@
 #pragma once
 
+#include "print/Bands.h"
 #include "print/Overprint.h"
 
 #include <QAbstractScrollArea>
@@ -78,6 +79,12 @@ public:
     // what the rows show.
     void setControlMode(print::ControlMode mode);
     print::ControlMode controlMode() const { return m_controlMode; }
+
+    // The rows drawn as banded paper: from the document's first line, `lines` rows in the tint,
+    // as many white, and so on, so that a line keeps its band however the view scrolls. A tint
+    // of None draws none.
+    void setBands(const print::Bands &bands);
+    const print::Bands &bands() const { return m_bands; }
 
     // A row as it is painted: the line's text, merged with those printed over it; the columns
     // drawn underlined (none when empty); and whether the row is drawn dimmed, as a record that
@@ -218,6 +225,7 @@ private:
     qint64 columnAt(const ShownLine &shown, qreal x) const;
     qreal rightOf(const ShownLine &shown) const;
     QColor textColour(bool dimmed) const;
+    void paintBand(QPainter &painter, std::size_t index, int row);
     void paintLine(QPainter &painter, std::size_t index, int row, Position from, Position to);
     void paintPiece(QPainter &painter, const ShownLine &shown, qreal top, qint64 selectedFrom,
         qint64 selectedTo);
@@ -241,6 +249,7 @@ private:
 
     std::shared_ptr<document::Document> m_document;
     print::ControlMode m_controlMode = print::ControlMode::None;
+    print::Bands m_bands;
     std::size_t m_firstLine = 0;
     qint64 m_xOffset = 0;
     qint64 m_xScale = 1; // pixels per step of the horizontal bar

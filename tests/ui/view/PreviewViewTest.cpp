@@ -773,3 +773,84 @@ TEST_F(PreviewViewTest, OverprintedRowsShowAndCopyAsPrinted)
     EXPECT_EQ(m_view->lineText(1), records[1]);
     EXPECT_FALSE(m_view->row(2).dimmed);
 }
+
+// Banded rows go by the document's line, not by the place on screen: line 1 to 3 tinted, 4 to 6
+// white, and so on, whatever the view scrolled to. A selection shows over its band, as it does
+// over white.
+TEST_F(PreviewViewTest, BandsFollowTheLinesOfTheFile)
+{
+    using tarnelle::print::Bands;
+    using tarnelle::print::BandTint;
+    const auto colourOf = [](BandTint tint) {
+        const tarnelle::print::Rgb rgb = tarnelle::print::bandColour(tint);
+        return QColor(rgb.red, rgb.green, rgb.blue);
+    };
+    // Right of every line's text, in the middle of visible row `row`.
+    const auto rowColour = [this](const QImage &image, int row) {
+        return image.pixelColor(image.width() - 4, row * rowHeight() + rowHeight() / 2);
+    };
+    const QColor white = m_view->palette().base().color();
+    const QColor green = colourOf(BandTint::Green);
+
+    m_view->setBands(Bands { BandTint::Green, 3 });
+    EXPECT_EQ(rowColour(viewport()->grab().toImage(), 0), white) << "the placeholder is no line";
+
+    QByteArray bytes;
+    for (int i = 1; i <= 100; ++i)
+        bytes += "line " + QByteArray::number(i) + "\n";
+    open(write(QStringLiteral("lines.txt"), bytes));
+    ASSERT_GE(m_view->lastVisibleLine(), 7u);
+    const struct
+    {
+        std::size_t top;
+        std::vector<bool> tinted; // rows 0, 1, ... from the top of the view
+    } cases[] = {
+        { 0, { true, true, true, false, false, false, true, true } },
+        { 1, { true, true, false, false, false, true, true, true } },
+        { 3, { false, false, false, true, true, true, false, false } },
+        // Lines 49 to 51 are the seventeenth band, a tinted one.
+        { 50, { true, false, false, false, true, true, true, false } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.top);
+        m_view->scrollToLine(c.top);
+        ASSERT_EQ(m_view->firstVisibleLine(), c.top);
+        const QImage image = viewport()->grab().toImage();
+        for (std::size_t row = 0; row < c.tinted.size(); ++row)
+            EXPECT_EQ(rowColour(image, int(row)), c.tinted[row] ? green : white) << "row " << row;
+    }
+
+    // Two lines to a band, in grey.
+    m_view->scrollToLine(0);
+    m_view->setBands(Bands { BandTint::Grey, 2 });
+    QImage image = viewport()->grab().toImage();
+    for (const int row : { 0, 1, 4, 5 })
+        EXPECT_EQ(rowColour(image, row), colourOf(BandTint::Grey)) << row;
+    for (const int row : { 2, 3, 6 })
+        EXPECT_EQ(rowColour(image, row), white) << row;
+
+    // The selection of a whole tinted line shows in the highlight, its line end included.
+    m_view->setBands(Bands { BandTint::Green, 3 });
+    m_view->selectRange(1, 0, 2, 0);
+    image = viewport()->grab().toImage();
+    const QColor highlight = m_view->palette().highlight().color();
+    const auto highlighted = [&](int row) {
+        int count = 0;
+        for (int y = row * rowHeight(); y < (row + 1) * rowHeight(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y) == highlight;
+        return count;
+    };
+    EXPECT_GT(highlighted(1), rowHeight() * 20);
+    EXPECT_EQ(highlighted(0), 0);
+    EXPECT_EQ(rowColour(image, 1), green) << "right of the selection the band goes on";
+
+    // White paper, or no bands: the rows are as they always were.
+    m_view->selectRange(0, 0, 0, 0);
+    const QImage banded = viewport()->grab().toImage();
+    m_view->setBands(Bands { BandTint::None, 3 });
+    image = viewport()->grab().toImage();
+    EXPECT_NE(image, banded);
+    for (int row = 0; row < 8; ++row)
+        EXPECT_EQ(rowColour(image, row), white) << row;
+}
