@@ -92,10 +92,23 @@ inline constexpr int FormLinesMin = 10;
 inline constexpr int FormLinesMax = 255;
 inline constexpr TextKey Channels { "Report Format", "Channels",
     "1:1,2:7,3:13,4:19,5:25,6:31,7:37,8:43,10:49,11:55,12:61,9:63" };
+// The banded (greenbar) paper every job prints on: its tint, one of the names below in any
+// letter case ("Gray" too), a text that is none of them reading as None; and the lines of a band
+// (1 to 10), a value out of range reading as the default. Show Bands in View bands the main
+// view's rows the same way.
+inline constexpr TextKey Bands { "Report Format", "Bands", "None" };
+inline constexpr std::string_view BandsNone = "None";
+inline constexpr std::string_view BandsGreen = "Green";
+inline constexpr std::string_view BandsBlue = "Blue";
+inline constexpr std::string_view BandsGrey = "Grey";
+inline constexpr IntegerKey BandLines { "Report Format", "Band Lines", 3 };
+inline constexpr int BandLinesMin = 1;
+inline constexpr int BandLinesMax = 10;
+inline constexpr FlagKey ShowBandsInView { "Report Format", "Show Bands in View", false };
 
 // Every key, in the order the file is written: a file written from nothing by writing these in
 // turn has its sections and keys in this order.
-inline constexpr std::array<AnyKey, 27> all {
+inline constexpr std::array<AnyKey, 30> all {
     ShowFixedPitchOnly,
     UseMainframeControlCodes,
     PrintLineNumbers,
@@ -123,6 +136,9 @@ inline constexpr std::array<AnyKey, 27> all {
     CarriageControl,
     FormLines,
     Channels,
+    Bands,
+    BandLines,
+    ShowBandsInView,
 };
 
 // The format chosen for each of the last files the user chose one for, newest first: keys

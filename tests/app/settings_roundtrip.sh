@@ -30,17 +30,18 @@ placed() {
 }
 
 # First run: no settings file; closing writes the twelve keys, the page set-up's twelve and the
-# report format's three.
+# report format's six.
 run_and_exit
 ini=$work/quendle.ini
 [ -f "$ini" ] || fail "no quendle.ini after closing"
 keys=$(grep -c '=' "$ini")
-[ "$keys" -eq 27 ] || fail "expected 27 keys, found $keys"
+[ "$keys" -eq 30 ] || fail "expected 30 keys, found $keys"
 for key in "Show Fixed Pitch Only=1" "Use Mainframe Control Codes=1" "Print Line Numbers=0" \
     "Default Orientation=Portrait" "Font Name=Courier New" "Font Size=8" "Font Style=Regular" \
     "Path Name=" "Fit Width=0" "Header Left=" "Footer Right=" "Paper Size=" "Left Margin=0" \
     "Bottom Margin=0" "Carriage Control=Auto" "Form Lines=66" \
-    "Channels=1:1,2:7,3:13,4:19,5:25,6:31,7:37,8:43,10:49,11:55,12:61,9:63"; do
+    "Channels=1:1,2:7,3:13,4:19,5:25,6:31,7:37,8:43,10:49,11:55,12:61,9:63" "Bands=None" \
+    "Band Lines=3" "Show Bands in View=0"; do
     grep -qx "$key" "$ini" || fail "missing '$key' in: $(cat "$ini")"
 done
 
@@ -72,6 +73,9 @@ Bottom Margin=2500
 Carriage Control=Machine
 Form Lines=88
 Channels=1:1,2:9,12:80
+Bands=blue
+Band Lines=2
+Show Bands in View=1
 [Mine]
 Keep=this
 INI
@@ -82,7 +86,8 @@ for key in "Show Fixed Pitch Only=0" "Use Mainframe Control Codes=0" "Print Line
     "Default Orientation=Landscape" "Left=60" "Top=40" "Height=450" "Width=700" \
     "Font Name=DejaVu Sans Mono" "Font Size=12" "Font Style=Bold" "Path Name=" "Keep=this" \
     "Paper Size=Legal" "Left Margin=1500" "Top Margin=2000" "Right Margin=1000" \
-    "Bottom Margin=2500" "Carriage Control=Machine" "Form Lines=88" "Channels=1:1,2:9,12:80"; do
+    "Bottom Margin=2500" "Carriage Control=Machine" "Form Lines=88" "Channels=1:1,2:9,12:80" \
+    "Bands=Blue" "Band Lines=2" "Show Bands in View=1"; do
     grep -qx "$key" "$ini" || fail "missing '$key' in: $(cat "$ini")"
 done
 

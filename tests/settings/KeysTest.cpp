@@ -1,4 +1,5 @@
 #include "settings/Keys.h"
+#include "print/Bands.h"
 #include "print/Form.h"
 #include "settings/IniFile.h"
 #include "settings/Paths.h"
@@ -81,13 +82,13 @@ TEST(KeysTest, everyKeyIsListedOnceAndItsSectionIsContiguous)
             current = sectionOf(key);
         }
     }
-    EXPECT_EQ(seen.size(), 27u);
+    EXPECT_EQ(seen.size(), 30u);
     EXPECT_EQ(keys::DefaultOrientation.defaultValue, keys::Portrait);
 }
 
 // Files written by earlier versions read the same: the first twelve keys keep their place and
 // order, the page set-up's later keys follow its first seven, and the report format's section
-// comes last.
+// comes last, the bands after the form.
 TEST(KeysTest, laterKeysComeAfterTheEarlierOnes)
 {
     const std::pair<std::string_view, std::string_view> order[]
@@ -102,7 +103,9 @@ TEST(KeysTest, laterKeysComeAfterTheEarlierOnes)
               { "Page Setup", "Paper Size" }, { "Page Setup", "Left Margin" },
               { "Page Setup", "Top Margin" }, { "Page Setup", "Right Margin" },
               { "Page Setup", "Bottom Margin" }, { "Report Format", "Carriage Control" },
-              { "Report Format", "Form Lines" }, { "Report Format", "Channels" } };
+              { "Report Format", "Form Lines" }, { "Report Format", "Channels" },
+              { "Report Format", "Bands" }, { "Report Format", "Band Lines" },
+              { "Report Format", "Show Bands in View" } };
     ASSERT_EQ(std::size(order), keys::all.size());
     for (std::size_t i = 0; i < keys::all.size(); ++i) {
         EXPECT_EQ(sectionOf(keys::all[i]), order[i].first) << i;
@@ -124,6 +127,27 @@ TEST(KeysTest, theReportFormatDefaultsAreTheStandardForm)
         = print::parseChannels(keys::Channels.defaultValue, keys::FormLines.defaultValue);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(*parsed, print::Form::standard());
+}
+
+// The settings file names the tints as the print layer does, and a band's lines default to the
+// half inch of a 6-lpi greenbar form, within the range a job takes.
+TEST(KeysTest, theBandsKeysNameWhatAJobPrints)
+{
+    const std::pair<std::string_view, print::BandTint> names[] = {
+        { keys::BandsNone, print::BandTint::None },
+        { keys::BandsGreen, print::BandTint::Green },
+        { keys::BandsBlue, print::BandTint::Blue },
+        { keys::BandsGrey, print::BandTint::Grey },
+    };
+    for (const auto &[name, tint] : names) {
+        EXPECT_EQ(print::bandTintName(tint), name);
+        EXPECT_EQ(print::bandTintFromName(name), tint);
+    }
+    EXPECT_EQ(keys::Bands.defaultValue, keys::BandsNone);
+    EXPECT_EQ(keys::BandLines.defaultValue, print::Bands {}.lines);
+    EXPECT_EQ(keys::BandLinesMin, print::kFewestBandLines);
+    EXPECT_EQ(keys::BandLinesMax, print::kMostBandLines);
+    EXPECT_FALSE(keys::ShowBandsInView.defaultValue);
 }
 
 TEST(KeysTest, aMissingFileGivesEveryDefault)

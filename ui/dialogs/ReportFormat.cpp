@@ -143,6 +143,13 @@ TReportFormatDialog::TReportFormatDialog(const ReportFormatChoice &reportChoice,
                                 "channel:line pairs: 1:1,2:7 puts channel 1 on line 1 and "
                                 "channel 2 on line 7. A skip to a channel no line carries spaces "
                                 "one line."));
+    BandLinesEdit = new QSpinBox(this);
+    BandLinesEdit->setObjectName(QStringLiteral("BandLinesEdit"));
+    BandLinesEdit->setRange(print::kFewestBandLines, print::kMostBandLines);
+    BandLinesEdit->setValue(reportChoice.bandLines);
+    BandLinesEdit->setToolTip(tr("How many lines each band of banded paper holds: from the "
+                                 "first line of a sheet, so many lines tinted, as many white, "
+                                 "and so on. Options > Bands chooses the tint."));
     ChannelsProblem = new QLabel(this);
     ChannelsProblem->setObjectName(QStringLiteral("ChannelsProblem"));
     ChannelsProblem->setWordWrap(true);
@@ -157,6 +164,7 @@ TReportFormatDialog::TReportFormatDialog(const ReportFormatChoice &reportChoice,
     layout->addRow(tr("Form l&ines:"), FormLinesEdit);
     layout->addRow(tr("C&hannels:"), ChannelsEdit);
     layout->addRow(ChannelsProblem);
+    layout->addRow(tr("&Band lines:"), BandLinesEdit);
     layout->addRow(buttons);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -192,6 +200,7 @@ ReportFormatChoice TReportFormatDialog::choice() const
     result.form = print::parseChannels(ChannelsEdit->text().toStdString(), FormLinesEdit->value())
                       .value_or(m_form);
     result.form.lines = FormLinesEdit->value();
+    result.bandLines = BandLinesEdit->value();
     return result;
 }
 

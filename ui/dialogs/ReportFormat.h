@@ -14,12 +14,14 @@ class QSpinBox;
 namespace tarnelle::ui {
 
 // What the Report Format dialog sets: how the open file is read, and how column 1 of its lines
-// prints while Use Mainframe Control Codes is on, with the form ASA and machine codes print on.
+// prints while Use Mainframe Control Codes is on, with the form ASA and machine codes print on;
+// and how many lines a band of banded paper holds.
 struct ReportFormatChoice
 {
     document::FormatChoice format;
     print::ControlChoice control = print::ControlChoice::Auto;
     print::Form form = print::Form::standard();
+    int bandLines = print::Bands {}.lines;
 
     bool operator==(const ReportFormatChoice &) const = default;
 };
@@ -30,9 +32,9 @@ QString channelsProblem(const QString &text);
 
 // The Report Format dialog: the code page (Auto, or one of the program's) and the records
 // (Auto, Lines, Fixed with a length, Variable) a file is read with, the carriage control (Auto,
-// Basic, ASA, Machine) and the form: its length in lines and its channels. Auto leaves the field
-// to be found out from the file. The length is offered only for fixed records. OK refuses
-// channels that cannot be read, and says why.
+// Basic, ASA, Machine) and the form: its length in lines and its channels; the lines of a band
+// (1 to 10). Auto leaves the field to be found out from the file. The length is offered only for
+// fixed records. OK refuses channels that cannot be read, and says why.
 class TReportFormatDialog : public QDialog
 {
     Q_OBJECT
@@ -51,6 +53,7 @@ public:
     QComboBox *ControlCombo = nullptr;
     QSpinBox *FormLinesEdit = nullptr;
     QLineEdit *ChannelsEdit = nullptr;
+    QSpinBox *BandLinesEdit = nullptr;
     // Why OK was refused; hidden while there is nothing to say.
     QLabel *ChannelsProblem = nullptr;
 

@@ -238,6 +238,34 @@ void TMainForm::buildMenu()
     N8 = separator(Options1, "N8");
     ReportFormat1 = menuItem(Options1, "ReportFormat1", tr("Report &Format..."),
         tr("Choose the code page and the records the file is read with"));
+    N9 = separator(Options1, "N9");
+    Bands1 = Options1->addMenu(tr("&Bands"));
+    Bands1->setObjectName(QStringLiteral("Bands1"));
+    Bands1->menuAction()->setObjectName(QStringLiteral("Bands1"));
+    Bands1->menuAction()->setStatusTip(tr("Print on banded paper, lines tinted in turns"));
+    BandsGroup = new QActionGroup(this);
+    BandsGroup->setObjectName(QStringLiteral("BandsGroup"));
+    BandsGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    const auto bandsItem = [this](const char *name, const QString &caption, const QString &hint,
+                               print::BandTint tint) {
+        QAction *item = menuItem(Bands1, name, caption, hint);
+        item->setCheckable(true);
+        item->setData(static_cast<int>(tint));
+        BandsGroup->addAction(item);
+        return item;
+    };
+    BandsNone1 = bandsItem(
+        "BandsNone1", tr("&None"), tr("Print on plain white paper"), print::BandTint::None);
+    BandsGreen1 = bandsItem(
+        "BandsGreen1", tr("&Green"), tr("Print on green-banded paper"), print::BandTint::Green);
+    BandsBlue1 = bandsItem(
+        "BandsBlue1", tr("&Blue"), tr("Print on blue-banded paper"), print::BandTint::Blue);
+    BandsGrey1 = bandsItem(
+        "BandsGrey1", tr("G&rey"), tr("Print on grey-banded paper"), print::BandTint::Grey);
+    BandsNone1->setChecked(true);
+    ShowBandsInView1 = menuItem(Options1, "ShowBandsInView1", tr("Show Bands in &View"),
+        tr("Band the lines in the window as they print"));
+    ShowBandsInView1->setCheckable(true);
 
     Help1 = MainMenu1->addMenu(tr("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
@@ -311,6 +339,12 @@ void TMainForm::connectCommands()
     connect(About1, &QAction::triggered, this, guarded(&TMainForm::About1Click));
     connect(ReportFormat1, &QAction::triggered, this, guarded(&TMainForm::ReportFormat1Click));
     connect(SaveAsText1, &QAction::triggered, this, guarded(&TMainForm::SaveAsText1Click));
+    connect(BandsNone1, &QAction::triggered, this, guarded(&TMainForm::BandsNone1Click));
+    connect(BandsGreen1, &QAction::triggered, this, guarded(&TMainForm::BandsGreen1Click));
+    connect(BandsBlue1, &QAction::triggered, this, guarded(&TMainForm::BandsBlue1Click));
+    connect(BandsGrey1, &QAction::triggered, this, guarded(&TMainForm::BandsGrey1Click));
+    connect(
+        ShowBandsInView1, &QAction::triggered, this, guarded(&TMainForm::ShowBandsInView1Click));
     connect(Memo1, &PreviewView::documentGrown, this, &TMainForm::showLineCount);
     connect(Memo1, &PreviewView::placeChanged, this, &TMainForm::showPlace);
     connect(Memo1, &PreviewView::documentReloaded, this, &TMainForm::showReloaded);

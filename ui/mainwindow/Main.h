@@ -67,8 +67,10 @@ struct PrintOverride
     std::optional<print::ControlChoice> control;
     // --form: the form's length in lines; its channels stay where they are.
     std::optional<int> formLines;
+    // --bands: the tint of the banded paper; its lines stay as set.
+    std::optional<print::BandTint> bands {};
 
-    bool empty() const { return !controlCodes && !control && !formLines; }
+    bool empty() const { return !controlCodes && !control && !formLines && !bands; }
 };
 
 // The main window. Its controls are the program's whole state: the preview holds the document,
@@ -113,6 +115,9 @@ public:
     // The carriage control and the form the Report Format dialog sets.
     print::ControlChoice controlChoice() const { return m_controlChoice; }
     const print::Form &printForm() const { return m_form; }
+    // The banded paper jobs print on: the tint the Bands menu has checked, and the lines of a
+    // band the Report Format dialog sets.
+    print::Bands printBands() const;
     // The command line's options, for this run; see PrintOverride. Before a file opens.
     void overridePrintOptions(const PrintOverride &override);
 
@@ -156,6 +161,14 @@ public:
     QAction *PrintLineNumbers1 = nullptr;
     QAction *N8 = nullptr;
     QAction *ReportFormat1 = nullptr;
+    QAction *N9 = nullptr;
+    QMenu *Bands1 = nullptr;
+    QAction *BandsNone1 = nullptr;
+    QAction *BandsGreen1 = nullptr;
+    QAction *BandsBlue1 = nullptr;
+    QAction *BandsGrey1 = nullptr;
+    QActionGroup *BandsGroup = nullptr; // the four tints: one is checked
+    QAction *ShowBandsInView1 = nullptr;
     QMenu *Edit1 = nullptr;
     QAction *Copy1 = nullptr;
     QAction *SelectAll1 = nullptr;
@@ -197,6 +210,11 @@ public slots:
     void FindPrevious1Click();
     void GoToLine1Click();
     void ReportFormat1Click();
+    void BandsNone1Click();
+    void BandsGreen1Click();
+    void BandsBlue1Click();
+    void BandsGrey1Click();
+    void ShowBandsInView1Click();
     void SaveAsText1Click();
 
 protected:
@@ -239,6 +257,12 @@ private:
     void setControlCodes(bool on);
     // The line numbers option: the # button and its menu item's check mark.
     void setLineNumbers(bool on);
+    // The tint of the banded paper: the Bands menu's check mark, and the view's bands.
+    void setBandTint(print::BandTint tint);
+    // A tint chosen in the menu: kept over the command line's, and shown in the print preview.
+    void chooseBandTint(print::BandTint tint);
+    // The view shows the bands a job prints while Show Bands in View is on.
+    void showBandsInView();
 
     void setPanelText(int panel, const QString &text);
     void showLineCount();
@@ -266,6 +290,7 @@ private:
     bool m_fitWidthWraps = false; // fit to width stopped at its smallest size
     print::ControlChoice m_controlChoice = print::ControlChoice::Auto;
     print::Form m_form = print::Form::standard();
+    int m_bandLines = print::Bands {}.lines;
     // The settings file's own values of what the command line overrode, written back in their
     // place; each goes once the user sets that option in the window.
     struct
@@ -273,6 +298,7 @@ private:
         std::optional<bool> controlCodes;
         std::optional<print::ControlChoice> control;
         std::optional<print::Form> form;
+        std::optional<print::BandTint> bands;
     } m_savedOverridden;
 
     Dialogs &m_dialogs;

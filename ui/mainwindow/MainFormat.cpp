@@ -74,13 +74,13 @@ settings::RecentFormat recentFormat(const document::FormatChoice &choice, const 
 }
 
 // A new choice of how the file is read opens it again at once, and is kept for it; the choice it
-// was opened with is the one offered. The carriage control and the form are the program's, for
-// every file: the preview and the fit of the font follow them.
+// was opened with is the one offered. The carriage control, the form and the bands are the
+// program's, for every file: the preview and the fit of the font follow them.
 void TMainForm::ReportFormat1Click()
 {
     if (m_openedFile.isEmpty())
         return;
-    ReportFormatChoice choice { m_openedChoice, m_controlChoice, m_form };
+    ReportFormatChoice choice { m_openedChoice, m_controlChoice, m_form, m_bandLines };
     if (!m_dialogs.reportFormat(this, choice))
         return;
     const bool layoutChanged = choice.control != m_controlChoice || !(choice.form == m_form);
@@ -90,9 +90,15 @@ void TMainForm::ReportFormat1Click()
         m_savedOverridden.form.reset();
     m_controlChoice = choice.control;
     m_form = choice.form;
+    const bool bandsChanged = choice.bandLines != m_bandLines;
+    m_bandLines = choice.bandLines;
+    if (bandsChanged)
+        showBandsInView();
     if (choice.format == m_openedChoice) {
         if (layoutChanged)
             printLayoutChanged();
+        else if (bandsChanged)
+            updatePreview();
         return;
     }
     // Kept only once the file opened with it: one that no longer opens keeps its old choice.

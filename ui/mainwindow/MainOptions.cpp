@@ -45,9 +45,12 @@ void TMainForm::setControlCodes(bool on)
 print::PrintOptions TMainForm::printOptions() const
 {
     const auto document = Memo1->document();
-    return print::jobOptions(document ? document->format() : document::DocumentFormat {},
-        MainframeControlCodes1->isChecked(), PrintLineNumbers1->isChecked(), m_controlChoice,
-        m_form);
+    print::PrintOptions options
+        = print::jobOptions(document ? document->format() : document::DocumentFormat {},
+            MainframeControlCodes1->isChecked(), PrintLineNumbers1->isChecked(), m_controlChoice,
+            m_form);
+    options.bands = printBands();
+    return options;
 }
 
 void TMainForm::overridePrintOptions(const PrintOverride &override)
@@ -66,6 +69,11 @@ void TMainForm::overridePrintOptions(const PrintOverride &override)
         if (!m_savedOverridden.form)
             m_savedOverridden.form = m_form;
         m_form.lines = *override.formLines;
+    }
+    if (override.bands) {
+        if (!m_savedOverridden.bands)
+            m_savedOverridden.bands = printBands().tint;
+        setBandTint(*override.bands);
     }
     if (!override.empty())
         printLayoutChanged();

@@ -133,6 +133,12 @@ void TMainForm::LoadSettings()
         lines = keys::FormLines.defaultValue;
     m_form = print::parseChannels(ini.readString(keys::Channels), lines)
                  .value_or(*print::parseChannels(keys::Channels.defaultValue, lines));
+    m_bandLines = ini.readInteger(keys::BandLines);
+    if (m_bandLines < keys::BandLinesMin || m_bandLines > keys::BandLinesMax)
+        m_bandLines = keys::BandLines.defaultValue;
+    ShowBandsInView1->setChecked(ini.readBool(keys::ShowBandsInView));
+    setBandTint(
+        print::bandTintFromName(ini.readString(keys::Bands)).value_or(print::BandTint::None));
 
     m_recentFormats = settings::RecentFormats::read(ini);
 }
@@ -183,6 +189,10 @@ void TMainForm::SaveSettings()
     const print::Form &form = m_savedOverridden.form ? *m_savedOverridden.form : m_form;
     ini.writeInteger(keys::FormLines, form.lines);
     ini.writeString(keys::Channels, print::formatChannels(form));
+    ini.writeString(keys::Bands,
+        std::string(print::bandTintName(m_savedOverridden.bands.value_or(printBands().tint))));
+    ini.writeInteger(keys::BandLines, m_bandLines);
+    ini.writeBool(keys::ShowBandsInView, ShowBandsInView1->isChecked());
 
     // After the keys above, so that a new file has them in their order; nothing until a format
     // was chosen for some file.

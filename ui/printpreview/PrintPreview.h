@@ -74,6 +74,8 @@ public:
     // page that holds the first line of the page shown and returns its number: the page a
     // print of the current page prints.
     long pageForPrint(PreviewSource source);
+    // What the pages shown are laid out from.
+    const PreviewSource &source() const { return m_source; }
 
     // Called by the Print button with the page shown.
     std::function<void(long currentPage)> onPrint;

@@ -98,6 +98,34 @@ TEST(ReportFormatDialog, ShowsAndGivesBackTheCarriageControlAndTheForm)
     EXPECT_EQ(dialog.choice().form.lines, 10);
 }
 
+// The lines of a band start from the setting, take 1 to 10 only, and come back with OK; a
+// channels text OK refuses keeps them too.
+TEST(ReportFormatDialog, ShowsAndGivesBackTheBandLines)
+{
+    for (const int lines : { 1, 3, 10 }) {
+        ReportFormatChoice choice;
+        choice.bandLines = lines;
+        TReportFormatDialog dialog(choice);
+        EXPECT_EQ(dialog.BandLinesEdit->value(), lines);
+        EXPECT_EQ(dialog.choice(), choice);
+    }
+    TReportFormatDialog dialog(ReportFormatChoice {});
+    EXPECT_EQ(dialog.BandLinesEdit->value(), 3);
+    dialog.BandLinesEdit->setValue(0);
+    EXPECT_EQ(dialog.choice().bandLines, 1);
+    dialog.BandLinesEdit->setValue(11);
+    EXPECT_EQ(dialog.choice().bandLines, 10);
+    dialog.BandLinesEdit->setValue(2);
+    dialog.ChannelsEdit->setText(QStringLiteral("1:1,2"));
+    pressOk(dialog);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.BandLinesEdit->value(), 2);
+    dialog.ChannelsEdit->setText(QStringLiteral("1:1"));
+    pressOk(dialog);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.choice().bandLines, 2);
+}
+
 // OK refuses channels it cannot read, says which entry is wrong and why, and the dialog stays
 // open with the text selected for retyping; what the fields hold is given back only once read.
 TEST(ReportFormatDialog, RefusesChannelsItCannotReadAndSaysWhy)

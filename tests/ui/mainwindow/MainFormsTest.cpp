@@ -135,7 +135,8 @@ TEST_F(MainFormTest, TheReportFormatDialogSetsTheCarriageControlAndTheForm)
     closeForm();
     const QByteArray settings = readFile(QStringLiteral("quendle.ini"));
     EXPECT_EQ(reportFormatSection(settings),
-        "[Report Format]\nCarriage Control=ASA\nForm Lines=60\nChannels=1:1,2:5,9:58\n");
+        "[Report Format]\nCarriage Control=ASA\nForm Lines=60\nChannels=1:1,2:5,9:58\n"
+        "Bands=None\nBand Lines=3\nShow Bands in View=0\n");
     // The file's own format was not chosen: nothing is remembered for it.
     EXPECT_FALSE(settings.contains("[Recent Formats]"));
     EXPECT_EQ(form().controlChoice(), ControlChoice::Asa);
@@ -148,7 +149,8 @@ TEST_F(MainFormTest, TheCommandLinesPrintOptionsAreNotRemembered)
 {
     writeFile(QStringLiteral("quendle.ini"),
         "[Options]\nUse Mainframe Control Codes=1\n"
-        "[Report Format]\nCarriage Control=Basic\nForm Lines=66\nChannels=1:1,9:63\n");
+        "[Report Format]\nCarriage Control=Basic\nForm Lines=66\nChannels=1:1,9:63\n"
+        "Bands=Grey\nBand Lines=3\nShow Bands in View=1\n");
     const QString report = writeFile(QStringLiteral("report.txt"), "1TITLE\r\n9FOOT\r\n");
     const struct
     {
@@ -190,7 +192,8 @@ TEST_F(MainFormTest, TheCommandLinesPrintOptionsAreNotRemembered)
     closeForm();
     const QByteArray after = readFile(QStringLiteral("quendle.ini"));
     EXPECT_EQ(reportFormatSection(after),
-        "[Report Format]\nCarriage Control=Machine\nForm Lines=66\nChannels=1:1,9:63\n")
+        "[Report Format]\nCarriage Control=Machine\nForm Lines=66\nChannels=1:1,9:63\n"
+        "Bands=Grey\nBand Lines=3\nShow Bands in View=1\n")
         << "the form the dialog left as it was stays the saved one";
     EXPECT_TRUE(after.contains("Use Mainframe Control Codes=1\n"));
 }
