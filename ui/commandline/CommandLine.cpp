@@ -74,6 +74,11 @@ struct Options
             .arg(print::Form::kMinLines)
             .arg(print::Form::kMaxLines),
         QStringLiteral("LINES") };
+    QCommandLineOption bands { QStringLiteral("bands"),
+        QCoreApplication::translate("CommandLine",
+            "The banded paper to print on, instead of the saved choice: none, or lines tinted "
+            "green, blue or grey (gray) in turns, as many tinted as white."),
+        QStringLiteral("TINT") };
     QCommandLineOption toText { QStringLiteral("to-text"),
         QCoreApplication::translate("CommandLine",
             "Write FILE's text to OUT as UTF-8 lines, without showing the window, and exit: 0 "
@@ -87,11 +92,12 @@ void setUp(QCommandLineParser &parser, const Options &options)
     parser.setApplicationDescription(QCoreApplication::translate("CommandLine",
         "Tarnelle prints plain-text files, above all mainframe reports.\n"
         "Without options it opens FILE, if given, in its window. --encoding and --records go "
-        "with FILE, --print and --to-text, --control and --form with FILE and --print; none of "
-        "them is remembered."));
+        "with FILE, --print and --to-text, --control, --form and --bands with FILE and --print; "
+        "none of them is remembered."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOptions({ options.print, options.printer, options.copies, options.pages,
-        options.toText, options.encoding, options.records, options.control, options.form });
+    parser.addOptions(
+        { options.print, options.printer, options.copies, options.pages, options.toText,
+            options.encoding, options.records, options.control, options.form, options.bands });
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"),
@@ -287,12 +293,20 @@ CommandLine parseCommandLine(const QStringList &arguments)
                        .arg(print::Form::kMaxLines));
         result.print.formLines = value;
     }
+    if (parser.isSet(options.bands)) {
+        const QString tint = parser.value(options.bands);
+        result.print.bands = print::bandTintFromName(tint.toStdString());
+        if (!result.print.bands)
+            refuse(QCoreApplication::translate(
+                "CommandLine", "Invalid bands \"%1\": use none, green, blue or grey.")
+                       .arg(tint));
+    }
 
     const bool print = parser.isSet(options.print);
     if (parser.isSet(options.toText)) {
         if (!result.print.empty())
             refuse(QCoreApplication::translate("CommandLine",
-                "--to-text does not go with --control or --form: the text has no pages."));
+                "--to-text does not go with --control, --form or --bands: the text has no pages."));
         if (print || parser.isSet(options.printer) || parser.isSet(options.copies)
             || parser.isSet(options.pages))
             refuse(QCoreApplication::translate("CommandLine",

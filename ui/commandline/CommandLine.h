@@ -26,8 +26,8 @@ struct CommandLine
     // --encoding and --records: what the file is read as, where they say; the rest as
     // remembered for the file.
     document::PartialChoice format;
-    // --control and --form: how column 1 prints and the form's length, for this run; the rest as
-    // the settings file has it.
+    // --control, --form and --bands: how column 1 prints, the form's length and the banded
+    // paper, for this run; the rest as the settings file has it.
     PrintOverride print;
     // --to-text: the text file to write, as named.
     QString textTarget;
@@ -45,8 +45,8 @@ inline constexpr char kPdfPrinterPrefix[] = "pdf:";
 
 // Reads the arguments (the program's name first, as QCoreApplication::arguments() has them).
 // Throws CommandLineError for an unknown option, a missing file to print, a bad number of
-// copies or page range, an unknown code page, records or carriage control, a form length out of
-// range, options that do not go together, or more than one file.
+// copies or page range, an unknown code page, records, carriage control or tint of bands, a form
+// length out of range, options that do not go together, or more than one file.
 CommandLine parseCommandLine(const QStringList &arguments);
 
 // The --help text.

@@ -239,7 +239,35 @@ TEST(CommandLine, ReadsTheCarriageControlAndTheForm)
     }
 }
 
-TEST(CommandLine, RefusesACarriageControlOrFormItCannotFollow)
+// --bands chooses the tint for the run, in any letter case and either spelling of grey; it goes
+// with the window's run and with --print, and says nothing of the carriage control.
+TEST(CommandLine, ReadsTheBands)
+{
+    using tarnelle::print::BandTint;
+    const struct
+    {
+        std::vector<const char *> arguments;
+        Action action;
+        std::optional<BandTint> bands;
+    } cases[] = {
+        { { "a" }, Action::Run, std::nullopt },
+        { { "a", "--bands", "green" }, Action::Run, BandTint::Green },
+        { { "--print", "a", "--bands=Blue" }, Action::Print, BandTint::Blue },
+        { { "--print", "a", "--bands", "GREY" }, Action::Print, BandTint::Grey },
+        { { "a", "--bands", "gray" }, Action::Run, BandTint::Grey },
+        { { "--print", "a", "--bands", "none", "--control", "asa" }, Action::Print,
+            BandTint::None },
+    };
+    for (const auto &c : cases) {
+        const QStringList arguments = args(c.arguments);
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const CommandLine line = parseCommandLine(arguments);
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.print.bands, c.bands);
+    }
+}
+
+TEST(CommandLine, RefusesACarriageControlFormOrBandsItCannotFollow)
 {
     const auto badControl = [](const std::string &value) {
         return "Invalid carriage control \"" + value + "\": use off, basic, asa, machine or auto.";
@@ -260,10 +288,18 @@ TEST(CommandLine, RefusesACarriageControlOrFormItCannotFollow)
         { { "--print", "a", "--form", "sixty" }, badForm("sixty") },
         { { "--print", "a", "--form", "" }, badForm("") },
         { { "--to-text", "o", "a", "--control", "asa" },
-            "--to-text does not go with --control or --form: the text has no pages." },
+            "--to-text does not go with --control, --form or --bands: the text has no pages." },
         { { "--to-text", "o", "a", "--form", "60" },
-            "--to-text does not go with --control or --form: the text has no pages." },
+            "--to-text does not go with --control, --form or --bands: the text has no pages." },
         { { "a", "--form" }, "Missing value after '--form'." },
+        { { "--print", "a", "--bands", "purple" },
+            "Invalid bands \"purple\": use none, green, blue or grey." },
+        { { "a", "--bands", "" }, "Invalid bands \"\": use none, green, blue or grey." },
+        { { "a", "--bands", "greenbar" },
+            "Invalid bands \"greenbar\": use none, green, blue or grey." },
+        { { "--to-text", "o", "a", "--bands", "green" },
+            "--to-text does not go with --control, --form or --bands: the text has no pages." },
+        { { "a", "--bands" }, "Missing value after '--bands'." },
     };
     for (const auto &c : cases) {
         const QStringList arguments = args(c.arguments);

@@ -462,6 +462,11 @@ TEST(HelpText, HasEveryQuotedLineInOrder)
         R"(\s*Any other characters in the first column will simply print normally\.)",
         R"(\[Print Line Numbers\])",
         R"(   - .*line number at the beginning of every printed line\.)",
+        R"(\[Bands\])",
+        R"(   - Print on banded paper, .*)",
+        R"(.*lines tinted green, blue or grey in turns.*)",
+        R"(\[Show Bands in View\])",
+        R"(   - Band the lines of the display window .*)",
         R"(HELP)",
         R"(\[Help\]\t{1,2}- \S.* \(F1\)\.)",
         R"(\[About\]\t{1,2}- \S.*version number and developer information\.)",
@@ -476,6 +481,7 @@ TEST(HelpText, HasEveryQuotedLineInOrder)
         R"(Command line:)",
         R"( tarnelle --print FILE \[--printer NAME\] \[--copies N\] \[--pages PAGES\])",
         R"(.*as lp takes it: 3, 2-5, 2- \(to the end\), -3, or a)",
+        R"(.*--bands none\|green\|blue\|grey chooses the bands\.)",
         R"(Trouble shooting:)",
     };
     const QStringList lines = helpText().split(QLatin1Char('\n'));
