@@ -34,10 +34,8 @@ void TMainForm::GoToReportPage1Click()
     const std::size_t lines = document ? document->lineCount() : 0;
     if (lines == 0)
         throw std::runtime_error(tr("The file has no report pages to go to.").toStdString());
+    // A count that ended on a read that failed starts again here.
     countReportPages();
-    if (!m_reportPages->active())
-        throw std::runtime_error(
-            tr("The report pages of this file cannot be counted now.").toStdString());
     // The count goes on while the dialog is open: an answer is checked against the pages found
     // by then.
     const auto pageOf = [this](const QString &answer) -> std::optional<long> {

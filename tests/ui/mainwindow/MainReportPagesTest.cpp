@@ -235,6 +235,12 @@ TEST_F(MainReportPagesTest, GoToReportPageRefusesOtherPagesAndCancelLeavesTheVie
     EXPECT_LT(memo().firstVisibleLine(), 55u) << "the view scrolls no further than the end";
     EXPECT_EQ(place(), "Line 56 \u00b7 Report page 12 of 12");
     EXPECT_TRUE(errors.messages.empty());
+
+    // A file with no lines has no page to go to, and no dialog asks for one.
+    openFile(writeFile(QStringLiteral("empty.txt"), {}));
+    f.GoToReportPage1->trigger();
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_EQ(str(errors.messages[0]), "The file has no report pages to go to.");
 }
 
 // Asked before the count is done, the dialog offers the pages found so far, and says so.
