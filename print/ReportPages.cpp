@@ -128,6 +128,8 @@ bool ReportPages::step(std::size_t lineCount)
     if (end < pass.count)
         return false;
     m_pass.reset();
+    // Kept for as long as the document is open: the room grown for pages still to come goes.
+    m_starts.shrink_to_fit();
     return true;
 }
 

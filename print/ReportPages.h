@@ -37,6 +37,8 @@ public:
     std::uint64_t firstLine(long page) const;
     // The page line `line` is on: the last page that begins on or before it.
     long pageOf(std::uint64_t line) const;
+    // The memory the pages found take.
+    std::size_t memoryBytes() const { return m_starts.capacity() * sizeof(m_starts[0]); }
 
 private:
     struct Pass;

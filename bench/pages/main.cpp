@@ -1,6 +1,7 @@
 // Times the measuring pass that counts pages and records where each begins, at the print
-// job's metrics (8-point Courier New, portrait, the printer's resolution), and printing a few
-// pages near the end of a long report to PDF. Prints the median of several runs of each figure.
+// job's metrics (8-point Courier New, portrait, the printer's resolution), the count of the
+// report's own pages as the main window runs it in the background, and printing a few pages near
+// the end of a long report to PDF. Prints the median of several runs of each figure.
 // Run from a Release or RelWithDebInfo build; QT_QPA_PLATFORM defaults to offscreen.
 //
 //   pages_bench [runs] [lines of the long report]
@@ -8,12 +9,14 @@
 #include "print/LineSource.h"
 #include "print/Pagination.h"
 #include "print/ReportPages.h"
+#include "ui/mainwindow/ReportPageCount.h"
 #include "ui/printing/PrintMetrics.h"
 #include "ui/printing/PrintToPrinter.h"
 
 #include "BenchSupport.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPrinter>
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -131,25 +135,88 @@ int main(int argc, char **argv)
         wholeCount = median(whole);
     }
 
-    // 2a. The report's own pages of the long report, a piece at a time as the main window finds
-    //     them in the background, against the page count above.
+    // 2a. The report's own pages of the long report: the pass alone, a piece at a time, and as
+    //     the main window runs it in the background (slices from the event loop), against the
+    //     page count above.
     {
-        const SyntheticReport report(longLines);
-        std::vector<double> times;
+        const auto report = std::make_shared<const SyntheticReport>(longLines);
+        std::vector<double> alone;
+        std::vector<double> window;
         long pages = 0;
+        std::size_t bytes = 0;
         const int longRuns = std::max(1, runs / 2);
         for (int run = 0; run < longRuns; ++run) {
             QElapsedTimer clock;
             clock.start();
             print::ReportPages reportPages;
-            reportPages.begin(report, encoding, options);
+            reportPages.begin(*report, encoding, options);
             while (!reportPages.step(4096)) { }
-            times.push_back(clock.nsecsElapsed() / 1e9);
+            alone.push_back(clock.nsecsElapsed() / 1e9);
             pages = reportPages.count();
+            bytes = reportPages.memoryBytes();
         }
-        std::printf("report pages of %zu lines: %ld in %.3f s, %.2f x the page count (median of "
-                    "%d)\n",
-            longLines, pages, median(times), median(times) / wholeCount, longRuns);
+        long windowPages = 0;
+        for (int run = 0; run < longRuns; ++run) {
+            ui::ReportPageCount count;
+            QEventLoop loop;
+            QObject::connect(&count, &ui::ReportPageCount::progressed, &loop, [&] {
+                if (!count.counting())
+                    loop.quit();
+            });
+            QElapsedTimer clock;
+            clock.start();
+            count.start(report, report.get(), encoding, options);
+            loop.exec();
+            window.push_back(clock.nsecsElapsed() / 1e9);
+            windowPages = count.count();
+        }
+        std::printf("report pages of %zu lines, the pass alone: %ld in %.3f s, %.2f x the page "
+                    "count (median of %d)\n",
+            longLines, pages, median(alone), median(alone) / wholeCount, longRuns);
+        std::printf("report pages of %zu lines, as the window counts them: %ld in %.3f s, %.2f x "
+                    "the page count (median of %d); %.1f bytes a page\n",
+            longLines, windowPages, median(window), median(window) / wholeCount, longRuns,
+            pages > 0 ? double(bytes) / double(pages) : 0.0);
+    }
+
+    // 2b. The same on forms: the lines' "1" codes read as ASA, the page count and the report's
+    //     own pages as the window counts them.
+    {
+        const auto report = std::make_shared<const SyntheticReport>(longLines);
+        print::PrintOptions asa = options;
+        asa.control = print::ControlMode::Asa;
+        std::vector<double> counted;
+        std::vector<double> window;
+        long pages = 0;
+        long reportPages = 0;
+        const int longRuns = std::max(1, runs / 2);
+        for (int run = 0; run < longRuns; ++run) {
+            QElapsedTimer clock;
+            clock.start();
+            print::Pagination pagination;
+            pagination.begin(*report, *metrics, encoding, asa);
+            while (!pagination.step(2048)) { }
+            counted.push_back(clock.nsecsElapsed() / 1e9);
+            pages = pagination.pageCount();
+        }
+        for (int run = 0; run < longRuns; ++run) {
+            ui::ReportPageCount count;
+            QEventLoop loop;
+            QObject::connect(&count, &ui::ReportPageCount::progressed, &loop, [&] {
+                if (!count.counting())
+                    loop.quit();
+            });
+            QElapsedTimer clock;
+            clock.start();
+            count.start(report, report.get(), encoding, asa);
+            loop.exec();
+            window.push_back(clock.nsecsElapsed() / 1e9);
+            reportPages = count.count();
+        }
+        std::printf("on forms, %zu lines: page count %ld pages in %.3f s; report pages as the "
+                    "window counts them %ld in %.3f s, %.2f x (medians of %d)\n",
+            longLines, pages, median(counted), reportPages, median(window),
+            median(window) / median(counted), longRuns);
     }
 
     // 3. Pages 3000 to 3005 of a 3 333-page report (its 132 columns wrap once in portrait at 8

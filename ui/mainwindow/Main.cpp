@@ -1,10 +1,12 @@
 #include "ui/mainwindow/Main.h"
 
+#include "document/Document.h"
 #include "settings/IniFile.h"
 #include "settings/Keys.h"
 #include "ui/common/Application.h"
 #include "ui/common/Icons.h"
 #include "ui/common/Version.h"
+#include "ui/mainwindow/ReportPageCount.h"
 #include "ui/view/PreviewView.h"
 
 #include <QAction>
@@ -101,6 +103,7 @@ QAction *separator(QMenu *menu, const char *name)
 TMainForm::TMainForm(
     Dialogs &dialogs, QPrinter &printer, const QString &settingsPath, QWidget *parent)
     : QMainWindow(parent)
+    , m_reportPages(std::make_unique<ReportPageCount>())
     , m_dialogs(dialogs)
     , m_printer(printer)
 {
@@ -348,6 +351,10 @@ void TMainForm::connectCommands()
     connect(Memo1, &PreviewView::documentGrown, this, &TMainForm::showLineCount);
     connect(Memo1, &PreviewView::placeChanged, this, &TMainForm::showPlace);
     connect(Memo1, &PreviewView::documentReloaded, this, &TMainForm::showReloaded);
+    // A file that grew or was opened again has other lines: its pages are counted anew.
+    connect(Memo1, &PreviewView::documentGrown, this, &TMainForm::countReportPages);
+    connect(Memo1, &PreviewView::documentReloaded, this, &TMainForm::countReportPages);
+    connect(m_reportPages.get(), &ReportPageCount::progressed, this, &TMainForm::showPlace);
 }
 
 QString TMainForm::panelText(int panel) const
@@ -362,19 +369,49 @@ int TMainForm::panelWidth(int panel) const
 
 // Where the user is in the file, as pagers show it: the cursor's line while there is a
 // selection (the end being extended), else the line at the top of the view.
+std::size_t TMainForm::placeLine() const
+{
+    return Memo1->hasSelection() ? Memo1->cursorLine() : Memo1->firstVisibleLine();
+}
+
+namespace {
+
+// Digits in groups of three, apart, as a long count reads best.
+QString groupedDigits(qulonglong number)
+{
+    QString digits = QString::number(number);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(' '));
+    return digits;
+}
+
+} // namespace
+
+// The line, and the report page it is on of how many: each shows as "\u2026" until the count in
+// the background has found it.
 void TMainForm::showPlace()
 {
-    if (!Memo1->document()) {
+    const auto document = Memo1->document();
+    if (!document) {
         setPanelText(kLinePanel, {});
         return;
     }
-    const std::size_t line
-        = (Memo1->hasSelection() ? Memo1->cursorLine() : Memo1->firstVisibleLine()) + 1;
-    // Digits in groups of three, apart, as a long count reads best.
-    QString digits = QString::number(qulonglong(line));
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, QLatin1Char(' '));
-    setPanelText(kLinePanel, tr("Line %1").arg(digits));
+    const std::size_t line = placeLine();
+    QString text = tr("Line %1").arg(groupedDigits(line + 1));
+    if (m_reportPages->active()) {
+        const QString unknown = QStringLiteral("\u2026");
+        // Options or lines the count is not of yet: it starts again at once.
+        const bool current
+            = m_reportPages->isOf(document.get(), document->lineCount(), printOptions());
+        const std::optional<long> page
+            = current ? m_reportPages->pageOf(line) : std::optional<long>();
+        text += tr(" \u00b7 Report page %1 of %2")
+                    .arg(page ? groupedDigits(qulonglong(*page)) : unknown,
+                        current && m_reportPages->done()
+                            ? groupedDigits(qulonglong(m_reportPages->count()))
+                            : unknown);
+    }
+    setPanelText(kLinePanel, text);
 }
 
 void TMainForm::setPanelText(int panel, const QString &text)

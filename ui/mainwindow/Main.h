@@ -37,6 +37,7 @@ namespace tarnelle::ui {
 class Dialogs;
 class FindBar;
 class PreviewView;
+class ReportPageCount;
 struct PageSetup;
 struct PreviewSource;
 struct PrintTarget;
@@ -178,6 +179,7 @@ public:
     QAction *FindPrevious1 = nullptr;
     QAction *N7 = nullptr;
     QAction *GoToLine1 = nullptr;
+    QAction *GoToReportPage1 = nullptr;
     FindBar *FindBar1 = nullptr;
     QMenu *Help1 = nullptr;
     QAction *Contents1 = nullptr;
@@ -209,6 +211,7 @@ public slots:
     void FindNext1Click();
     void FindPrevious1Click();
     void GoToLine1Click();
+    void GoToReportPage1Click();
     void ReportFormat1Click();
     void BandsNone1Click();
     void BandsGreen1Click();
@@ -250,8 +253,8 @@ private:
     // One function per state change; each sets every control that shows the state, so a tool
     // button and its menu item never disagree.
     // The commands that need a document (the Print and Print Preview buttons, Print, Print
-    // Preview, Copy, Select All, Find, Find Next, Find Previous, Go to Line), on once one is
-    // open.
+    // Preview, Copy, Select All, Find, Find Next, Find Previous, Go to Line, Go to Report Page),
+    // on once one is open.
     void setDocumentOpen(bool open);
     // The mainframe control codes option: the M button and its menu item's check mark.
     void setControlCodes(bool on);
@@ -267,6 +270,11 @@ private:
     void setPanelText(int panel, const QString &text);
     void showLineCount();
     void showPlace();
+    // The report's own pages, counted in the background for the document the view shows, read
+    // as the options say; counted again when the document or those options change.
+    void countReportPages();
+    // The line the user is at, from 0: the one the line panel shows.
+    std::size_t placeLine() const;
     void showReloaded();
     void showFormat();
     // Opens the file with exactly this choice, shows it and tells of its problem, if any.
@@ -291,6 +299,7 @@ private:
     print::ControlChoice m_controlChoice = print::ControlChoice::Auto;
     print::Form m_form = print::Form::standard();
     int m_bandLines = print::Bands {}.lines;
+    std::unique_ptr<ReportPageCount> m_reportPages;
     // The settings file's own values of what the command line overrode, written back in their
     // place; each goes once the user sets that option in the window.
     struct

@@ -156,7 +156,7 @@ void TMainForm::showLineCount()
 void TMainForm::setDocumentOpen(bool open)
 {
     for (QAction *action : { Print1, PrintPreview1, Copy1, SelectAll1, Find1, FindNext1,
-             FindPrevious1, GoToLine1, ReportFormat1, SaveAsText1 })
+             FindPrevious1, GoToLine1, GoToReportPage1, ReportFormat1, SaveAsText1 })
         action->setEnabled(open);
     PrintBitBtn->setEnabled(open);
     PrintPreviewBitBtn->setEnabled(open);

@@ -61,6 +61,8 @@ void TMainForm::buildEditMenu()
     N7->setObjectName(QStringLiteral("N7"));
     GoToLine1 = editItem(Edit1, "GoToLine1", tr("&Go to Line..."), tr("Go to a line by its number"),
         QKeySequence(Qt::CTRL | Qt::Key_G));
+    GoToReportPage1 = editItem(Edit1, "GoToReportPage1", tr("Go to &Report Page..."),
+        tr("Go to the first line of a page of the report"), QKeySequence());
     FindBar1 = new FindBar(*Memo1, centralWidget());
     centralWidget()->layout()->addWidget(FindBar1);
 
@@ -74,6 +76,7 @@ void TMainForm::buildEditMenu()
     connect(FindNext1, &QAction::triggered, this, guarded(&TMainForm::FindNext1Click));
     connect(FindPrevious1, &QAction::triggered, this, guarded(&TMainForm::FindPrevious1Click));
     connect(GoToLine1, &QAction::triggered, this, guarded(&TMainForm::GoToLine1Click));
+    connect(GoToReportPage1, &QAction::triggered, this, guarded(&TMainForm::GoToReportPage1Click));
 }
 
 void TMainForm::Copy1Click()

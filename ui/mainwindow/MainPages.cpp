@@ -100,6 +100,8 @@ print::PageFacts TMainForm::pageFacts() const
 // nothing to fit.
 void TMainForm::printLayoutChanged(const PrintTarget *target)
 {
+    // The report's own pages follow the document and the carriage control too.
+    countReportPages();
     const auto document = Memo1->document();
     const print::PrintOptions options = printOptions();
     // The view reads column 1 as the job does, so its rows are the ones the paper shows.

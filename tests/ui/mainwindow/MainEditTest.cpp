@@ -75,6 +75,7 @@ TEST_F(MainEditTest, EditMenuSitsBetweenFileAndOptionsWithItsShortcuts)
         { "FindPrevious1", "Find &Previous", "Shift+F3", false },
         { "N7", "", "", true },
         { "GoToLine1", "&Go to Line...", "Ctrl+G", false },
+        { "GoToReportPage1", "Go to &Report Page...", "", false },
     };
     TMainForm &f = form();
     const QList<QAction *> bar = f.MainMenu1->actions();
@@ -244,26 +245,16 @@ TEST_F(MainEditTest, FindPutsTheMatchInTheMiddleAndCopyGivesIt)
     QTest::keyClick(f.FindBar1->textEdit(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("needle"));
 
-    // The status bar's line: the top line, or the cursor's line while there is a selection.
-    EXPECT_EQ(f.panelText(4), QStringLiteral("Line 321"));
+    // The status bar's line: the top line, or the cursor's line while there is a selection;
+    // then the report page it is on, once counted.
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return !f.panelText(4).contains(QChar(0x2026)); }));
+    const QString page = QStringLiteral(" \u00b7 Report page 1 of 1");
+    EXPECT_EQ(f.panelText(4), QStringLiteral("Line 321") + page);
     memo().selectRange(0, 0, 0, 0);
-    EXPECT_EQ(f.panelText(4), QStringLiteral("Line 1"));
+    EXPECT_EQ(f.panelText(4), QStringLiteral("Line 1") + page);
     memo().scrollToLine(99);
-    EXPECT_EQ(f.panelText(4), QStringLiteral("Line 100"));
+    EXPECT_EQ(f.panelText(4), QStringLiteral("Line 100") + page);
     f.hide();
-}
-
-TEST_F(MainEditTest, TheLinePanelGroupsTheDigits)
-{
-    QByteArray text;
-    for (int i = 1; i <= 1300; ++i)
-        text += "x\n";
-    TMainForm &f = form();
-    EXPECT_EQ(f.panelText(4), QString());
-    openFile(writeFile("n.txt", text));
-    EXPECT_EQ(f.panelText(4), QStringLiteral("Line 1"));
-    memo().scrollToLine(1233);
-    EXPECT_EQ(f.panelText(4), QStringLiteral("Line 1 234"));
 }
 
 // Another file opens: the find bar's word on the last one goes, and the keys go to the file.

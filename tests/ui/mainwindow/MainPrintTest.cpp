@@ -275,29 +275,29 @@ TEST_F(MainFormTest, AnInvalidPrinterEndsAsAFailureAndRestoresThePointer)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-// The job takes long enough for the window to get its first turn (half a second in); the file
-// changes then, in the middle of the job.
+// The file changes in the middle of the job: once its progress shows, as the user would change
+// it. So many copies that the job cannot end before then, however fast it runs.
 TEST_F(MainFormTest, AFileChangedOnDiskCancelsTheJobAndSaysWhy)
 {
     TMainForm &f = form();
-    QByteArray report;
-    report.reserve(20 << 20);
-    for (int i = 0; i < 1000000; ++i)
-        report += " line " + QByteArray::number(i) + "\r\n";
-    const QString file = writeFile(QStringLiteral("report.txt"), report);
+    const QString file = writeFile(QStringLiteral("report.txt"), longReport(200000));
     openFile(file);
     const QString pdf = path(QStringLiteral("out.pdf"));
-    dialogs.printAnswers.push_back([&](QPrinter &p) {
-        p.setOutputFileName(pdf);
-        QTimer::singleShot(100, [file] {
+    ProgressWatch watch(
+        QStringLiteral("PrintProgress"), [](const QProgressDialog &) { return true; },
+        [file](QProgressDialog &) {
             QFile changed(file);
             EXPECT_TRUE(changed.open(QIODevice::WriteOnly | QIODevice::Truncate));
             changed.write("something else entirely\r\n");
         });
+    dialogs.printAnswers.push_back([&](QPrinter &p) {
+        p.setOutputFileName(pdf);
+        p.setCopyCount(1000);
         return true;
     });
     f.show();
     QTest::mouseClick(f.PrintBitBtn, Qt::LeftButton);
+    ASSERT_TRUE(watch.acted()) << "the job ended before its progress showed";
     ASSERT_EQ(errors.messages.size(), 1u);
     EXPECT_TRUE(errors.messages[0].startsWith(QLatin1String("The print job was cancelled: ")))
         << errors.messages[0].toStdString();
@@ -339,7 +339,8 @@ TEST_F(MainFormTest, InformationWindowsLeaveCaptionAndStatusBarAlone)
 
 // A long print shows its progress after half a second and stops at the user's word: the
 // progress window's Cancel, Esc in the main window, or its close box, which then closes it.
-// The job ends as a failed one does, without an error box: no file is left behind.
+// The job ends as a failed one does, without an error box: no file is left behind. So many
+// copies that the job cannot end before its progress shows, however fast it runs.
 TEST_F(MainFormTest, ALongPrintShowsItsProgressAndStopsWhenTheUserSaysSo)
 {
     enum class Stop { CancelButton, EscapeInTheProgressWindow, EscapeInTheMainWindow, CloseBox };
@@ -353,7 +354,8 @@ TEST_F(MainFormTest, ALongPrintShowsItsProgressAndStopsWhenTheUserSaysSo)
         { "Esc", Stop::EscapeInTheMainWindow },
         { "close box", Stop::CloseBox },
     };
-    const int lineCount = 1000000;
+    const int lineCount = 100000;
+    const int copies = 200;
     const QString file = writeFile(QStringLiteral("report.txt"), longReport(lineCount));
     const QString pdf = path(QStringLiteral("out.pdf"));
     for (const auto &c : cases) {
@@ -393,13 +395,15 @@ TEST_F(MainFormTest, ALongPrintShowsItsProgressAndStopsWhenTheUserSaysSo)
             });
         dialogs.printAnswers.push_back([&](QPrinter &p) {
             p.setOutputFileName(pdf);
+            p.setCopyCount(copies);
             return true;
         });
         QTest::mouseClick(f.PrintBitBtn, Qt::LeftButton);
 
         ASSERT_TRUE(watch.acted()) << "the progress window never showed the pages so far";
-        EXPECT_TRUE(label.contains(
-            QStringLiteral(" of %1\nPages so far: ").arg(QLocale().toString(lineCount))))
+        // The lines of every copy.
+        EXPECT_TRUE(label.contains(QStringLiteral(" of %1\nPages so far: ")
+                                       .arg(QLocale().toString(qlonglong(lineCount) * copies))))
             << label.toStdString();
         EXPECT_TRUE(statusFits) << "the status bar's text fits its panel";
         EXPECT_TRUE(errors.messages.empty()) << "the user needs no box to say they stopped it";
