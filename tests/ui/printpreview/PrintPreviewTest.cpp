@@ -45,6 +45,11 @@ public:
         pages.back().push_back(std::to_string(x) + "," + std::to_string(y) + " "
             + QString::fromStdU32String(std::u32string(text)).toStdString());
     }
+    void fillRect(int x, int y, int width, int height, print::Rgb) override
+    {
+        pages.back().push_back("fill " + std::to_string(x) + "," + std::to_string(y) + " "
+            + std::to_string(width) + "x" + std::to_string(height));
+    }
     void newPage() override { pages.emplace_back(); }
 
     std::vector<std::vector<std::string>> pages;
