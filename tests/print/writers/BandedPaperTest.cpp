@@ -281,8 +281,11 @@ TEST_P(BandedPaper, FormsAreBandedBySlot)
     const auto words = readback::pdfWords(printed.pdf);
     const int lines = options.form.lines;
     const int height = static_cast<int>(std::lround(kHeight * kResolution / 72));
-    const auto slotTop
-        = [&](int line) { return kTop + double((line - 1) * height / lines) * 72 / kResolution; };
+    const auto slotTop = [&](int line) {
+        // The layout's own sums, in whole device units.
+        const int units = (line - 1) * height / lines;
+        return kTop + units * 72.0 / kResolution;
+    };
     for (int sheet = 1; sheet <= 2; ++sheet) {
         const Picture page = readback::renderPage(printed.pdf, sheet);
         for (int line = 1; line <= lines; ++line) {
@@ -341,6 +344,7 @@ TEST_P(BandedPaper, HeaderAndFooterAreNotBanded)
 TEST_P(BandedPaper, APageAloneLooksAsInTheWholeJob)
 {
     std::vector<std::string> lines;
+    lines.reserve(200);
     for (int i = 0; i < 200; ++i)
         lines.push_back(i % 7 == 3 ? "" : i % 31 == 0 ? "1" + numbered("TOP", i % 100) : " row");
     print::PrintOptions options = flowing(2);
@@ -365,6 +369,7 @@ TEST_P(BandedPaper, APageAloneLooksAsInTheWholeJob)
 TEST_P(BandedPaper, BandsCostAFewHundredBytesAPage)
 {
     std::vector<std::string> lines;
+    lines.reserve(1200);
     for (int i = 0; i < 1200; ++i)
         lines.push_back(numbered("ACCOUNT ", i % 100) + "   12,345.67   " + std::string(60, 'X'));
     print::PrintOptions plain = flowing(3);

@@ -355,6 +355,7 @@ TEST_F(MainFormTest, PreviewShowsTheFirstPageBeforeTheCountIsDoneAndLaysOutOnlyW
 TEST_F(MainFormTest, PreviewShowsTheBandsUnderTheText)
 {
     std::vector<std::string> lines;
+    lines.reserve(30);
     for (int i = 0; i < 30; ++i)
         lines.push_back(" ACCOUNT " + std::to_string(1000 + i) + "   12,345.67");
     print::PrintOptions options;
