@@ -501,7 +501,7 @@ void PostScriptSurface::fillRect(int x, int y, int width, int height, Rgb colour
     const FillKind kind { colour, x, width };
     const PaperRect rect = paperRect(x, y, width, height);
     if (m_fillKind != kind) {
-        // bottom height B: left bottom width height rectfill
+        // "bottom height B" fills from the left edge it holds, as wide as it holds.
         out += "/B { ";
         appendColour(out, colour);
         out += "setrgbcolor ";
