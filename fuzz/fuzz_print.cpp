@@ -4,7 +4,8 @@
 // Checked: the job writes exactly the character stream a plain model of it predicts; every
 // character of that stream other than tab, line feed, form feed and carriage return is drawn
 // exactly once, in order; every piece is drawn inside the page, except a single character wider
-// than the whole width drawn at the left edge; and every form feed ends a page.
+// than the whole width drawn at the left edge; every form feed ends a page; and bands span the
+// page's width, lie inside its height and never overlap on a page.
 
 #include "FuzzSupport.h"
 
@@ -65,8 +66,21 @@ public:
         FUZZ_CHECK(fits || loneWideCharacter);
         drawn += text;
     }
-    void newPage() override { ++pages; }
+    void fillRect(int x, int y, int w, int h, Rgb colour) override
+    {
+        FUZZ_CHECK(x == 0 && w == width);
+        FUZZ_CHECK(y >= filledTo && h > 0);
+        FUZZ_CHECK(static_cast<std::int64_t>(y) + h <= height);
+        FUZZ_CHECK(colour == bandColour(BandTint::Blue));
+        filledTo = y + h;
+    }
+    void newPage() override
+    {
+        ++pages;
+        filledTo = 0;
+    }
 
+    int filledTo = 0; // the bottom of the page's last band
     std::int64_t widthOf(std::u32string_view text) const
     {
         std::int64_t sum = 0;
@@ -232,6 +246,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     options.control = input.ConsumeBool() ? ControlMode::Basic : ControlMode::None;
     options.lineNumbers = input.ConsumeBool();
     bool utf8 = input.ConsumeBool();
+    // Bands as many to a page as a page holds lines: not on pages of millions of lines.
+    const std::int64_t pageLines
+        = surface.height / std::max<std::int64_t>(1, std::int64_t(surface.lineHeight) + 2);
+    if (input.ConsumeBool() && pageLines < 100000)
+        options.bands = { BandTint::Blue, input.ConsumeIntegralInRange(1, 10) };
 
     // A handful of distinct lines, repeated up to thousands of times so the number width grows.
     std::vector<std::string> distinct;
@@ -259,7 +278,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         utf8 = utf8 && isValidUtf8(line, nullptr);
     const Encoding encoding = utf8 ? Encoding::Utf8 : Encoding::Windows1252;
 
-    PageLayout layout(surface, encoding);
+    PageLayout layout(surface, encoding, options.bands);
     RecordingChannel channel(layout);
     std::size_t progressCalls = 0;
     runPrintJob(Lines(lines), channel, options, [&](std::size_t done, std::size_t total) {

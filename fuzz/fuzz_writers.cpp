@@ -286,6 +286,9 @@ WrittenDocument writeFuzzedDocument(const std::uint8_t *data, std::size_t size)
         "16/12/2026", "15:04" };
 
     const std::vector<std::string> text = documentLines(input);
+    // Last, so that the inputs saved before bands existed still print what they printed.
+    options.bands.tint = static_cast<BandTint>(input.ConsumeIntegralInRange<int>(0, 3));
+    options.bands.lines = input.ConsumeIntegralInRange(kFewestBandLines, kMostBandLines);
     // A document is UTF-8 only when all of it is valid.
     for (const std::string &line : text)
         utf8 = utf8 && isValidUtf8(line);

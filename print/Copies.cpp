@@ -25,6 +25,10 @@ public:
     {
         m_surface.drawText(x, y, text);
     }
+    void fillRect(int x, int y, int width, int height, Rgb colour) override
+    {
+        m_surface.fillRect(x, y, width, height, colour);
+    }
     void newPage() override
     {
         m_surface.newPage();

@@ -16,8 +16,8 @@ constexpr char32_t kFormFeed = 12;
 
 } // namespace
 
-FormLayout::FormLayout(
-    PageSurface &surface, document::Encoding encoding, const Form &form, int startLine)
+FormLayout::FormLayout(PageSurface &surface, document::Encoding encoding, const Form &form,
+    int startLine, const Bands &bands)
     : m_surface(surface)
     , m_encoding(encoding)
     , m_table(document::isSingleByte(encoding) ? &document::byteTable(encoding) : nullptr)
@@ -26,6 +26,7 @@ FormLayout::FormLayout(
     , m_height(surface.printableHeight())
     , m_tabWidth(static_cast<int>(tabWidth(surface.averageCharacterWidth())))
     , m_carriage(m_form, startLine)
+    , m_bands { bands.tint, std::clamp(bands.lines, kFewestBandLines, kMostBandLines) }
 {
     m_narrowWidths.fill(-1);
 }
@@ -87,6 +88,7 @@ void FormLayout::drawRun(std::size_t start, std::size_t end)
     if (fits > start) {
         m_carriage.settle();
         beginPendingPage();
+        bandSheet();
         m_surface.drawText(static_cast<int>(m_x), slotTop(m_carriage.line()),
             std::u32string_view(m_text).substr(start, fits - start));
     }
@@ -115,9 +117,19 @@ void FormLayout::move(CarriageMove motion)
         return;
     // The form left was reached by a motion alone and nothing was drawn on it: it is a blank
     // sheet all the same, as the host's printer fed it through.
-    if (m_pagePending)
+    if (m_pagePending) {
         m_surface.newPage();
+        m_sheetBanded = false;
+    }
+    bandSheet();
     m_pagePending = true;
+}
+
+void FormLayout::close()
+{
+    if (!m_pagePending)
+        bandSheet();
+    m_pagePending = false;
 }
 
 void FormLayout::restore(LineStart state)
@@ -126,6 +138,7 @@ void FormLayout::restore(LineStart state)
     m_carriage = Carriage(m_form, state.y);
     m_pagePending = state.pagePending;
     m_wrote = state.overprints;
+    m_sheetBanded = state.bands != 0;
     m_cut = false;
 }
 
@@ -135,6 +148,22 @@ void FormLayout::beginPendingPage()
         return;
     m_pagePending = false;
     m_surface.newPage();
+    m_sheetBanded = false;
+}
+
+void FormLayout::bandSheet()
+{
+    if (m_sheetBanded || !m_bands.on())
+        return;
+    m_sheetBanded = true;
+    const Rgb colour = bandColour(m_bands.tint);
+    for (int first = 1; first <= m_form.lines; first += 2 * m_bands.lines) {
+        const int top = slotTop(first);
+        const int bottom
+            = first + m_bands.lines > m_form.lines ? m_height : slotTop(first + m_bands.lines);
+        if (bottom > top)
+            m_surface.fillRect(0, top, m_width, bottom - top, colour);
+    }
 }
 
 int FormLayout::measure(char32_t c)
@@ -149,9 +178,9 @@ std::unique_ptr<JobLayout> makeJobLayout(
     PageSurface &surface, document::Encoding encoding, const PrintOptions &options)
 {
     if (!options.onForms())
-        return std::make_unique<PageLayout>(surface, encoding);
-    return std::make_unique<FormLayout>(
-        surface, encoding, options.form, options.control == ControlMode::Machine ? 1 : 0);
+        return std::make_unique<PageLayout>(surface, encoding, options.bands);
+    return std::make_unique<FormLayout>(surface, encoding, options.form,
+        options.control == ControlMode::Machine ? 1 : 0, options.bands);
 }
 
 } // namespace tarnelle::print

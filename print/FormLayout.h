@@ -26,11 +26,16 @@ class PageSurface;
 // - A form that only a motion reached reaches the surface once something is drawn on it or
 //   another motion leaves it: a form the report skipped through is a blank sheet, as on the
 //   host, but a report that ends with a skip does not print an empty one.
+// - On banded paper line k is band line k: the first `lines` lines tinted, as many white, and
+//   so on, across the printable width, each band from its first slot's top to the top of the
+//   slot after its last. A sheet gets all its bands before the first text on it (or as it is
+//   left or closed without any), so they lie behind the text.
 class FormLayout final : public JobLayout
 {
 public:
     // The carriage starts on `startLine`: 0 (above line 1) for ASA codes, 1 for machine codes.
-    FormLayout(PageSurface &surface, document::Encoding encoding, const Form &form, int startLine);
+    FormLayout(PageSurface &surface, document::Encoding encoding, const Form &form, int startLine,
+        const Bands &bands = {});
     FormLayout(const FormLayout &) = delete;
     FormLayout &operator=(const FormLayout &) = delete;
 
@@ -43,9 +48,12 @@ public:
     bool overprints() const override { return m_wrote; }
     document::Encoding encoding() const override { return m_encoding; }
 
-    LineStart lineStart() const override { return { m_carriage.line(), m_pagePending, m_wrote }; }
+    LineStart lineStart() const override
+    {
+        return { m_carriage.line(), m_pagePending, m_wrote, m_sheetBanded ? 1 : 0 };
+    }
     void restore(LineStart state) override;
-    void close() override { m_pagePending = false; }
+    void close() override;
     std::size_t cutLines() const override { return m_cutLines; }
 
     // The top of line `line`'s slot.
@@ -55,6 +63,7 @@ private:
     void move(CarriageMove motion);
     void drawRun(std::size_t start, std::size_t end);
     void beginPendingPage();
+    void bandSheet();
     int widthOf(char32_t c)
     {
         // Every character of every record is measured here: the common case stays inline.
@@ -75,6 +84,8 @@ private:
     Carriage m_carriage;
     std::int64_t m_x = 0;
     bool m_pagePending = false;
+    const Bands m_bands;
+    bool m_sheetBanded = false; // the sheet the surface stands on has its bands
     bool m_wrote = false; // a record printed since the carriage last moved
     bool m_cut = false; // the record being written lost text at the right edge
     std::size_t m_cutLines = 0;

@@ -83,6 +83,16 @@ void HeadersFootersSurface::drawText(int x, int y, std::u32string_view text)
     m_out.drawText(x, y + m_headerBand, text);
 }
 
+void HeadersFootersSurface::fillRect(int x, int y, int width, int height, Rgb colour)
+{
+    decorate();
+    const int top = std::clamp(y, 0, m_bodyHeight);
+    const int bottom = static_cast<int>(
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(y) + height, top, m_bodyHeight));
+    if (bottom > top)
+        m_out.fillRect(x, top + m_headerBand, width, bottom - top, colour);
+}
+
 void HeadersFootersSurface::newPage()
 {
     decorate();

@@ -56,6 +56,8 @@ public:
 
     int printableHeight() const override { return m_bodyHeight; }
     void drawText(int x, int y, std::u32string_view text) override;
+    // Fills within the body, so bands stop where the header and footer begin.
+    void fillRect(int x, int y, int width, int height, Rgb colour) override;
     void newPage() override;
 
     // The writer is done: the last page gets its footer.

@@ -29,11 +29,18 @@ class PageSurface;
 // Pages begun by a line feed reach the surface only once something is drawn on them, so a
 // document whose last line end spills onto a new page does not print a blank sheet. A page a
 // form feed ends is printed even when empty: the report asked for it.
+//
+// On banded paper every line of a sheet, a wrapped piece or an empty line too, has its band:
+// from the sheet's first line, `lines` lines tinted, as many white, and so on. Lines differ in
+// height, so each line's band is filled as the line is laid out, before its first piece of text
+// (or as an empty line's line feed moves on), and below the last line of a sheet the bands go
+// on at a text line's pitch down to the printable height. Bands span the printable width.
 class PageLayout final : public JobLayout
 {
 public:
-    // Bytes written are decoded with `encoding`; a write holds whole characters.
-    PageLayout(PageSurface &surface, document::Encoding encoding);
+    // Bytes written are decoded with `encoding`; a write holds whole characters. The pages are
+    // banded as `bands` says.
+    PageLayout(PageSurface &surface, document::Encoding encoding, const Bands &bands = {});
 
     void write(std::string_view text) override;
     void lineFeed() override;
@@ -45,8 +52,9 @@ public:
     int y() const { return m_y; }
     int lineHeight() const { return m_lineHeight; }
 
-    // Between two lines X and L are 0, so Y and a pending page are the whole of it.
-    LineStart lineStart() const override { return { m_y, m_pagePending, false }; }
+    // Between two lines X and L are 0, so Y, a pending page and the band cycle are the whole
+    // of it.
+    LineStart lineStart() const override { return { m_y, m_pagePending, false, m_bandLine }; }
     void restore(LineStart state) override;
 
 private:
@@ -54,6 +62,11 @@ private:
     void advanceLine();
     void tab();
     void beginPendingPage();
+    int nextBandLine(int line) const { return line + 1 < 2 * m_bandLines ? line + 1 : 0; }
+    void bandLineTo(std::int64_t bottom);
+    void bandLines(int top, int bottom, std::int64_t pitch, int line);
+    void bandPendingLines();
+    void bandRestOfSheet();
     int widthOf(char32_t c)
     {
         // Every character of every line is measured here: the common case stays inline.
@@ -77,6 +90,14 @@ private:
     int m_lineHeight = 0;
     // A line feed has begun a page the surface has not been told about yet.
     bool m_pagePending = false;
+
+    const bool m_banded;
+    const Rgb m_bandColour;
+    const int m_bandLines;
+    // The current line's place in the cycle of bands, and how far down its band is filled: its
+    // top (Y) until something is.
+    int m_bandLine = 0;
+    int m_bandedTo = 0;
 
     // Character advances, asked of the surface once per character.
     std::array<std::int32_t, 256> m_narrowWidths;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "print/Bands.h"
+
 #include <string_view>
 
 namespace tarnelle::print {
@@ -28,6 +30,10 @@ public:
     virtual int textHeight(std::u32string_view text) const = 0;
     // Draws `text` with its top left corner at (x, y).
     virtual void drawText(int x, int y, std::u32string_view text) = 0;
+    // Fills the rectangle with its top left corner at (x, y) in `colour`, with no outline. What
+    // a surface holds of the page is free to go out in the order it was drawn: whoever wants a
+    // fill behind some text draws the fill first.
+    virtual void fillRect(int x, int y, int width, int height, Rgb colour) = 0;
     virtual void newPage() = 0;
 };
 

@@ -35,6 +35,7 @@ public:
     { }
 
     void drawText(int, int, std::u32string_view) override { }
+    void fillRect(int, int, int, int, Rgb) override { }
     void newPage() override { ++m_pages; }
 
     // Pages begun so far, the first one included.
@@ -48,7 +49,8 @@ private:
 // and after are laid out by whoever writes here but never reach the surface behind. A page in
 // the range reaches it even when nothing is drawn on it: an empty page a "1" line leaves is a
 // page of the report. The surface behind is expected to stand on a fresh page, which becomes
-// the first page of the range.
+// the first page of the range. Fills count as drawing: a layout fills only pages it prints, so
+// a page in the range gets its bands and no fill makes a page of its own.
 class PageRangeSurface : public ForwardingSurface
 {
 public:
@@ -67,6 +69,14 @@ public:
             return;
         claim();
         m_out.drawText(x, y, text);
+    }
+
+    void fillRect(int x, int y, int width, int height, Rgb colour) override
+    {
+        if (!inRange())
+            return;
+        claim();
+        m_out.fillRect(x, y, width, height, colour);
     }
 
     void newPage() override

@@ -88,6 +88,7 @@ bool Pagination::step(std::size_t lineCount)
             start.line = i;
             start.y = before.y;
             start.pagesBack = static_cast<std::uint32_t>(page - pagesBefore);
+            start.bands = static_cast<std::uint32_t>(before.bands);
             start.pagePending = before.pagePending ? 1 : 0;
             start.overprints = before.overprints ? 1 : 0;
             m_starts.push_back(start);
@@ -136,7 +137,8 @@ long layOutPages(const LineSource &source, PageSurface &out, document::Encoding 
         const PageStart &start = pagination->start(first);
         startLine = start.line;
         startPage = first - start.pagesBack;
-        startState = { start.y, start.pagePending != 0, start.overprints != 0 };
+        startState = { start.y, start.pagePending != 0, start.overprints != 0,
+            static_cast<int>(start.bands) };
     }
 
     PageRangeSurface range(out, first, last, startPage);

@@ -2,6 +2,7 @@
 
 #include "document/Encoding.h"
 #include "print/HeadersFooters.h"
+#include "print/JobLayout.h"
 #include "print/PrintJob.h"
 
 #include <cstdint>
@@ -19,15 +20,18 @@ using PassProgress = std::function<bool(std::size_t done, std::size_t total)>;
 
 // Where a page begins: the line during which the layout moved onto it, where the layout stood
 // when that line began, and how many pages back the layout then was. Sixteen bytes a page, so
-// even a report of a million pages keeps them all, and any page can be laid out on its own.
+// even a report of a million pages keeps them all, and any page can be laid out on its own. A
+// line holds at most a record's characters, so it begins far fewer pages than `pagesBack` counts.
 struct PageStart
 {
     std::uint64_t line = 0;
     std::int32_t y = 0;
-    std::uint32_t pagesBack : 30 = 0;
+    std::uint32_t pagesBack : 25 = 0;
+    std::uint32_t bands : 5 = 0; // JobLayout::LineStart::bands
     std::uint32_t pagePending : 1 = 0;
     std::uint32_t overprints : 1 = 0;
 };
+static_assert(JobLayout::kBandStates <= 32);
 
 // The measuring pass: lays the whole document out as the print job does, drawing nothing, and
 // records where every page begins. Pages are the physical pages the layout produces, empty

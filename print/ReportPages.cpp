@@ -56,6 +56,7 @@ public:
     int characterWidth(char32_t) const override { return 0; }
     int textHeight(std::u32string_view) const override { return 1; }
     void drawText(int, int, std::u32string_view) override { }
+    void fillRect(int, int, int, int, Rgb) override { }
     void newPage() override { ++pages; }
 
     long pages = 1;

@@ -15,6 +15,10 @@
 //     flowing over pages (control Basic), in N alternating runs (default 5): the median of each
 //     and their ratio. Both print in 6.5-point Courier, a size at which 66 lines of 132 columns
 //     fit a landscape A4 form.
+// print_bench --bands [LINES] [--runs N]   the same EBCDIC report (1 M lines unless given) on
+//     forms (ASA) and flowing (Basic), each to a PDF file on plain paper and on green bands of
+//     three lines, in N alternating runs (default 3): for each mode the median times, the PDF
+//     sizes and their ratios, banded over plain.
 
 #include "document/Document.h"
 #include "print/LineSource.h"
@@ -327,6 +331,89 @@ int runForms(long lines, int runs)
     return 0;
 }
 
+// The host report on plain paper against the same on green bands: what filling the bands costs,
+// in time and in bytes, on forms and flowing. Each mode prints in one size for both papers (fit
+// to form's for forms, measured once and not timed), so the bands are all that differs.
+int runBands(long lines, int runs)
+{
+    QTemporaryDir dir;
+    const QString hostFile = dir.filePath("report.fb133");
+    if (!bench::writeHostReport(hostFile.toStdString(), lines, bench::HostLayout::Fixed133)) {
+        std::printf("Could not write %s\n", qPrintable(hostFile));
+        return 1;
+    }
+    const document::RecordFormat fb133 { document::RecordFormat::Kind::Fixed, 133 };
+    const auto document = document::Document::open(
+        hostFile.toStdString(), document::FormatChoice { document::Encoding::Ibm037, fb133 });
+    if (document->lineCount() != static_cast<std::size_t>(lines)) {
+        std::printf("The report opened as %zu records, not %ld\n", document->lineCount(), lines);
+        return 1;
+    }
+    const ui::DocumentLines source(document);
+    document::DocumentFormat format = document->format();
+    format.control = document::CarriageControl::Asa;
+    QFont font("Courier New");
+    font.setPointSizeF(6.5);
+    std::printf("Report: %ld records, EBCDIC 037 FB-133, %.1f MB; font %s %.1f pt (resolved: %s)\n",
+        lines, QFileInfo(hostFile).size() / 1e6, qPrintable(font.family()), font.pointSizeF(),
+        qPrintable(QFontInfo(font).family()));
+
+    struct Mode
+    {
+        const char *name;
+        print::ControlChoice choice;
+    };
+    for (const Mode &mode : { Mode { "ASA on forms", print::ControlChoice::Asa },
+             Mode { "Basic flowing", print::ControlChoice::Basic } }) {
+        const print::PrintOptions plain = print::jobOptions(format, true, false, mode.choice);
+        print::PrintOptions banded = plain;
+        banded.bands = { print::BandTint::Green, 3 };
+        QFont printed = font;
+        if (plain.onForms()) {
+            QPrinter printer(QPrinter::HighResolution);
+            setUpPdf(printer, dir.filePath("fit.pdf"));
+            const ui::PrintTarget target = ui::resolvePrintTarget(printer, font);
+            printed = ui::fitToForm(target, source, document::Encoding::Ibm037, plain, {})->font;
+        }
+        std::vector<double> plainWall, bandedWall, plainCpu, bandedCpu;
+        const auto printOne = [&](const print::PrintOptions &options, const QString &pdf,
+                                  std::vector<double> &wall, std::vector<double> &cpu) {
+            QPrinter printer(QPrinter::HighResolution);
+            setUpPdf(printer, pdf);
+            QElapsedTimer clock;
+            clock.start();
+            const std::clock_t cpuStart = std::clock();
+            const ui::PrintTarget target = ui::resolvePrintTarget(printer, printed);
+            ui::PageSetup setup;
+            setup.printFont = printed;
+            ui::printDocument(target, source, document::Encoding::Ibm037, options, setup);
+            cpu.push_back(double(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+            wall.push_back(seconds(clock));
+        };
+        const QString plainPdf = dir.filePath("plain.pdf");
+        const QString bandedPdf = dir.filePath("banded.pdf");
+        std::printf("%s at %.1f pt\n", mode.name, printed.pointSizeF());
+        for (int run = 0; run < runs; ++run) {
+            printOne(plain, plainPdf, plainWall, plainCpu);
+            printOne(banded, bandedPdf, bandedWall, bandedCpu);
+            std::printf("  run %d: plain %.2f s (processor %.2f s), banded %.2f s (processor "
+                        "%.2f s)\n",
+                run + 1, plainWall.back(), plainCpu.back(), bandedWall.back(), bandedCpu.back());
+        }
+        const int pages = pdfPages(bandedPdf);
+        const double plainBytes = double(QFileInfo(plainPdf).size());
+        const double bandedBytes = double(QFileInfo(bandedPdf).size());
+        std::printf("  median of %d: plain %.2f s (processor %.2f s; %d pages, %.1f MB), banded "
+                    "%.2f s (processor %.2f s; %d pages, %.1f MB)\n",
+            runs, median(plainWall), median(plainCpu), pdfPages(plainPdf), plainBytes / 1e6,
+            median(bandedWall), median(bandedCpu), pages, bandedBytes / 1e6);
+        std::printf("  banded / plain: time %.3f (processor %.3f), size %.3f (%.0f bytes a page)\n",
+            median(bandedWall) / median(plainWall), median(bandedCpu) / median(plainCpu),
+            bandedBytes / plainBytes, (bandedBytes - plainBytes) / std::max(1, pages));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -341,6 +428,7 @@ int main(int argc, char **argv)
     bool huge = false;
     bool ebcdic = false;
     bool forms = false;
+    bool bands = false;
     int lines = 0;
     int runs = 0;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -353,6 +441,8 @@ int main(int argc, char **argv)
             ebcdic = true;
         else if (argument == "--forms")
             forms = true;
+        else if (argument == "--bands")
+            bands = true;
         else if (argument == "--runs" && i + 1 < arguments.size())
             runs = std::max(1, arguments[++i].toInt());
         else if (argument.toInt() > 0)
@@ -364,6 +454,8 @@ int main(int argc, char **argv)
         return runEbcdic(lines > 0 ? lines : 100000, runs > 0 ? runs : 3);
     if (forms)
         return runForms(lines > 0 ? lines : 1000000, runs > 0 ? runs : 5);
+    if (bands)
+        return runBands(lines > 0 ? lines : 1000000, runs > 0 ? runs : 3);
     if (lines > 0)
         kLines = lines;
     QTemporaryDir dir;

@@ -62,6 +62,7 @@ public:
     int characterWidth(char32_t c) const override { return glyphFor(c).advance; }
     int textHeight(std::u32string_view text) const override;
     void drawText(int, int, std::u32string_view) override { }
+    void fillRect(int, int, int, int, Rgb) override { }
     void newPage() override { }
 
 protected:

@@ -4,6 +4,7 @@
 #include "print/writers/WriterText.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace tarnelle::print {
@@ -134,6 +135,32 @@ void FontSurface::appendDecorations(
         line(fontToPoints(m_font.underlinePosition()));
     if (m_style.strikeOut)
         line(-fontToPoints(m_font.capHeight()) / 2);
+}
+
+FontSurface::PaperRect FontSurface::paperRect(int x, int y, int width, int height) const
+{
+    const double ppu = pointsPerUnit();
+    return { m_geometry.left + x * ppu,
+        m_geometry.paperHeight - m_geometry.top - (double(y) + height) * ppu, width * ppu,
+        height * ppu };
+}
+
+void FontSurface::appendColour(std::string &out, Rgb colour)
+{
+    for (const std::uint8_t component : { colour.red, colour.green, colour.blue }) {
+        const int thousandths = (component * 1000 + 127) / 255;
+        if (thousandths >= 1000) {
+            out += "1 ";
+            continue;
+        }
+        char digits[8];
+        std::snprintf(digits, sizeof digits, ".%03d", thousandths);
+        std::string_view text(digits);
+        while (text.size() > 1 && text.back() == '0')
+            text.remove_suffix(1);
+        out += text.size() == 1 ? std::string_view("0") : text;
+        out += ' ';
+    }
 }
 
 FontSurface::PaperPlace FontSurface::paperPlace(int x, int y) const

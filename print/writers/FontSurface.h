@@ -26,6 +26,7 @@ public:
 
     // A writer draws and ends its pages itself.
     void drawText(int x, int y, std::u32string_view text) override = 0;
+    void fillRect(int x, int y, int width, int height, Rgb colour) override = 0;
     void newPage() override = 0;
     // Writes what is still held and ends the document; throws when it cannot be delivered.
     virtual void finish() = 0;
@@ -41,6 +42,18 @@ protected:
         double baseline;
     };
     PaperPlace paperPlace(int x, int y) const;
+    // The rectangle the layout fills at (x, y) on paper, in points from its bottom left corner.
+    struct PaperRect
+    {
+        double left;
+        double bottom;
+        double width;
+        double height;
+    };
+    PaperRect paperRect(int x, int y, int width, int height) const;
+    // Appends a colour as the three numbers from 0 to 1 both languages take, each followed by a
+    // blank: three decimals, so that a tint comes back as the same 8-bit values.
+    static void appendColour(std::string &out, Rgb colour);
     // Remembers the character a glyph stands for, for the document's text: the first one drawn
     // with it. A replacement mark stands for itself.
     void noteUse(const Glyph &glyph, char32_t c)

@@ -177,11 +177,54 @@ void PdfSurface::drawText(int x, int y, std::u32string_view text)
     }
 }
 
+void PdfSurface::fillRect(int x, int y, int width, int height, Rgb colour)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    Fill &held = m_heldFill;
+    if (m_fillHeld && held.x == x && held.width == width && held.colour == colour
+        && held.y + held.height == y) {
+        held.height += height;
+        return;
+    }
+    writeHeldFill();
+    held = { x, y, width, height, colour };
+    m_fillHeld = true;
+}
+
+void PdfSurface::writeHeldFill()
+{
+    if (!m_fillHeld)
+        return;
+    m_fillHeld = false;
+    const Fill &fill = m_heldFill;
+    if (m_fillColour != fill.colour) {
+        appendColour(m_fills, fill.colour);
+        m_fills += "rg\n";
+        m_fillColour = fill.colour;
+    }
+    const PaperRect rect = paperRect(fill.x, fill.y, fill.width,
+        static_cast<int>(std::min<std::int64_t>(fill.height, INT32_MAX)));
+    for (const double number : { rect.left, rect.bottom, rect.width, rect.height }) {
+        appendNumber(m_fills, number);
+        m_fills += ' ';
+    }
+    m_fills += "re f\n";
+}
+
 void PdfSurface::endPage()
 {
     if (m_inText)
         m_page += "ET\n";
     m_inText = false;
+    // The fills start the page, so text drawn before them still lies on top; saving and
+    // restoring the graphics state around them leaves the text black.
+    writeHeldFill();
+    if (!m_fills.empty()) {
+        m_page.insert(0, "q\n" + m_fills + "Q\n");
+        m_fills.clear();
+        m_fillColour.reset();
+    }
     if (m_pageCompressor->full())
         writeOldestPage();
     m_pageCompressor->submit(std::move(m_page));

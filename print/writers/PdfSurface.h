@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,10 @@ class Deflater;
 class StreamCompressor;
 
 // Writes the pages as a PDF document into a sink as they are laid out: one compressed content
-// stream per page, one text operator per piece of text, the font embedded as a subset of the
-// glyphs used (a CID-keyed TrueType font, so any character the font has prints) with a map back
-// to the characters, so the document's text can be searched and copied.
+// stream per page, one text operator per piece of text, filled rectangles under all the text, the
+// font embedded as a subset of the glyphs used (a CID-keyed TrueType font, so any character the
+// font has prints) with a map back to the characters, so the document's text can be searched and
+// copied.
 //
 // Only the last few pages are held in memory, while a second thread compresses them; the font
 // goes out at the end, once its glyphs are known.
@@ -33,6 +35,9 @@ public:
     PdfSurface &operator=(const PdfSurface &) = delete;
 
     void drawText(int x, int y, std::u32string_view text) override;
+    // Fills go under the page's text, whenever they are drawn. A fill that continues the last
+    // one straight down in the same colour joins it.
+    void fillRect(int x, int y, int width, int height, Rgb colour) override;
     void newPage() override;
     void finish() override;
 
@@ -41,6 +46,7 @@ private:
     void flush();
     void beginObject(int number);
     void endPage();
+    void writeHeldFill();
     void writeOldestPage();
     void writeCompressedStream(int number, const std::string &extra = {});
     void writeStream(int number, const std::string &data, const std::string &extra = {});
@@ -59,6 +65,19 @@ private:
     std::deque<int> m_pagesAhead; // contents objects of pages being compressed, oldest first
     int m_nextObject = 0;
     std::string m_page; // the current page's content
+    // The current page's fills, and the last one, held back to join the next.
+    std::string m_fills;
+    struct Fill
+    {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        std::int64_t height = 0;
+        Rgb colour;
+    };
+    Fill m_heldFill;
+    bool m_fillHeld = false;
+    std::optional<Rgb> m_fillColour; // what m_fills has set last
     std::string m_compressed;
     std::unique_ptr<Deflater> m_deflater; // this thread's, for the font and the maps
     std::unique_ptr<StreamCompressor> m_pageCompressor;

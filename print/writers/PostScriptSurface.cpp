@@ -420,6 +420,7 @@ void PostScriptSurface::beginPage()
     }
     p += "/" + fontKey(0) + " Z\n%%EndPageSetup\n";
     m_currentFont = 0;
+    m_fillKind.reset();
     put(p);
 }
 
@@ -485,6 +486,35 @@ void PostScriptSurface::drawText(int x, int y, std::u32string_view text)
     closeRun();
     if (m_style.underline || m_style.strikeOut)
         appendDecorations(out, left, baseline, width, "R");
+    if (m_out.size() >= kFlushSize)
+        flush();
+}
+
+void PostScriptSurface::fillRect(int x, int y, int width, int height, Rgb colour)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    std::string &out = m_out;
+    // Bands come dozens to a page, all in one colour and as wide as the page: the page defines
+    // a procedure that holds those, so that a band costs its top and height. The text after a
+    // fill is black again.
+    const FillKind kind { colour, x, width };
+    const PaperRect rect = paperRect(x, y, width, height);
+    if (m_fillKind != kind) {
+        // "bottom height B" fills from the left edge it holds, as wide as it holds.
+        out += "/B { ";
+        appendColour(out, colour);
+        out += "setrgbcolor ";
+        appendNumber(out, rect.left);
+        out += " 3 1 roll ";
+        appendNumber(out, rect.width);
+        out += " exch rectfill 0 setgray } bind def\n";
+        m_fillKind = kind;
+    }
+    appendNumber(out, rect.bottom);
+    out += ' ';
+    appendNumber(out, rect.height);
+    out += " B\n";
     if (m_out.size() >= kFlushSize)
         flush();
 }

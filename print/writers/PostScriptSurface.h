@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +33,8 @@ public:
         const TextStyle &style, const std::string &title = {});
 
     void drawText(int x, int y, std::u32string_view text) override;
+    // The page goes out as it is drawn: a fill hides the text drawn before it.
+    void fillRect(int x, int y, int width, int height, Rgb colour) override;
     void newPage() override;
     void finish() override;
 
@@ -79,6 +82,15 @@ private:
     std::unordered_map<char32_t, std::uint32_t> m_wideCodes;
     std::uint32_t m_fallbackCode = 0; // a character the font does not map
     unsigned m_currentFont = 0; // the font the page has selected
+    // What the page's fill procedure fills: a colour, from a left edge, a width wide.
+    struct FillKind
+    {
+        Rgb colour;
+        int x = 0;
+        int width = 0;
+        bool operator==(const FillKind &) const = default;
+    };
+    std::optional<FillKind> m_fillKind;
 };
 
 } // namespace tarnelle::print

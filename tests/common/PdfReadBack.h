@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -235,6 +236,92 @@ inline std::string gsText(const std::string &document, int first = 0, int last =
         command.push_back("-dLastPage=" + std::to_string(last));
     command.insert(command.end(), { "-sOutputFile=-", document });
     return runTool(command).out;
+}
+
+// A word as pdftotext -bbox finds it: its page (from 1) and its box in points from the page's
+// top left corner.
+struct PdfWord
+{
+    int page = 0;
+    std::string text;
+    double xMin = 0;
+    double yMin = 0;
+    double xMax = 0;
+    double yMax = 0;
+};
+
+inline std::vector<PdfWord> pdfWords(const std::string &pdf)
+{
+    const std::string html = runTool({ "pdftotext", "-bbox", pdf, "-" }).out;
+    static const std::regex tag(R"re(<page |<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" )re"
+                                R"re(xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+    std::vector<PdfWord> words;
+    int page = 0;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), tag);
+         it != std::sregex_iterator(); ++it) {
+        const std::smatch &m = *it;
+        if (!m[1].matched) {
+            ++page;
+            continue;
+        }
+        std::string text = m[5];
+        static const std::pair<const char *, const char *> entities[] = { { "&lt;", "<" },
+            { "&gt;", ">" }, { "&quot;", "\"" }, { "&apos;", "'" }, { "&amp;", "&" } };
+        for (const auto &[entity, character] : entities) {
+            for (std::size_t at; (at = text.find(entity)) != std::string::npos;)
+                text.replace(at, std::strlen(entity), character);
+        }
+        words.push_back(
+            { page, text, std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]) });
+    }
+    return words;
+}
+
+// A page as poppler paints it, pixel by pixel from the top left corner.
+struct Picture
+{
+    struct Pixel
+    {
+        int red = 0;
+        int green = 0;
+        int blue = 0;
+        bool operator==(const Pixel &) const = default;
+    };
+
+    int width = 0;
+    int height = 0;
+    std::string rgb; // three bytes a pixel, row after row
+
+    Pixel at(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            throw std::out_of_range("pixel " + std::to_string(x) + "," + std::to_string(y)
+                + " outside a picture of " + std::to_string(width) + "x" + std::to_string(height));
+        const std::size_t i = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
+        return { static_cast<unsigned char>(rgb[i]), static_cast<unsigned char>(rgb[i + 1]),
+            static_cast<unsigned char>(rgb[i + 2]) };
+    }
+};
+
+// Page `page` (from 1) painted at `dpi` pixels an inch: at 72 a pixel is a point.
+inline Picture renderPage(const std::string &pdf, int page, int dpi = 72)
+{
+    const std::string ppm = runTool({ "pdftoppm", "-r", std::to_string(dpi), "-f",
+                                        std::to_string(page), "-l", std::to_string(page), pdf })
+                                .out;
+    // "P6", width, height, the largest value, each after white space, then one white space.
+    std::istringstream header(ppm);
+    std::string magic;
+    int maximum = 0;
+    Picture picture;
+    header >> magic >> picture.width >> picture.height >> maximum;
+    const std::streamoff start = header.tellg();
+    const std::size_t bytes = std::size_t(picture.width) * std::size_t(picture.height) * 3;
+    if (magic != "P6" || maximum != 255 || start < 0
+        || ppm.size() != std::size_t(start) + 1 + bytes)
+        throw std::runtime_error("pdftoppm wrote no picture of page " + std::to_string(page));
+    picture.rgb = ppm.substr(std::size_t(start) + 1);
+    return picture;
 }
 
 } // namespace tarnelle::readback

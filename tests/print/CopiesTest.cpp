@@ -36,6 +36,7 @@ public:
     int characterWidth(char32_t) const override { return 10; }
     int textHeight(std::u32string_view) const override { return 10; }
     void drawText(int, int, std::u32string_view) override { }
+    void fillRect(int, int, int, int, Rgb) override { }
     void newPage() override { }
 };
 
@@ -59,6 +60,7 @@ public:
         EXPECT_GE(y, 0);
         EXPECT_LE(y, printableHeight());
     }
+    void fillRect(int, int, int, int, Rgb) override { }
     void newPage() override { pages.emplace_back(); }
 
     std::vector<std::string> pages;

@@ -60,6 +60,15 @@ public:
         drawn.push_back(std::to_string(pages) + ":" + std::to_string(y) + ":" + std::to_string(x)
             + ":" + piece);
     }
+    // Bands span the width: "page:fill:top-bottom", among the pieces in the order drawn.
+    void fillRect(int x, int y, int width, int height, Rgb colour) override
+    {
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(width, m_width);
+        EXPECT_EQ(colour, bandColour(BandTint::Blue));
+        drawn.push_back(std::to_string(pages) + ":fill:" + std::to_string(y) + "-"
+            + std::to_string(y + height));
+    }
     void newPage() override { ++pages; }
 
     int pages = 1;
@@ -71,12 +80,13 @@ private:
 
 std::vector<std::string> printed(const std::vector<std::string> &records, ControlMode mode,
     const Form &form, bool numbers = false, Encoding encoding = Encoding::Windows1252,
-    int width = 200, JobTally *tally = nullptr)
+    int width = 200, JobTally *tally = nullptr, const Bands &bands = {})
 {
     PrintOptions options;
     options.control = mode;
     options.form = form;
     options.lineNumbers = numbers;
+    options.bands = bands;
     std::vector<std::string> lines;
     lines.reserve(records.size());
     for (const std::string &record : records)
@@ -297,4 +307,43 @@ TEST(FormLayout, LinesPastTheEdgeAreCutAndCounted)
     printed({ coded(0x5A, "afp"), coded(0x09, "a"), "\x5A" }, ControlMode::Machine, tenLines(),
         false, Encoding::Windows1252, 100, &tally);
     EXPECT_EQ(tally.pageModeRecords, 2u);
+}
+
+// Line k of the form is band line k: a sheet's bands go down first, the text over them. Every
+// sheet that comes out is banded, a blank one the report skipped through too; a form only a
+// last skip reached does not come out at all.
+TEST(FormLayout, BandsLieUnderTheSlotsOfEverySheet)
+{
+    const struct
+    {
+        const char *name;
+        ControlMode mode;
+        std::vector<std::string> records;
+        int bandLines;
+        std::vector<std::string> drawn;
+    } cases[] = {
+        { "bands of three lines", ControlMode::Asa, { "1A", " B", "1C", "-D" }, 3,
+            { "1:fill:0-300", "1:fill:600-900", "1:0:0:A", "1:100:0:B", "2:fill:0-300",
+                "2:fill:600-900", "2:0:0:C", "2:300:0:D", "sheets 2" } },
+        { "the last band is cut at the form's end", ControlMode::Asa, { "1", "1B", "1" }, 4,
+            { "1:fill:0-400", "1:fill:800-1000", "2:fill:0-400", "2:fill:800-1000", "2:0:0:B",
+                "sheets 2" } },
+        { "a skip before any text leaves a banded blank sheet", ControlMode::Machine,
+            { "\x8B",
+                "\x09"
+                "A" },
+            3,
+            { "1:fill:0-300", "1:fill:600-900", "2:fill:0-300", "2:fill:600-900", "2:0:0:A",
+                "sheets 2" } },
+        { "a sheet skipped through is banded", ControlMode::Asa, { " A", "1", "1B" }, 5,
+            { "1:fill:0-500", "1:0:0:A", "2:fill:0-500", "3:fill:0-500", "3:0:0:B", "sheets 3" } },
+        { "an empty report is one banded sheet", ControlMode::Asa, {}, 3,
+            { "1:fill:0-300", "1:fill:600-900", "sheets 1" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(printed(c.records, c.mode, tenLines(), false, Encoding::Windows1252, 200, nullptr,
+                      { BandTint::Blue, c.bandLines }),
+            c.drawn);
+    }
 }

@@ -105,6 +105,19 @@ public:
             "draw " + std::to_string(x) + "," + std::to_string(y) + " " + toUtf8(text));
     }
 
+    // Bands span the width and stay on the page: "fill y+height".
+    void fillRect(int x, int y, int width, int height, Rgb colour) override
+    {
+        EXPECT_FALSE(closed) << "filled after close";
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(width, kWidth);
+        EXPECT_GE(y, 0);
+        EXPECT_GT(height, 0);
+        EXPECT_LE(y + height, kHeight) << "filled below the page";
+        EXPECT_EQ(colour, bandColour(BandTint::Green));
+        events.push_back("fill " + std::to_string(y) + "+" + std::to_string(height));
+    }
+
     void newPage() override
     {
         EXPECT_FALSE(closed) << "page begun after close";
@@ -121,9 +134,9 @@ private:
 
 // In `writes`, "\n" (or "\r\n") stands for the job's line end; all else is the document's text.
 std::vector<std::string> layOut(FakeSurface &surface, const std::vector<std::string> &writes,
-    Encoding encoding = Encoding::Windows1252)
+    Encoding encoding = Encoding::Windows1252, const Bands &bands = {})
 {
-    PageLayout layout(surface, encoding);
+    PageLayout layout(surface, encoding, bands);
     for (const std::string &w : writes) {
         std::size_t start = 0;
         for (std::size_t end; (end = w.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -153,6 +166,14 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 // H - 2L = 76.
 const std::vector<std::string> kFullPage = { "draw 0,0 A", "draw 0,12 A", "draw 0,24 A",
     "draw 0,36 A", "draw 0,48 A", "draw 0,60 A", "draw 0,72 A" };
+
+// The same page in bands of three lines: each text line tinted just before its text, and
+// below the last one the bands go on at 12 units.
+const std::vector<std::string> kBandedFullPage
+    = { "fill 0+12", "draw 0,0 A", "fill 12+12", "draw 0,12 A", "fill 24+12", "draw 0,24 A",
+          "draw 0,36 A", "draw 0,48 A", "draw 0,60 A", "fill 72+12", "draw 0,72 A", "fill 84+16" };
+
+const Bands kGreenBands { BandTint::Green, 2 };
 
 struct LayoutCase
 {
@@ -221,6 +242,65 @@ TEST(PageLayout, Rules)
         SCOPED_TRACE(c.name);
         FakeSurface surface(c.averageWidth);
         EXPECT_EQ(layOut(surface, c.writes, c.encoding), c.events);
+        // On banded paper the text lands in the same places, on the same pages.
+        FakeSurface banded(c.averageWidth);
+        std::vector<std::string> drawn = layOut(banded, c.writes, c.encoding, kGreenBands);
+        std::erase_if(drawn, [](const std::string &e) { return e.starts_with("fill"); });
+        EXPECT_EQ(drawn, c.events);
+    }
+}
+
+// Each line of a sheet has its band before its text: a text line 12 units, an empty one 10,
+// a wrapped piece a line of its own; below the last line the bands go on at 12 units to the
+// bottom. A page only line feeds began gets its bands once it is printed, and never otherwise.
+TEST(PageLayout, BandsFollowTheLinesOfEachSheet)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<std::string> writes;
+        int bandLines;
+        std::vector<std::string> events;
+    } cases[] = {
+        { "bands of one line: every other line tinted", linesOf(3, "A"), 1,
+            { "fill 0+12", "draw 0,0 A", "draw 0,12 A", "fill 24+12", "draw 0,24 A", "fill 48+12",
+                "fill 72+12", "fill 96+4" } },
+        { "empty lines are shorter", { "A\r\n", "\r\n", "\r\n", "B\r\n" }, 3,
+            { "fill 0+12", "draw 0,0 A", "fill 12+10", "fill 22+10", "draw 0,32 B",
+                "fill 68+32" } },
+        { "a wrapped piece is a line", { "ABCDEFGHIJKLMNO\r\n" }, 1,
+            { "fill 0+12", "draw 0,0 ABCDEFGHIJ", "draw 0,12 KLMNO", "fill 24+12", "fill 48+12",
+                "fill 72+12", "fill 96+4" } },
+        { "an empty document is one banded sheet", {}, 3, { "fill 0+36", "fill 72+28" } },
+        { "form feeds leave banded sheets", { "\f" }, 3,
+            { "fill 0+36", "fill 72+28", "page", "fill 0+36", "fill 72+28" } },
+        { "a form feed inside a line ends the sheet below it", { "AB\fCD" }, 3,
+            { "fill 0+12", "draw 0,0 AB", "fill 12+24", "fill 72+28", "page", "fill 0+12",
+                "draw 0,0 CD", "fill 12+24", "fill 72+28" } },
+        { "empty lines on a page text reaches late",
+            linesOf(7, "A") + linesOf(2, "") + linesOf(1, "B"), 1,
+            { "fill 0+12", "draw 0,0 A", "draw 0,12 A", "fill 24+12", "draw 0,24 A", "draw 0,36 A",
+                "fill 48+12", "draw 0,48 A", "draw 0,60 A", "fill 72+12", "draw 0,72 A",
+                "fill 96+4", "page", "fill 0+10", "fill 20+12", "draw 0,20 B", "fill 44+12",
+                "fill 68+12", "fill 92+8" } },
+        { "the next sheet starts its own cycle", linesOf(9, "A"), 3,
+            kBandedFullPage
+                + std::vector<std::string> { "page", "fill 0+12", "draw 0,0 A", "fill 12+12",
+                    "draw 0,12 A", "fill 24+12", "fill 72+28" } },
+        { "a page only line feeds reached is neither printed nor banded",
+            linesOf(7, "A") + linesOf(2, ""), 3, kBandedFullPage },
+        { "an empty page a later break ends is banded",
+            linesOf(7, "A") + linesOf(11, "") + std::vector<std::string> { "B" }, 3,
+            kBandedFullPage
+                + std::vector<std::string> { "page", "fill 0+30", "fill 60+30", "page", "fill 0+12",
+                    "draw 0,0 B", "fill 12+24", "fill 72+28" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSurface surface;
+        EXPECT_EQ(
+            layOut(surface, c.writes, Encoding::Windows1252, { BandTint::Green, c.bandLines }),
+            c.events);
     }
 }
 

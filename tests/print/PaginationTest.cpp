@@ -55,6 +55,15 @@ public:
         }
         pages.back().push_back(piece);
     }
+    // "fill y+height": bands span the width, so the rest tells them apart.
+    void fillRect(int x, int y, int width, int height, Rgb) override
+    {
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(width, m_width);
+        EXPECT_GE(y, 0);
+        EXPECT_LE(y + height, m_height);
+        pages.back().push_back("fill " + std::to_string(y) + "+" + std::to_string(height));
+    }
     void newPage() override { pages.emplace_back(); }
 
     std::vector<std::vector<std::string>> pages;
@@ -153,17 +162,26 @@ TEST(Pagination, EachPageAloneEqualsThePrintedPage)
         set.form = Form::standard(12);
         return set;
     };
+    // On banded paper a page alone has the bands the whole job gives it.
+    const auto banded = [](PrintOptions set, int lines) {
+        set.bands = { BandTint::Grey, lines };
+        return set;
+    };
     const PrintOptions optionSets[] = { options(ControlMode::Basic, false),
         options(ControlMode::None, true), options(ControlMode::Basic, true),
         options(ControlMode::None, false), options(ControlMode::Asa, false),
-        options(ControlMode::Asa, true), options(ControlMode::Machine, false) };
+        options(ControlMode::Asa, true), options(ControlMode::Machine, false),
+        banded(options(ControlMode::Basic, false), 2), banded(options(ControlMode::None, true), 3),
+        banded(options(ControlMode::Asa, false), 5),
+        banded(options(ControlMode::Machine, true), 1) };
     for (const Fixture &fixture : fixtures()) {
         const LinesInMemory lines(fixture.lines);
         for (const Paper &paper : papers) {
             for (const PrintOptions &options : optionSets) {
                 SCOPED_TRACE(std::string(fixture.name) + ", " + paper.name + ", codes "
                     + std::to_string(static_cast<int>(options.control)) + ", numbers "
-                    + std::to_string(options.lineNumbers));
+                    + std::to_string(options.lineNumbers) + ", bands "
+                    + std::to_string(options.bands.on() ? options.bands.lines : 0));
                 const Pages whole = printAll(lines, options, paper.width, paper.height);
                 const PagesSurface metrics(paper.width, paper.height);
                 Pagination pagination;

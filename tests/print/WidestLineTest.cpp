@@ -50,6 +50,7 @@ public:
     }
     int textHeight(std::u32string_view) const override { return 12; }
     void drawText(int, int, std::u32string_view) override { ADD_FAILURE() << "metrics draw"; }
+    void fillRect(int, int, int, int, Rgb) override { ADD_FAILURE() << "metrics fill"; }
     void newPage() override { ADD_FAILURE() << "metrics begin a page"; }
 
 private:
@@ -73,6 +74,7 @@ public:
             right += std::max(0, characterWidth(c));
         reach = std::max(reach, right);
     }
+    void fillRect(int, int, int, int, Rgb) override { }
     void newPage() override { }
 
     std::int64_t reach = 0;
@@ -243,6 +245,7 @@ public:
     int averageCharacterWidth() const override { return scaled(m_base.averageCharacterWidth()); }
     int characterWidth(char32_t c) const override { return scaled(m_base.characterWidth(c)); }
     void drawText(int, int, std::u32string_view) override { }
+    void fillRect(int, int, int, int, Rgb) override { }
     void newPage() override { }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "print/TextRules.h"
 
+#include <QColor>
 #include <QGlyphRun>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -135,6 +136,13 @@ void QtPageSurface::drawText(int x, int y, std::u32string_view text)
     run.setUnderline(m_font.underline());
     run.setStrikeOut(m_font.strikeOut());
     m_painter->drawGlyphRun(QPointF(0, 0), run);
+}
+
+void QtPageSurface::fillRect(int x, int y, int width, int height, print::Rgb colour)
+{
+    if (!m_painter || width <= 0 || height <= 0)
+        return;
+    m_painter->fillRect(QRect(x, y, width, height), QColor(colour.red, colour.green, colour.blue));
 }
 
 void QtPageSurface::newPage()

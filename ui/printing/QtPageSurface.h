@@ -41,6 +41,7 @@ public:
     int characterWidth(char32_t c) const override { return glyphFor(c).advance; }
     int textHeight(std::u32string_view text) const override;
     void drawText(int x, int y, std::u32string_view text) override;
+    void fillRect(int x, int y, int width, int height, print::Rgb colour) override;
     // Throws std::runtime_error when the device cannot start the page.
     void newPage() override;
 

@@ -46,6 +46,10 @@ public:
     {
         m_drawing.drawText(x, y, text);
     }
+    void fillRect(int x, int y, int width, int height, print::Rgb colour) override
+    {
+        m_drawing.fillRect(x, y, width, height, colour);
+    }
     void newPage() override { m_drawing.newPage(); }
 
 private:

@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,11 @@ public:
     {
         pages.back().push_back(std::to_string(x) + "," + std::to_string(y) + " "
             + QString::fromStdU32String(std::u32string(text)).toStdString());
+    }
+    void fillRect(int x, int y, int width, int height, print::Rgb) override
+    {
+        pages.back().push_back("fill " + std::to_string(x) + "," + std::to_string(y) + " "
+            + std::to_string(width) + "x" + std::to_string(height));
     }
     void newPage() override { pages.emplace_back(); }
 
@@ -191,9 +197,16 @@ TEST_F(MainFormTest, PreviewPagesEqualThePrintedPages)
         set.lineNumbers = numbers;
         return set;
     };
+    // On banded paper the preview fills the bands the job fills.
+    const auto banded = [](print::PrintOptions set) {
+        set.bands = { print::BandTint::Blue, 2 };
+        return set;
+    };
     const print::PrintOptions optionSets[]
         = { options(print::ControlMode::Basic, false), options(print::ControlMode::None, true),
-              options(print::ControlMode::Asa, true), options(print::ControlMode::Machine, false) };
+              options(print::ControlMode::Asa, true), options(print::ControlMode::Machine, false),
+              banded(options(print::ControlMode::Basic, true)),
+              banded(options(print::ControlMode::Asa, false)) };
     const QPageLayout::Orientation orientations[]
         = { QPageLayout::Portrait, QPageLayout::Landscape };
     const QFont font(QStringLiteral("Courier New"), 8);
@@ -204,6 +217,7 @@ TEST_F(MainFormTest, PreviewPagesEqualThePrintedPages)
                 SCOPED_TRACE(std::string(fixture.name) + ", mode "
                     + std::to_string(static_cast<int>(options.control))
                     + (options.lineNumbers ? ", numbers" : "")
+                    + (options.bands.on() ? ", bands" : "")
                     + (orientation == QPageLayout::Portrait ? ", portrait" : ", landscape"));
                 printer.setPageOrientation(orientation);
                 const auto lines = std::make_shared<print::LinesInMemory>(fixture.lines);
@@ -335,6 +349,50 @@ TEST_F(MainFormTest, PreviewShowsTheFirstPageBeforeTheCountIsDoneAndLaysOutOnlyW
     preview.grab();
     EXPECT_LE(preview.pagesRendered() - atContinuous, 3);
     EXPECT_GE(preview.pagesRendered() - atContinuous, 1);
+}
+
+// Banded paper shows as it prints: tinted bands across the page with the text on top of them.
+TEST_F(MainFormTest, PreviewShowsTheBandsUnderTheText)
+{
+    std::vector<std::string> lines;
+    lines.reserve(30);
+    for (int i = 0; i < 30; ++i)
+        lines.push_back(" ACCOUNT " + std::to_string(1000 + i) + "   12,345.67");
+    print::PrintOptions options;
+    options.bands = { print::BandTint::Green, 3 };
+    TPrintPreview preview(printer);
+    preview.resize(600, 700);
+    preview.show();
+    preview.setSource(
+        { std::make_shared<print::LinesInMemory>(std::move(lines)), document::Encoding::Windows1252,
+            options, QFont(QStringLiteral("Courier New"), 10), {}, {} });
+    preview.finishCounting();
+    QWidget *pages = preview.findChild<QWidget *>(QStringLiteral("PreviewPages"));
+    ASSERT_NE(pages, nullptr);
+    const QImage image = pages->grab().toImage();
+    const QColor green(219, 240, 219);
+    const auto isGreen = [&green](QRgb pixel) {
+        return std::abs(qRed(pixel) - green.red()) <= 2
+            && std::abs(qGreen(pixel) - green.green()) <= 2
+            && std::abs(qBlue(pixel) - green.blue()) <= 2;
+    };
+    long tinted = 0;
+    int rowsWithTextOnBands = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int rowTint = 0;
+        bool rowText = false;
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            rowTint += isGreen(pixel) ? 1 : 0;
+            rowText = rowText || qGray(pixel) < 100;
+        }
+        tinted += rowTint;
+        // A row mostly tinted that holds glyphs: the text is drawn over its band.
+        if (rowTint > image.width() / 3 && rowText)
+            ++rowsWithTextOnBands;
+    }
+    EXPECT_GT(tinted, long(image.width()) * image.height() / 10) << "the bands show";
+    EXPECT_GT(rowsWithTextOnBands, 3) << "the text shows on the bands";
 }
 
 TEST_F(MainFormTest, PreviewFollowsTheMainWindowAndPrintsThePageShown)
