@@ -72,8 +72,10 @@ struct ReportPages::Pass
         , breaks(encoding)
         , count(source.lineCount())
     {
-        // Numbers move text, never pages: leaving them out saves formatting every line's.
+        // Numbers and bands move text, never pages: leaving them out saves formatting every
+        // line's number and filling every form's bands.
         this->options.lineNumbers = false;
+        this->options.bands = {};
         if (options.onForms())
             forms = makeJobLayout(formCounter, encoding, this->options);
     }
