@@ -6,6 +6,7 @@
 #include "print/TextChannel.h"
 
 #include <algorithm>
+#include <climits>
 #include <limits>
 
 namespace tarnelle::print {
@@ -324,6 +325,31 @@ long PageFit::pagesTooLong(const PageSurface &body) const
     return static_cast<long>(std::count_if(m_pages.begin(), m_pages.end(), [&](const PageNeeds &p) {
         return !fitsOn(p.afterText, advances) || !fitsOn(p.afterEmpty, advances);
     }));
+}
+
+namespace {
+
+// Every character one unit wide: a line's reach is its count of characters.
+class ColumnSurface final : public PageSurface
+{
+public:
+    int printableWidth() const override { return INT32_MAX / 2; }
+    int printableHeight() const override { return INT32_MAX / 2; }
+    int characterHeight() const override { return 1; }
+    int averageCharacterWidth() const override { return 1; }
+    int characterWidth(char32_t) const override { return 1; }
+    int textHeight(std::u32string_view) const override { return 1; }
+    void drawText(int, int, std::u32string_view) override { }
+    void newPage() override { }
+};
+
+} // namespace
+
+std::int64_t widestColumns(const LineSource &source, document::Encoding encoding,
+    const PrintOptions &options, const PassProgress &progress)
+{
+    const ColumnSurface columns;
+    return widestLine(source, columns, encoding, options, progress);
 }
 
 Form formForLongestPage(const Form &form, int longestPage)

@@ -239,6 +239,27 @@ TEST(CommandLine, ReadsTheCarriageControlAndTheForm)
     }
 }
 
+// --fit chooses Fit Width, Fit Page or neither for the run, in any letter case.
+TEST(CommandLine, ReadsTheFit)
+{
+    using tarnelle::ui::FitChoice;
+    const struct
+    {
+        std::vector<const char *> arguments;
+        std::optional<FitChoice> fit;
+    } cases[] = {
+        { { "a" }, {} },
+        { { "a", "--fit", "none" }, FitChoice::None },
+        { { "--print", "a", "--fit=Width" }, FitChoice::Width },
+        { { "--print", "a", "--control", "basic", "--fit", "PAGE" }, FitChoice::Page },
+    };
+    for (const auto &c : cases) {
+        const QStringList arguments = args(c.arguments);
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        EXPECT_EQ(parseCommandLine(arguments).print.fit, c.fit);
+    }
+}
+
 TEST(CommandLine, RefusesACarriageControlOrFormItCannotFollow)
 {
     const auto badControl = [](const std::string &value) {
@@ -260,10 +281,15 @@ TEST(CommandLine, RefusesACarriageControlOrFormItCannotFollow)
         { { "--print", "a", "--form", "sixty" }, badForm("sixty") },
         { { "--print", "a", "--form", "" }, badForm("") },
         { { "--to-text", "o", "a", "--control", "asa" },
-            "--to-text does not go with --control or --form: the text has no pages." },
+            "--to-text does not go with --control, --form or --fit: the text has no pages." },
         { { "--to-text", "o", "a", "--form", "60" },
-            "--to-text does not go with --control or --form: the text has no pages." },
+            "--to-text does not go with --control, --form or --fit: the text has no pages." },
         { { "a", "--form" }, "Missing value after '--form'." },
+        { { "a", "--fit", "height" },
+            "Invalid fit \"height\" for --fit: use none, width or page." },
+        { { "--print", "a", "--fit", "" }, "Invalid fit \"\" for --fit: use none, width or page." },
+        { { "--to-text", "o", "a", "--fit", "page" },
+            "--to-text does not go with --control, --form or --fit: the text has no pages." },
     };
     for (const auto &c : cases) {
         const QStringList arguments = args(c.arguments);
