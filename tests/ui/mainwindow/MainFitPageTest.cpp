@@ -231,3 +231,35 @@ TEST_F(MainFormTest, FitPageNeverEnlargesAndCountsThePagesTooLong)
                       "sheet. 1 report page was too long for one sheet and prints across sheets."));
     EXPECT_GT(readback::pdfPageCount(path(QStringLiteral("out.pdf"))), 4);
 }
+
+// On ASA forms Fit Page makes the form as long as the longest report page: 70-line pages on a
+// 66-line form print one to a sheet. The job's options carry the longer form; the form set in
+// Report Format stays as it was.
+TEST_F(MainFormTest, FitPageLengthensTheFormToTheLongestReportPage)
+{
+    writeFile(QStringLiteral("quendle.ini"),
+        "[Options]\nUse Mainframe Control Codes=1\n[Page Setup]\nFit=Page\n"
+        "[Report Format]\nCarriage Control=ASA\nForm Lines=66\n");
+    TMainForm &f = form();
+    openFile(writeFile(QStringLiteral("report.txt"), report(3, 70, 80, true)));
+    EXPECT_EQ(f.printOptions().form.lines, 70);
+    EXPECT_EQ(f.printForm().lines, 66);
+    dialogs.printAnswers.push_back([](QPrinter &) { return true; });
+    f.PrintBitBtnClick();
+    const QString pdf = path(QStringLiteral("out.pdf"));
+    ASSERT_EQ(readback::pdfPageCount(pdf), 3) << f.panelText(0).toStdString();
+    const QStringList pages = readback::pdfPageTexts(pdf);
+    for (int page = 1; page <= 3; ++page) {
+        EXPECT_TRUE(pages.value(page - 1).contains(QStringLiteral("P%1L1 ").arg(page)));
+        EXPECT_TRUE(pages.value(page - 1).contains(QStringLiteral("P%1L70 ").arg(page)));
+    }
+
+    // Without Fit Page the form is the one set: each report page runs onto a second sheet.
+    f.FitPage1->trigger();
+    EXPECT_EQ(f.printOptions().form.lines, 66);
+    dialogs.printAnswers.push_back([](QPrinter &) { return true; });
+    f.PrintBitBtnClick();
+    EXPECT_EQ(readback::pdfPageCount(pdf), 6);
+    closeForm();
+    EXPECT_TRUE(readFile(QStringLiteral("quendle.ini")).contains("Form Lines=66\n"));
+}
