@@ -67,8 +67,9 @@ void TMainForm::HeadersFooters1Click()
 {
     if (!m_dialogs.headersFooters(this, m_headersFooters))
         return;
-    // On forms the header and footer take their room from the form's slots.
-    if (printOptions().onForms())
+    // On forms the header and footer take their room from the form's slots, and with Fit Page
+    // from the report pages' sheets.
+    if (printOptions().onForms() || FitPage1->isChecked())
         printLayoutChanged();
     else
         updatePreview();

@@ -3,6 +3,7 @@
 #include "MainFormFixture.h"
 
 #include "PdfReadBackQt.h"
+#include "ui/printpreview/PrintPreview.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -262,4 +263,28 @@ TEST_F(MainFormTest, FitPageLengthensTheFormToTheLongestReportPage)
     EXPECT_EQ(readback::pdfPageCount(pdf), 6);
     closeForm();
     EXPECT_TRUE(readFile(QStringLiteral("quendle.ini")).contains("Form Lines=66\n"));
+}
+
+// The preview shows what Fit Page prints: one sheet a report page, turned for the wide lines.
+TEST_F(MainFormTest, ThePreviewShowsTheFitPageLayout)
+{
+    writeFile(QStringLiteral("quendle.ini"),
+        "[Options]\nUse Mainframe Control Codes=1\n[Page Setup]\nFit=Page\n");
+    TMainForm &f = form();
+    f.show();
+    openFile(writeFile(QStringLiteral("report.txt"), report(3, 66, 133)));
+    f.PrintPreview1->trigger();
+    auto *preview = f.findChild<TPrintPreview *>();
+    ASSERT_NE(preview, nullptr);
+    preview->finishCounting();
+    EXPECT_EQ(preview->pageCount(), 3);
+    const QRect page = preview->pageRect(1);
+    ASSERT_FALSE(page.isEmpty());
+    EXPECT_GT(page.width(), page.height());
+
+    // Without it: the window's portrait sheet, the wide lines wrapping onto more sheets.
+    f.FitPage1->trigger();
+    preview->finishCounting();
+    EXPECT_GT(preview->pageCount(), 3);
+    EXPECT_LT(preview->pageRect(1).width(), preview->pageRect(1).height());
 }
