@@ -288,3 +288,27 @@ TEST_F(MainFormTest, ThePreviewShowsTheFitPageLayout)
     EXPECT_GT(preview->pageCount(), 3);
     EXPECT_LT(preview->pageRect(1).width(), preview->pageRect(1).height());
 }
+
+// The header and footer take their lines from the sheet: Fit Page sizes the pages again.
+TEST_F(MainFormTest, FitPageMakesRoomForTheHeaderAndFooter)
+{
+    writeFile(QStringLiteral("quendle.ini"),
+        "[Options]\nUse Mainframe Control Codes=1\n[Page Setup]\nFit=Page\n");
+    TMainForm &f = form();
+    openFile(writeFile(QStringLiteral("long.txt"), report(2, 95, 60)));
+    const QRegularExpression size(QStringLiteral("printed at (\\d+\\.\\d) Point$"));
+    const QRegularExpressionMatch bare = size.match(f.panelText(2));
+    ASSERT_TRUE(bare.hasMatch()) << f.panelText(2).toStdString();
+
+    print::HeadersFooters lines;
+    lines.header.left = "&f";
+    lines.footer.right = "&p";
+    dialogs.headersFootersAnswers.push_back(lines);
+    f.HeadersFooters1->trigger();
+    const QRegularExpressionMatch decorated = size.match(f.panelText(2));
+    ASSERT_TRUE(decorated.hasMatch()) << f.panelText(2).toStdString();
+    EXPECT_LT(decorated.captured(1).toDouble(), bare.captured(1).toDouble());
+    dialogs.printAnswers.push_back([](QPrinter &) { return true; });
+    f.PrintBitBtnClick();
+    EXPECT_EQ(readback::pdfPageCount(path(QStringLiteral("out.pdf"))), 2);
+}
