@@ -290,6 +290,23 @@ private:
     long m_pagesTooLong = 0; // Fit Page: report pages that print across sheets
     bool m_orientationChosen = false; // in this run, by a click or a dialog
     std::optional<QPageLayout::Orientation> m_automaticOrientation; // what Fit Page chose
+    // The widest printed line Fit Page measured, and what it measured: a print right after a
+    // change need not read a long report again.
+    struct MeasuredColumns
+    {
+        const void *document = nullptr;
+        std::size_t lines = 0;
+        print::ControlMode control = print::ControlMode::None;
+        bool lineNumbers = false;
+        std::int64_t columns = 0;
+
+        bool sameSource(const MeasuredColumns &other) const
+        {
+            return document == other.document && lines == other.lines && control == other.control
+                && lineNumbers == other.lineNumbers;
+        }
+    };
+    std::optional<MeasuredColumns> m_measuredColumns;
     print::ControlChoice m_controlChoice = print::ControlChoice::Auto;
     print::Form m_form = print::Form::standard();
     // The settings file's own values of what the command line overrode, written back in their

@@ -52,11 +52,18 @@ void TMainForm::applyAutomaticOrientation()
     m_automaticOrientation.reset();
     const auto document = Memo1->document();
     if (document && FitPage1->isChecked() && !m_orientationChosen) {
-        const DocumentLines lines(document);
-        const std::int64_t columns
-            = print::widestColumns(lines, document->encoding(), reportOptions());
+        const print::PrintOptions options = reportOptions();
+        MeasuredColumns measured { document.get(), document->lineCount(), options.control,
+            options.lineNumbers, 0 };
+        if (m_measuredColumns && m_measuredColumns->sameSource(measured)) {
+            measured.columns = m_measuredColumns->columns;
+        } else {
+            const DocumentLines lines(document);
+            measured.columns = print::widestColumns(lines, document->encoding(), options);
+            m_measuredColumns = measured;
+        }
         m_automaticOrientation
-            = columns > kPortraitColumns ? QPageLayout::Landscape : QPageLayout::Portrait;
+            = measured.columns > kPortraitColumns ? QPageLayout::Landscape : QPageLayout::Portrait;
     }
     const QPageLayout::Orientation wanted = printedOrientation();
     if (m_printer.pageLayout().orientation() != wanted && !m_printer.setPageOrientation(wanted))
