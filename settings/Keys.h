@@ -58,9 +58,16 @@ inline constexpr TextKey FontStyle { "Font", "Font Style", "Regular" };
 // The directory of the file last opened, with its trailing separator; empty when none was.
 inline constexpr TextKey PathName { "Path", "Path Name", "" };
 
-// Page set-up, a section of its own after the four above. Fit to width scales the print font
-// down so the widest line fits the page; the header and footer parts hold the codes &f, &p,
-// &P, &d, &t and && (UTF-8). Empty parts print no header or footer.
+// Page set-up, a section of its own after the four above. Fit is one of the three names below:
+// Width scales the print font down so the widest line fits the page, Page so that each report
+// page also prints on a sheet of its own; a text that is none of them reads as None. The
+// header and footer parts hold the codes &f, &p, &P, &d, &t and && (UTF-8). Empty parts print
+// no header or footer.
+inline constexpr TextKey Fit { "Page Setup", "Fit", "None" };
+inline constexpr std::string_view FitNone = "None";
+inline constexpr std::string_view FitWidthName = "Width";
+inline constexpr std::string_view FitPage = "Page";
+// What earlier versions wrote instead of Fit: read only from a file without Fit, never written.
 inline constexpr FlagKey FitWidth { "Page Setup", "Fit Width", false };
 inline constexpr TextKey HeaderLeft { "Page Setup", "Header Left", "" };
 inline constexpr TextKey HeaderCentre { "Page Setup", "Header Centre", "" };
@@ -121,7 +128,7 @@ inline constexpr std::array<AnyKey, 30> all {
     FontSize,
     FontStyle,
     PathName,
-    FitWidth,
+    Fit,
     HeaderLeft,
     HeaderCentre,
     HeaderRight,

@@ -19,9 +19,14 @@
 //     forms (ASA) and flowing (Basic), each to a PDF file on plain paper and on green bands of
 //     three lines, in N alternating runs (default 3): for each mode the median times, the PDF
 //     sizes and their ratios, banded over plain.
+// print_bench --fit-page [LINES] [--runs N]   the same EBCDIC 037 FB-133 ASA report (1 M lines
+//     unless given) with Fit Page, to a PDF file, on forms (ASA: the longest form, then fit to
+//     form) and as flowing text (Basic: fit to page): the median time of the fit next to the
+//     job's, in N runs (default 3).
 
 #include "document/Document.h"
 #include "print/LineSource.h"
+#include "print/PageFit.h"
 #include "print/PageLayout.h"
 #include "ui/printing/DocumentLines.h"
 #include "ui/printing/PrintMetrics.h"
@@ -414,6 +419,69 @@ int runBands(long lines, int runs)
     return 0;
 }
 
+// Fit Page's own cost: the pass that reads each report page's height or form length and the
+// sizes tried, against the job that prints in the size found.
+int runFitPage(long lines, int runs)
+{
+    QTemporaryDir dir;
+    const QString hostFile = dir.filePath("report.fb133");
+    if (!bench::writeHostReport(hostFile.toStdString(), lines, bench::HostLayout::Fixed133)) {
+        std::printf("Could not write %s\n", qPrintable(hostFile));
+        return 1;
+    }
+    const document::RecordFormat fb133 { document::RecordFormat::Kind::Fixed, 133 };
+    const auto document = document::Document::open(
+        hostFile.toStdString(), document::FormatChoice { document::Encoding::Ibm037, fb133 });
+    const ui::DocumentLines source(document);
+    document::DocumentFormat format = document->format();
+    format.control = document::CarriageControl::Asa;
+    QFont font("Courier New");
+    font.setPointSizeF(8);
+    std::printf("Report: %ld records, EBCDIC 037 FB-133, %.1f MB; font %s %.1f pt, landscape\n",
+        lines, QFileInfo(hostFile).size() / 1e6, qPrintable(font.family()), font.pointSizeF());
+    for (const print::ControlChoice choice :
+        { print::ControlChoice::Asa, print::ControlChoice::Basic }) {
+        print::PrintOptions options = print::jobOptions(format, true, false, choice);
+        const char *name = options.onForms() ? "ASA" : "Basic";
+        const QString pdf = dir.filePath(QString::fromLatin1(name) + ".pdf");
+        std::vector<double> fits;
+        std::vector<double> jobs;
+        QFont printed = font;
+        for (int run = 0; run < runs; ++run) {
+            QPrinter printer(QPrinter::HighResolution);
+            setUpPdf(printer, pdf);
+            printer.setPageOrientation(QPageLayout::Landscape);
+            QElapsedTimer clock;
+            clock.start();
+            const ui::PrintTarget target = ui::resolvePrintTarget(printer, font);
+            print::PrintOptions fitted = options;
+            if (options.onForms()) {
+                print::PageFit pages;
+                pages.run(source, document::Encoding::Ibm037, options);
+                fitted.form = print::formForLongestPage(options.form, pages.longestForm());
+                printed
+                    = ui::fitToForm(target, source, document::Encoding::Ibm037, fitted, {})->font;
+            } else {
+                printed
+                    = ui::fitToPage(target, source, document::Encoding::Ibm037, fitted, {})->font;
+            }
+            fits.push_back(seconds(clock));
+            clock.restart();
+            ui::PageSetup setup;
+            setup.printFont = printed;
+            ui::printDocument(target, source, document::Encoding::Ibm037, fitted, setup);
+            jobs.push_back(seconds(clock));
+            std::printf(
+                "  %s run %d: fit %.2f s, job %.2f s\n", name, run + 1, fits.back(), jobs.back());
+        }
+        std::printf("%s with Fit Page: %.1f pt, %d pages, %.1f MB; median fit %.2f s, job %.2f s "
+                    "(fit / job %.3f)\n",
+            name, printed.pointSizeF(), pdfPages(pdf), QFileInfo(pdf).size() / 1e6, median(fits),
+            median(jobs), median(fits) / median(jobs));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -429,6 +497,7 @@ int main(int argc, char **argv)
     bool ebcdic = false;
     bool forms = false;
     bool bands = false;
+    bool fitPage = false;
     int lines = 0;
     int runs = 0;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -443,6 +512,8 @@ int main(int argc, char **argv)
             forms = true;
         else if (argument == "--bands")
             bands = true;
+        else if (argument == "--fit-page")
+            fitPage = true;
         else if (argument == "--runs" && i + 1 < arguments.size())
             runs = std::max(1, arguments[++i].toInt());
         else if (argument.toInt() > 0)
@@ -454,6 +525,8 @@ int main(int argc, char **argv)
         return runEbcdic(lines > 0 ? lines : 100000, runs > 0 ? runs : 3);
     if (forms)
         return runForms(lines > 0 ? lines : 1000000, runs > 0 ? runs : 5);
+    if (fitPage)
+        return runFitPage(lines > 0 ? lines : 1000000, runs > 0 ? runs : 3);
     if (bands)
         return runBands(lines > 0 ? lines : 1000000, runs > 0 ? runs : 3);
     if (lines > 0)

@@ -38,7 +38,7 @@ keys=$(grep -c '=' "$ini")
 [ "$keys" -eq 30 ] || fail "expected 30 keys, found $keys"
 for key in "Show Fixed Pitch Only=1" "Use Mainframe Control Codes=1" "Print Line Numbers=0" \
     "Default Orientation=Portrait" "Font Name=Courier New" "Font Size=8" "Font Style=Regular" \
-    "Path Name=" "Fit Width=0" "Header Left=" "Footer Right=" "Paper Size=" "Left Margin=0" \
+    "Path Name=" "Fit=None" "Header Left=" "Footer Right=" "Paper Size=" "Left Margin=0" \
     "Bottom Margin=0" "Carriage Control=Auto" "Form Lines=66" \
     "Channels=1:1,2:7,3:13,4:19,5:25,6:31,7:37,8:43,10:49,11:55,12:61,9:63" "Bands=None" \
     "Band Lines=3" "Show Bands in View=0"; do

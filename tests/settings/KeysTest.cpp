@@ -96,7 +96,7 @@ TEST(KeysTest, laterKeysComeAfterTheEarlierOnes)
               { "Options", "Print Line Numbers" }, { "Options", "Default Orientation" },
               { "Position", "Left" }, { "Position", "Top" }, { "Position", "Height" },
               { "Position", "Width" }, { "Font", "Font Name" }, { "Font", "Font Size" },
-              { "Font", "Font Style" }, { "Path", "Path Name" }, { "Page Setup", "Fit Width" },
+              { "Font", "Font Style" }, { "Path", "Path Name" }, { "Page Setup", "Fit" },
               { "Page Setup", "Header Left" }, { "Page Setup", "Header Centre" },
               { "Page Setup", "Header Right" }, { "Page Setup", "Footer Left" },
               { "Page Setup", "Footer Centre" }, { "Page Setup", "Footer Right" },

@@ -79,6 +79,12 @@ struct Options
             "The banded paper to print on, instead of the saved choice: none, or lines tinted "
             "green, blue or grey (gray) in turns, as many tinted as white."),
         QStringLiteral("TINT") };
+    QCommandLineOption fit { QStringLiteral("fit"),
+        QCoreApplication::translate("CommandLine",
+            "How the print font fits the paper, instead of the saved choice: none, width (the "
+            "widest line fits the sheet) or page (each report page also prints on a sheet of "
+            "its own, turned to landscape for lines over 90 columns)."),
+        QStringLiteral("FIT") };
     QCommandLineOption toText { QStringLiteral("to-text"),
         QCoreApplication::translate("CommandLine",
             "Write FILE's text to OUT as UTF-8 lines, without showing the window, and exit: 0 "
@@ -92,12 +98,13 @@ void setUp(QCommandLineParser &parser, const Options &options)
     parser.setApplicationDescription(QCoreApplication::translate("CommandLine",
         "Tarnelle prints plain-text files, above all mainframe reports.\n"
         "Without options it opens FILE, if given, in its window. --encoding and --records go "
-        "with FILE, --print and --to-text, --control, --form and --bands with FILE and --print; "
+        "with FILE, --print and --to-text, --control, --form, --bands and --fit with FILE and "
+        "--print; "
         "none of them is remembered."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOptions(
-        { options.print, options.printer, options.copies, options.pages, options.toText,
-            options.encoding, options.records, options.control, options.form, options.bands });
+    parser.addOptions({ options.print, options.printer, options.copies, options.pages,
+        options.toText, options.encoding, options.records, options.control, options.form,
+        options.bands, options.fit });
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"),
@@ -302,11 +309,22 @@ CommandLine parseCommandLine(const QStringList &arguments)
                        .arg(tint));
     }
 
+    if (parser.isSet(options.fit)) {
+        const QString fit = parser.value(options.fit);
+        const auto choice = fitChoiceFromName(fit.toStdString());
+        if (!choice)
+            refuse(QCoreApplication::translate(
+                "CommandLine", "Invalid fit \"%1\" for --fit: use none, width or page.")
+                       .arg(fit));
+        result.print.fit = *choice;
+    }
+
     const bool print = parser.isSet(options.print);
     if (parser.isSet(options.toText)) {
         if (!result.print.empty())
             refuse(QCoreApplication::translate("CommandLine",
-                "--to-text does not go with --control, --form or --bands: the text has no pages."));
+                "--to-text does not go with --control, --form, --bands or --fit: the text has no "
+                "pages."));
         if (print || parser.isSet(options.printer) || parser.isSet(options.copies)
             || parser.isSet(options.pages))
             refuse(QCoreApplication::translate("CommandLine",

@@ -229,6 +229,14 @@ void TMainForm::buildMenu()
     FitWidth1 = menuItem(Options1, "FitWidth1", tr("Fit &Width"),
         tr("Scale the print font down so the longest line fits the page"));
     FitWidth1->setCheckable(true);
+    FitPage1 = menuItem(Options1, "FitPage1", tr("Fit Pa&ge"),
+        tr("Scale the print font down so each report page prints on a sheet of its own"));
+    FitPage1->setCheckable(true);
+    FitGroup = new QActionGroup(this);
+    FitGroup->setObjectName(QStringLiteral("FitGroup"));
+    FitGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    FitGroup->addAction(FitWidth1);
+    FitGroup->addAction(FitPage1);
     N5 = separator(Options1, "N5");
     HeadersFooters1 = menuItem(
         Options1, "HeadersFooters1", tr("&Headers / Footers..."), tr("Define headers and footers"));
@@ -337,6 +345,7 @@ void TMainForm::connectCommands()
     connect(PrintLineNumbersSB, &QToolButton::clicked, this,
         guarded(&TMainForm::PrintLineNumbersSBClick));
     connect(FitWidth1, &QAction::triggered, this, guarded(&TMainForm::FitWidth1Click));
+    connect(FitPage1, &QAction::triggered, this, guarded(&TMainForm::FitPage1Click));
     connect(HeadersFooters1, &QAction::triggered, this, guarded(&TMainForm::HeadersFooters1Click));
     connect(Contents1, &QAction::triggered, this, guarded(&TMainForm::Contents1Click));
     connect(About1, &QAction::triggered, this, guarded(&TMainForm::About1Click));

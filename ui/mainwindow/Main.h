@@ -59,6 +59,10 @@ struct FontDialogState
     bool FixedPitchOnly = true;
 };
 
+// How the print font is fitted to the paper: not at all, to the widest line, or so that each
+// report page also prints on a sheet of its own.
+enum class FitChoice : std::uint8_t { None, Width, Page };
+
 // What the command line sets for its run alone: the settings file keeps what it holds, unless
 // the user changes the same thing in the window.
 struct PrintOverride
@@ -70,8 +74,10 @@ struct PrintOverride
     std::optional<int> formLines;
     // --bands: the tint of the banded paper; its lines stay as set.
     std::optional<print::BandTint> bands {};
+    // --fit: Fit Width, Fit Page or neither.
+    std::optional<FitChoice> fit {};
 
-    bool empty() const { return !controlCodes && !control && !formLines && !bands; }
+    bool empty() const { return !controlCodes && !control && !formLines && !bands && !fit; }
 };
 
 // The main window. Its controls are the program's whole state: the preview holds the document,
@@ -121,6 +127,11 @@ public:
     print::Bands printBands() const;
     // The command line's options, for this run; see PrintOverride. Before a file opens.
     void overridePrintOptions(const PrintOverride &override);
+    // Which of Fit Width and Fit Page is checked, if either.
+    FitChoice fitChoice() const;
+    // The orientation the next job prints in: with Fit Page, unless the user chose one in this
+    // run, the one the document's widest line asks for; else the window's.
+    QPageLayout::Orientation printedOrientation() const;
 
     QWidget *Panel1 = nullptr;
     QToolButton *OpenBitBtn = nullptr;
@@ -156,6 +167,8 @@ public:
     QAction *LandscapeOrientation1 = nullptr;
     QActionGroup *OrientationGroup = nullptr; // the two orientation items: one is checked
     QAction *FitWidth1 = nullptr;
+    QAction *FitPage1 = nullptr;
+    QActionGroup *FitGroup = nullptr; // Fit Width and Fit Page: one of them or neither is checked
     QAction *N5 = nullptr;
     QAction *HeadersFooters1 = nullptr;
     QAction *MainframeControlCodes1 = nullptr;
@@ -202,6 +215,7 @@ public slots:
     void PrintLineNumbers1Click();
     void PrintLineNumbersSBClick();
     void FitWidth1Click();
+    void FitPage1Click();
     void HeadersFooters1Click();
     void Contents1Click();
     void About1Click();
@@ -249,6 +263,10 @@ private:
     void setOrientation(QPageLayout::Orientation orientation);
     // A dialog may have turned the page: the window takes the printer's orientation as its own.
     void followPrinterOrientation();
+    void setFitChoice(FitChoice choice);
+    // Turns the printer to the orientation Fit Page chooses, or back to the window's.
+    void applyAutomaticOrientation();
+    print::PrintOptions reportOptions() const;
 
     // One function per state change; each sets every control that shows the state, so a tool
     // button and its menu item never disagree.
@@ -292,10 +310,35 @@ private:
     TPrintPreview *m_preview = nullptr;
     std::optional<long> m_previewPage; // the page the preview shows, while it prints
     QString printedSizeNote() const;
+    void addFitPageNotes(print::JobNotes &notes) const;
+    // Fit Page prints landscape when the widest line is longer than this, in characters.
+    static constexpr std::int64_t kPortraitColumns = 90;
     print::HeadersFooters m_headersFooters;
     std::optional<double> m_printedSize; // points, when fit to width scaled the font
     std::optional<ChosenPaper> m_chosenPaper; // Print Setup's paper, once one was chosen
     bool m_fitWidthWraps = false; // fit to width stopped at its smallest size
+    // Fit Page on forms: the form as long as the longest report page.
+    std::optional<print::Form> m_fitPageForm;
+    long m_pagesTooLong = 0; // Fit Page: report pages that print across sheets
+    bool m_orientationChosen = false; // in this run, by a click or a dialog
+    std::optional<QPageLayout::Orientation> m_automaticOrientation; // what Fit Page chose
+    // The widest printed line Fit Page measured, and what it measured: a print right after a
+    // change need not read a long report again.
+    struct MeasuredColumns
+    {
+        const void *document = nullptr;
+        std::size_t lines = 0;
+        print::ControlMode control = print::ControlMode::None;
+        bool lineNumbers = false;
+        std::int64_t columns = 0;
+
+        bool sameSource(const MeasuredColumns &other) const
+        {
+            return document == other.document && lines == other.lines && control == other.control
+                && lineNumbers == other.lineNumbers;
+        }
+    };
+    std::optional<MeasuredColumns> m_measuredColumns;
     print::ControlChoice m_controlChoice = print::ControlChoice::Auto;
     print::Form m_form = print::Form::standard();
     int m_bandLines = print::Bands {}.lines;
@@ -308,6 +351,7 @@ private:
         std::optional<print::ControlChoice> control;
         std::optional<print::Form> form;
         std::optional<print::BandTint> bands;
+        std::optional<FitChoice> fit;
     } m_savedOverridden;
 
     Dialogs &m_dialogs;
@@ -335,6 +379,11 @@ std::string_view orientationName(QPageLayout::Orientation orientation);
 // too); nothing for another text.
 std::string_view controlChoiceName(print::ControlChoice choice);
 std::optional<print::ControlChoice> controlChoiceFromName(std::string_view name);
+
+// The fit's name as the settings file writes it ("None", "Width", "Page"), and the fit a name
+// stands for in any letter case; nothing for another text.
+std::string_view fitChoiceName(FitChoice choice);
+std::optional<FitChoice> fitChoiceFromName(std::string_view name);
 
 // The format remembered for a file, and the entry that remembers one; a name the program does
 // not know reads as Auto.

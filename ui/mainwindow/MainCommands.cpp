@@ -212,6 +212,8 @@ print::JobNotes TMainForm::printOpenedDocument()
     // The job prints the file as it is now, and the preview shows what is printed.
     if (!Memo1->followFile())
         return {};
+    // Fit Page may turn the paper for the file as it is now, before the page is looked up.
+    applyAutomaticOrientation();
     // The printer, the font's file and the page, looked up once for the whole job.
     const PrintTarget target = resolvePrintTarget(m_printer, Memo1->font());
     const PageSetup setup = pageSetupForPrint(target);

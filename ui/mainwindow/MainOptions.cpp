@@ -42,7 +42,7 @@ void TMainForm::setControlCodes(bool on)
     MainframeControlCodesSB->setChecked(on);
 }
 
-print::PrintOptions TMainForm::printOptions() const
+print::PrintOptions TMainForm::reportOptions() const
 {
     const auto document = Memo1->document();
     print::PrintOptions options
@@ -50,6 +50,16 @@ print::PrintOptions TMainForm::printOptions() const
             MainframeControlCodes1->isChecked(), PrintLineNumbers1->isChecked(), m_controlChoice,
             m_form);
     options.bands = printBands();
+    return options;
+}
+
+// Fit Page lengthens the form to the longest report page; printLayoutChanged finds it, so that
+// the print, the preview and the page count all see the same form.
+print::PrintOptions TMainForm::printOptions() const
+{
+    print::PrintOptions options = reportOptions();
+    if (m_fitPageForm && options.onForms() && FitPage1->isChecked())
+        options.form = *m_fitPageForm;
     return options;
 }
 
@@ -75,6 +85,11 @@ void TMainForm::overridePrintOptions(const PrintOverride &override)
             m_savedOverridden.bands = printBands().tint;
         setBandTint(*override.bands);
     }
+    if (override.fit) {
+        if (!m_savedOverridden.fit)
+            m_savedOverridden.fit = fitChoice();
+        setFitChoice(*override.fit);
+    }
     if (!override.empty())
         printLayoutChanged();
 }
@@ -97,13 +112,16 @@ void TMainForm::setLineNumbers(bool on)
     PrintLineNumbersSB->setChecked(on);
 }
 
+// A click on an orientation, even the one shown, is a choice Fit Page keeps to in this run.
 void TMainForm::PortraitOrientation1Click()
 {
+    m_orientationChosen = true;
     setOrientation(QPageLayout::Portrait);
 }
 
 void TMainForm::LandscapeOrientation1Click()
 {
+    m_orientationChosen = true;
     setOrientation(QPageLayout::Landscape);
 }
 
@@ -111,6 +129,7 @@ void TMainForm::LandscapeOrientation1Click()
 // accelerator mark into a button's text.
 void TMainForm::OrienBitBtnClick()
 {
+    m_orientationChosen = true;
     setOrientation(
         m_orientation == QPageLayout::Portrait ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
@@ -138,7 +157,45 @@ bool sameLetters(std::string_view a, std::string_view b)
     });
 }
 
+constexpr std::pair<FitChoice, std::string_view> kFitNames[] = {
+    { FitChoice::None, settings::keys::FitNone },
+    { FitChoice::Width, settings::keys::FitWidthName },
+    { FitChoice::Page, settings::keys::FitPage },
+};
+
 } // namespace
+
+std::string_view fitChoiceName(FitChoice choice)
+{
+    for (const auto &[value, name] : kFitNames) {
+        if (value == choice)
+            return name;
+    }
+    return settings::keys::FitNone;
+}
+
+std::optional<FitChoice> fitChoiceFromName(std::string_view name)
+{
+    for (const auto &[value, known] : kFitNames) {
+        if (sameLetters(name, known))
+            return value;
+    }
+    return std::nullopt;
+}
+
+FitChoice TMainForm::fitChoice() const
+{
+    if (FitPage1->isChecked())
+        return FitChoice::Page;
+    return FitWidth1->isChecked() ? FitChoice::Width : FitChoice::None;
+}
+
+void TMainForm::setFitChoice(FitChoice choice)
+{
+    FitWidth1->setChecked(choice == FitChoice::Width);
+    FitPage1->setChecked(choice == FitChoice::Page);
+    m_printedSize.reset();
+}
 
 std::string_view controlChoiceName(print::ControlChoice choice)
 {
@@ -168,11 +225,16 @@ void TMainForm::setOrientation(QPageLayout::Orientation orientation)
     SetPrinterOrientation(orientation);
 }
 
+// The printer stands in the orientation it was given: the window's, or Fit Page's. Only a turn
+// the user made in the dialog is a choice.
 void TMainForm::followPrinterOrientation()
 {
     const QPageLayout::Orientation chosen = m_printer.pageLayout().orientation();
-    if (chosen != m_orientation)
-        setOrientation(chosen);
+    if (chosen == m_automaticOrientation.value_or(m_orientation))
+        return;
+    m_orientationChosen = true;
+    m_automaticOrientation.reset();
+    setOrientation(chosen);
 }
 
 QPageLayout::Orientation TMainForm::orientation() const

@@ -2,6 +2,7 @@
 // a print takes with it.
 #include "ui/mainwindow/Main.h"
 
+#include "print/PageFit.h"
 #include "ui/common/Application.h"
 #include "ui/common/ProgressPump.h"
 #include "ui/dialogs/Dialogs.h"
@@ -19,22 +20,63 @@
 #include <QPrinter>
 
 #include <climits>
+#include <stdexcept>
 
 namespace tarnelle::ui {
 
 void TMainForm::FitWidth1Click()
 {
+    m_savedOverridden.fit.reset();
     m_printedSize.reset();
     printLayoutChanged();
     ShowFontDescription();
+}
+
+void TMainForm::FitPage1Click()
+{
+    m_savedOverridden.fit.reset();
+    m_printedSize.reset();
+    printLayoutChanged();
+    ShowFontDescription();
+}
+
+QPageLayout::Orientation TMainForm::printedOrientation() const
+{
+    return m_automaticOrientation.value_or(m_orientation);
+}
+
+// Fit Page prints a report wider than a portrait sheet takes comfortably across the long side.
+// The choice is the job's alone: the button, the menu and the settings keep the user's.
+void TMainForm::applyAutomaticOrientation()
+{
+    m_automaticOrientation.reset();
+    const auto document = Memo1->document();
+    if (document && FitPage1->isChecked() && !m_orientationChosen) {
+        const print::PrintOptions options = reportOptions();
+        MeasuredColumns measured { document.get(), document->lineCount(), options.control,
+            options.lineNumbers, 0 };
+        if (m_measuredColumns && m_measuredColumns->sameSource(measured)) {
+            measured.columns = m_measuredColumns->columns;
+        } else {
+            const DocumentLines lines(document);
+            measured.columns = print::widestColumns(lines, document->encoding(), options);
+            m_measuredColumns = measured;
+        }
+        m_automaticOrientation
+            = measured.columns > kPortraitColumns ? QPageLayout::Landscape : QPageLayout::Portrait;
+    }
+    const QPageLayout::Orientation wanted = printedOrientation();
+    if (m_printer.pageLayout().orientation() != wanted && !m_printer.setPageOrientation(wanted))
+        throw std::runtime_error(tr("The printer does not take this orientation.").toStdString());
 }
 
 void TMainForm::HeadersFooters1Click()
 {
     if (!m_dialogs.headersFooters(this, m_headersFooters))
         return;
-    // On forms the header and footer take their room from the form's slots.
-    if (printOptions().onForms())
+    // On forms the header and footer take their room from the form's slots, and with Fit Page
+    // from the report pages' sheets.
+    if (printOptions().onForms() || FitPage1->isChecked())
         printLayoutChanged();
     else
         updatePreview();
@@ -103,11 +145,17 @@ void TMainForm::printLayoutChanged(const PrintTarget *target)
     // The report's own pages follow the document and the carriage control too.
     countReportPages();
     const auto document = Memo1->document();
-    const print::PrintOptions options = printOptions();
+    // A job passes the target it resolved after turning the paper itself.
+    if (!target)
+        applyAutomaticOrientation();
+    m_fitPageForm.reset();
+    m_pagesTooLong = 0;
+    print::PrintOptions options = printOptions();
     // The view reads column 1 as the job does, so its rows are the ones the paper shows.
     Memo1->setControlMode(document ? options.control : print::ControlMode::None);
     m_fitWidthWraps = false;
-    if (!document || !(FitWidth1->isChecked() || options.onForms())) {
+    const bool fitPage = FitPage1->isChecked();
+    if (!document || !(FitWidth1->isChecked() || fitPage || options.onForms())) {
         if (m_printedSize) {
             m_printedSize.reset();
             ShowFontDescription();
@@ -125,10 +173,24 @@ void TMainForm::printLayoutChanged(const PrintTarget *target)
         pump.step(qint64(done), qint64(total));
         return true;
     };
+    if (fitPage && options.onForms()) {
+        print::PageFit pages;
+        if (!pages.run(lines, document->encoding(), options, progress))
+            return;
+        m_fitPageForm = print::formForLongestPage(options.form, pages.longestForm());
+        options.form = *m_fitPageForm;
+    }
     const PrintTarget &measured = target ? *target : resolvePrintTarget(m_printer, Memo1->font());
-    const std::optional<FittedFont> fitted = options.onForms()
-        ? fitToForm(measured, lines, document->encoding(), options, m_headersFooters, progress)
-        : fitToWidth(measured, lines, document->encoding(), options, progress);
+    std::optional<FittedFont> fitted;
+    if (options.onForms())
+        fitted
+            = fitToForm(measured, lines, document->encoding(), options, m_headersFooters, progress);
+    else if (fitPage)
+        fitted
+            = fitToPage(measured, lines, document->encoding(), options, m_headersFooters, progress);
+    else
+        fitted = fitToWidth(measured, lines, document->encoding(), options, progress);
+    m_pagesTooLong = fitted ? fitted->pagesTooLong : 0;
     m_printedSize.reset();
     if (fitted && fitted->font.pointSizeF() < Memo1->font().pointSizeF())
         m_printedSize = fitted->font.pointSizeF();
@@ -136,6 +198,24 @@ void TMainForm::printLayoutChanged(const PrintTarget *target)
     m_fitWidthWraps = fitted && !fitted->fits && !options.onForms();
     ShowFontDescription();
     updatePreview();
+}
+
+// The size and orientation Fit Page chose are the job's alone: the user hears of them after it.
+void TMainForm::addFitPageNotes(print::JobNotes &notes) const
+{
+    const double size = m_printedSize.value_or(Memo1->font().pointSizeF());
+    const QString orientation
+        = printedOrientation() == QPageLayout::Landscape ? tr("landscape") : tr("portrait");
+    notes.add(tr("Printed at %1 Point, %2, one report page per sheet.")
+                  .arg(QString::number(size, 'f', 1), orientation)
+                  .toStdString());
+    if (m_pagesTooLong == 1)
+        notes.add(
+            tr("1 report page was too long for one sheet and prints across sheets.").toStdString());
+    else if (m_pagesTooLong > 1)
+        notes.add(tr("%1 report pages were too long for one sheet and print across sheets.")
+                      .arg(m_pagesTooLong)
+                      .toStdString());
 }
 
 QString TMainForm::printedSizeNote() const
@@ -162,7 +242,8 @@ PageSetup TMainForm::pageSetupForPrint(const PrintTarget &target)
     setup.lines = m_headersFooters;
     if (!setup.lines.empty())
         setup.facts = pageFacts();
-    if (FitWidth1->isChecked() || printOptions().onForms()) {
+    const bool fitPage = FitPage1->isChecked();
+    if (FitWidth1->isChecked() || fitPage || reportOptions().onForms()) {
         printLayoutChanged(&target);
         if (m_printedSize) {
             QFont font = Memo1->font();
@@ -171,11 +252,14 @@ PageSetup TMainForm::pageSetupForPrint(const PrintTarget &target)
         }
         if (m_fitWidthWraps)
             setup.notes.add(
-                tr("Fit Width: the widest line does not fit even at %1 Point; lines "
+                tr("%1: the widest line does not fit even at %2 Point; lines "
                    "too long for the page wrap.")
-                    .arg(QString::number(
-                        std::min(Memo1->font().pointSizeF(), kSmallestFitPoints), 'f', 1))
+                    .arg(fitPage ? tr("Fit Page") : tr("Fit Width"),
+                        QString::number(
+                            std::min(Memo1->font().pointSizeF(), kSmallestFitPoints), 'f', 1))
                     .toStdString());
+        if (fitPage)
+            addFitPageNotes(setup.notes);
     }
     if (m_printer.printRange() == QPrinter::CurrentPage && m_previewPage) {
         // The dialog may have chosen another printer: the page shown is the one that holds its

@@ -108,7 +108,13 @@ void TMainForm::LoadSettings()
 
     OpenDialog1.InitialDir = fromIni(ini.readString(keys::PathName));
 
-    FitWidth1->setChecked(ini.readBool(keys::FitWidth));
+    // A file from before Fit has only the Fit Width flag. No value can hold a line end, so one
+    // tells a missing key from any text.
+    const std::string fit = ini.readString(keys::Fit.section, keys::Fit.name, "\n");
+    if (fit == "\n")
+        setFitChoice(ini.readBool(keys::FitWidth) ? FitChoice::Width : FitChoice::None);
+    else
+        setFitChoice(fitChoiceFromName(fit).value_or(FitChoice::None));
     m_headersFooters = { { ini.readString(keys::HeaderLeft), ini.readString(keys::HeaderCentre),
                              ini.readString(keys::HeaderRight) },
         { ini.readString(keys::FooterLeft), ini.readString(keys::FooterCentre),
@@ -169,7 +175,9 @@ void TMainForm::SaveSettings()
     // Empty when no file was chosen in this run.
     ini.writeString(keys::PathName, toIni(directoryPartOf(OpenDialog1.FileName)));
 
-    ini.writeBool(keys::FitWidth, FitWidth1->isChecked());
+    // The old Fit Width flag stays in a file that has it: IniFile removes no key, and Fit is
+    // what is read.
+    ini.writeString(keys::Fit, fitChoiceName(m_savedOverridden.fit.value_or(fitChoice())));
     ini.writeString(keys::HeaderLeft, m_headersFooters.header.left);
     ini.writeString(keys::HeaderCentre, m_headersFooters.header.centre);
     ini.writeString(keys::HeaderRight, m_headersFooters.header.right);

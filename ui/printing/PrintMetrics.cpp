@@ -2,6 +2,7 @@
 
 #include "print/HeadersFooters.h"
 #include "print/LineSource.h"
+#include "print/PageFit.h"
 #include "print/writers/FontFile.h"
 #include "print/writers/FontMetrics.h"
 #include "ui/printing/QtPageSurface.h"
@@ -165,6 +166,62 @@ std::optional<FittedFont> fitToForm(const PrintTarget &target, const print::Line
     QFont floor = font;
     floor.setPointSizeF(smallest / 10.0);
     return FittedFont { floor, false };
+}
+
+std::optional<FittedFont> fitToPage(const PrintTarget &target, const print::LineSource &lines,
+    document::Encoding encoding, const print::PrintOptions &options,
+    const print::HeadersFooters &headersFooters, const print::PassProgress &progress)
+{
+    print::PageFit pages;
+    if (!pages.run(lines, encoding, options, progress))
+        return std::nullopt;
+    const QFont &font = target.font;
+    const auto metrics = printMetrics(target);
+    const std::int64_t available = metrics->printableWidth();
+    const double size = font.pointSizeF();
+    const double smallest = std::min(size, kSmallestFitPoints) * 10.0;
+    print::WidthCandidates candidates;
+    candidates.smallestScale = smallest / (size * 10.0);
+    const std::int64_t widest
+        = print::widestLine(lines, *metrics, encoding, options, progress, &candidates);
+    if (widest < 0)
+        return std::nullopt;
+    const print::PageFacts facts;
+    const auto pagesFit = [&](print::PageSurface &sized) {
+        const print::HeadersFootersSurface body(sized, headersFooters, facts);
+        return pages.fits(body);
+    };
+    const bool fitsAcross = widest <= available || available <= 0;
+    if (fitsAcross && pagesFit(*metrics))
+        return FittedFont { font };
+
+    // The width scales with the size, so sizes above its proportion need not be tried; below
+    // it the heights are only sums, and the width is measured again only where they fit.
+    double tenths = size * 10.0 - 1.0;
+    if (!fitsAcross)
+        tenths = std::min(tenths, std::floor(size * 10.0 * double(available) / double(widest)));
+    tenths = std::max(smallest, tenths);
+    for (; tenths >= smallest; tenths -= 1.0) {
+        const PrintTarget scaled = target.withPointSize(tenths / 10.0);
+        const auto scaledMetrics = printMetrics(scaled);
+        if (!pagesFit(*scaledMetrics))
+            continue;
+        const std::int64_t width
+            = widestAt(candidates, lines, *scaledMetrics, encoding, options, progress);
+        if (width < 0)
+            return std::nullopt;
+        if (width <= available || available <= 0)
+            return FittedFont { scaled.font };
+    }
+    const PrintTarget floor = target.withPointSize(smallest / 10.0);
+    const auto floorMetrics = printMetrics(floor);
+    const std::int64_t floorWidth
+        = widestAt(candidates, lines, *floorMetrics, encoding, options, progress);
+    if (floorWidth < 0)
+        return std::nullopt;
+    const print::HeadersFootersSurface body(*floorMetrics, headersFooters, facts);
+    return FittedFont { floor.font, floorWidth <= available || available <= 0,
+        pages.pagesTooLong(body) };
 }
 
 } // namespace tarnelle::ui

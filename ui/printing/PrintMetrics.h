@@ -38,6 +38,8 @@ struct FittedFont
     // False when the widest line is too wide even at kSmallestFitPoints: the font is that
     // size, and lines that do not fit wrap as they do without fit to width.
     bool fits = true;
+    // Fit Page: the report pages that do not end on a sheet of their own even at that size.
+    long pagesTooLong = 0;
 };
 
 // The smallest change of `font` that makes the document's widest printed line fit the
@@ -63,6 +65,16 @@ std::optional<FittedFont> fitToWidth(QPrinter &printer, const QFont &font,
 // The header and footer lines take room in the size tried, so each size is measured whole.
 // Returns nothing when `progress` cancels.
 std::optional<FittedFont> fitToForm(const PrintTarget &target, const print::LineSource &lines,
+    document::Encoding encoding, const print::PrintOptions &options,
+    const print::HeadersFooters &headersFooters, const print::PassProgress &progress = {});
+
+// What Fit Page prints flowing text in: the largest size, from `font`'s own down in tenths of a
+// point to kSmallestFitPoints, at which the widest line fits the printable width and every
+// report page (print::ReportPages) ends on its own sheet, so that the break the report asks for
+// is the only one. The pages' heights are read in one pass over the document; each size tried
+// is then a matter of a few sums. At the smallest size the pages still too long are counted.
+// Returns nothing when `progress` cancels.
+std::optional<FittedFont> fitToPage(const PrintTarget &target, const print::LineSource &lines,
     document::Encoding encoding, const print::PrintOptions &options,
     const print::HeadersFooters &headersFooters, const print::PassProgress &progress = {});
 

@@ -267,7 +267,28 @@ TEST(CommandLine, ReadsTheBands)
     }
 }
 
-TEST(CommandLine, RefusesACarriageControlFormOrBandsItCannotFollow)
+// --fit chooses Fit Width, Fit Page or neither for the run, in any letter case.
+TEST(CommandLine, ReadsTheFit)
+{
+    using tarnelle::ui::FitChoice;
+    const struct
+    {
+        std::vector<const char *> arguments;
+        std::optional<FitChoice> fit;
+    } cases[] = {
+        { { "a" }, {} },
+        { { "a", "--fit", "none" }, FitChoice::None },
+        { { "--print", "a", "--fit=Width" }, FitChoice::Width },
+        { { "--print", "a", "--control", "basic", "--fit", "PAGE" }, FitChoice::Page },
+    };
+    for (const auto &c : cases) {
+        const QStringList arguments = args(c.arguments);
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        EXPECT_EQ(parseCommandLine(arguments).print.fit, c.fit);
+    }
+}
+
+TEST(CommandLine, RefusesACarriageControlFormBandsOrFitItCannotFollow)
 {
     const auto badControl = [](const std::string &value) {
         return "Invalid carriage control \"" + value + "\": use off, basic, asa, machine or auto.";
@@ -288,9 +309,11 @@ TEST(CommandLine, RefusesACarriageControlFormOrBandsItCannotFollow)
         { { "--print", "a", "--form", "sixty" }, badForm("sixty") },
         { { "--print", "a", "--form", "" }, badForm("") },
         { { "--to-text", "o", "a", "--control", "asa" },
-            "--to-text does not go with --control, --form or --bands: the text has no pages." },
+            "--to-text does not go with --control, --form, --bands or --fit: the text has no "
+            "pages." },
         { { "--to-text", "o", "a", "--form", "60" },
-            "--to-text does not go with --control, --form or --bands: the text has no pages." },
+            "--to-text does not go with --control, --form, --bands or --fit: the text has no "
+            "pages." },
         { { "a", "--form" }, "Missing value after '--form'." },
         { { "--print", "a", "--bands", "purple" },
             "Invalid bands \"purple\": use none, green, blue or grey." },
@@ -298,8 +321,15 @@ TEST(CommandLine, RefusesACarriageControlFormOrBandsItCannotFollow)
         { { "a", "--bands", "greenbar" },
             "Invalid bands \"greenbar\": use none, green, blue or grey." },
         { { "--to-text", "o", "a", "--bands", "green" },
-            "--to-text does not go with --control, --form or --bands: the text has no pages." },
+            "--to-text does not go with --control, --form, --bands or --fit: the text has no "
+            "pages." },
         { { "a", "--bands" }, "Missing value after '--bands'." },
+        { { "a", "--fit", "height" },
+            "Invalid fit \"height\" for --fit: use none, width or page." },
+        { { "--print", "a", "--fit", "" }, "Invalid fit \"\" for --fit: use none, width or page." },
+        { { "--to-text", "o", "a", "--fit", "page" },
+            "--to-text does not go with --control, --form, --bands or --fit: the text has no "
+            "pages." },
     };
     for (const auto &c : cases) {
         const QStringList arguments = args(c.arguments);

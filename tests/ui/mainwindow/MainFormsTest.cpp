@@ -159,10 +159,10 @@ TEST_F(MainFormTest, TheCommandLinesPrintOptionsAreNotRemembered)
         ControlMode mode;
         int lines;
     } cases[] = {
-        { "off", { false, {}, {} }, ControlMode::None, 66 },
-        { "machine", { true, ControlChoice::Machine, {} }, ControlMode::Machine, 66 },
-        { "asa on 60 lines", { true, ControlChoice::Asa, 60 }, ControlMode::Asa, 60 },
-        { "the form alone", { {}, {}, 40 }, ControlMode::Basic, 40 },
+        { "off", { false, {}, {}, {} }, ControlMode::None, 66 },
+        { "machine", { true, ControlChoice::Machine, {}, {} }, ControlMode::Machine, 66 },
+        { "asa on 60 lines", { true, ControlChoice::Asa, 60, {} }, ControlMode::Asa, 60 },
+        { "the form alone", { {}, {}, 40, {} }, ControlMode::Basic, 40 },
     };
     const QByteArray saved = readFile(QStringLiteral("quendle.ini"));
     for (const auto &c : cases) {
@@ -183,7 +183,7 @@ TEST_F(MainFormTest, TheCommandLinesPrintOptionsAreNotRemembered)
 
     // What the user sets in the window is kept, over the command line's.
     TMainForm &f = form();
-    f.overridePrintOptions({ false, {}, 40 });
+    f.overridePrintOptions({ false, {}, 40, {} });
     f.openFile(report);
     f.MainframeControlCodesSB->click();
     dialogs.reportFormatAnswers.push_back(

@@ -97,7 +97,7 @@ TEST_F(MainFormTest, HeadersAndFootersFromTheDialogArePrintedAndKept)
     // The dialog starts from the lines kept, also in the next run.
     closeForm();
     const QByteArray ini = readFile(QStringLiteral("quendle.ini"));
-    EXPECT_TRUE(ini.contains("[Page Setup]\nFit Width=0\nHeader Left=&f\nHeader Centre=\n"
+    EXPECT_TRUE(ini.contains("[Page Setup]\nFit=None\nHeader Left=&f\nHeader Centre=\n"
                              "Header Right=Page &p of &P\nFooter Left=\nFooter Centre=-&p-\n"
                              "Footer Right=\n"))
         << ini.toStdString();
@@ -168,7 +168,7 @@ TEST_F(MainFormTest, FitWidthShowsThePrintedSizeAndIsKept)
     EXPECT_EQ(f.Memo1->font().pointSize(), 8);
 
     closeForm();
-    EXPECT_TRUE(readFile(QStringLiteral("quendle.ini")).contains("Fit Width=1\n"));
+    EXPECT_TRUE(readFile(QStringLiteral("quendle.ini")).contains("Fit=Width\n"));
     EXPECT_TRUE(form().FitWidth1->isChecked());
 }
 

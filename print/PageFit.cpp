@@ -1,0 +1,363 @@
+#include "print/PageFit.h"
+
+#include "print/Form.h"
+#include "print/LineSource.h"
+#include "print/PageSurface.h"
+#include "print/TextChannel.h"
+
+#include <algorithm>
+#include <climits>
+#include <limits>
+
+namespace tarnelle::print {
+
+namespace {
+
+constexpr char32_t kTab = 9;
+constexpr char32_t kFormFeed = 12;
+constexpr std::size_t kReportEvery = 4096;
+
+std::uint32_t saturated(std::uint64_t n)
+{
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(n, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// The advances of the flowing layout, counted instead of measured. A line that drew text ends
+// with a text line's advance, any other with an empty line's; a page break (a form feed) ends
+// the report page. What the layout tests at a line end becomes a need; it counts once something
+// is drawn after it or the page ends in a form feed: a sheet the layout begins and leaves
+// empty at the end of the document never prints.
+class HeightCounter final : public TextChannel
+{
+public:
+    struct Page
+    {
+        PageFit::Need afterText;
+        PageFit::Need afterEmpty;
+    };
+
+    explicit HeightCounter(document::Encoding encoding)
+        : m_encoding(encoding)
+        , m_table(document::isSingleByte(encoding) ? &document::byteTable(encoding) : nullptr)
+    { }
+
+    void write(std::string_view bytes) override
+    {
+        if (bytes.empty())
+            return;
+        if (m_table) {
+            // Most lines: no tab, no form feed, so one drawn piece.
+            bool drawn = false;
+            for (const char b : bytes) {
+                const char32_t c = (*m_table)[static_cast<unsigned char>(b)];
+                if (c == kFormFeed) {
+                    if (drawn)
+                        draw();
+                    drawn = false;
+                    formFeed();
+                } else if (c != kTab) {
+                    drawn = true;
+                }
+            }
+            if (drawn)
+                draw();
+            return;
+        }
+        const std::u32string text = document::decode(bytes, m_encoding);
+        bool drawn = false;
+        for (const char32_t c : text) {
+            if (c == kFormFeed) {
+                if (drawn)
+                    draw();
+                drawn = false;
+                formFeed();
+            } else if (c != kTab) {
+                drawn = true;
+            }
+        }
+        if (drawn)
+            draw();
+    }
+
+    void lineFeed() override
+    {
+        if (m_lineHasText) {
+            ++m_text;
+            m_pendingText = { saturated(m_text + 2), saturated(m_empty) };
+            m_hasPendingText = true;
+        } else {
+            ++m_empty;
+            m_pendingEmpty = { saturated(m_text), saturated(m_empty) };
+            m_hasPendingEmpty = true;
+        }
+        m_lineHasText = false;
+    }
+
+    // The line's height stays with it across a form feed, as in the layout.
+    void formFeed() override
+    {
+        commit();
+        pages.push_back(m_page);
+        m_page = {};
+        m_text = 0;
+        m_empty = 0;
+    }
+
+    document::Encoding encoding() const override { return m_encoding; }
+
+    // The last report page: what only its last line ends asked for prints nothing.
+    void finish() { pages.push_back(m_page); }
+
+    std::vector<Page> pages;
+
+private:
+    void draw()
+    {
+        commit();
+        m_lineHasText = true;
+    }
+
+    void commit()
+    {
+        // A later need of the same kind is at least as large in both counts.
+        if (m_hasPendingText)
+            m_page.afterText = m_pendingText;
+        if (m_hasPendingEmpty)
+            m_page.afterEmpty = m_pendingEmpty;
+        m_hasPendingText = false;
+        m_hasPendingEmpty = false;
+    }
+
+    document::Encoding m_encoding;
+    const std::array<char32_t, 256> *m_table;
+    Page m_page;
+    std::uint64_t m_text = 0;
+    std::uint64_t m_empty = 0;
+    bool m_lineHasText = false;
+    PageFit::Need m_pendingText;
+    PageFit::Need m_pendingEmpty;
+    bool m_hasPendingText = false;
+    bool m_hasPendingEmpty = false;
+};
+
+// The carriage on the longest form there is, with the job's channels: how far down each form
+// it goes before a skip (or spacing past the end) takes it to the next.
+class FormDepth final : public TextChannel
+{
+public:
+    FormDepth(document::Encoding encoding, const Form &form, int firstLine)
+        : m_encoding(encoding)
+        , m_form(formForLongestPage(form, Form::kMaxLines))
+        , m_carriage(m_form, firstLine)
+    { }
+
+    void write(std::string_view) override
+    {
+        m_carriage.settle();
+        reached();
+    }
+    void lineFeed() override { space(1); }
+    void formFeed() override { skipToChannel(1); }
+    void endLine() override { }
+    void space(int lines) override { move(CarriageMove::space(lines)); }
+    void skipToChannel(int channel) override { move(CarriageMove::skip(channel)); }
+    document::Encoding encoding() const override { return m_encoding; }
+
+    int deepest = 0;
+
+private:
+    void move(CarriageMove move)
+    {
+        m_carriage.move(move);
+        reached();
+    }
+    void reached() { deepest = std::max(deepest, m_carriage.line()); }
+
+    document::Encoding m_encoding;
+    Form m_form;
+    Carriage m_carriage;
+};
+
+} // namespace
+
+struct PageFit::Pass
+{
+    Pass(const LineSource &source, document::Encoding encoding, const PrintOptions &options)
+        : source(source)
+        , options(options)
+        , heights(encoding)
+        // A machine job starts on line 1, an ASA job above it, as the form layout does.
+        , depth(encoding, options.form, options.control == ControlMode::Machine ? 1 : 0)
+        , count(source.lineCount())
+        , width(numberWidth(count))
+    { }
+
+    const LineSource &source;
+    const PrintOptions options;
+    HeightCounter heights;
+    FormDepth depth;
+    const std::size_t count;
+    const int width;
+    std::size_t next = 0;
+};
+
+PageFit::PageFit() = default;
+PageFit::~PageFit() = default;
+PageFit::PageFit(PageFit &&) noexcept = default;
+PageFit &PageFit::operator=(PageFit &&) noexcept = default;
+
+void PageFit::begin(
+    const LineSource &source, document::Encoding encoding, const PrintOptions &options)
+{
+    m_pages.clear();
+    m_hardest.clear();
+    m_longestForm = 0;
+    m_pass = std::make_unique<Pass>(source, encoding, options);
+}
+
+std::size_t PageFit::linesDone() const
+{
+    return m_pass ? m_pass->next : 0;
+}
+
+bool PageFit::step(std::size_t lineCount)
+{
+    if (!m_pass)
+        return true;
+    Pass &pass = *m_pass;
+    const std::size_t end = std::min(pass.count, pass.next + lineCount);
+    TextChannel &channel = pass.options.onForms() ? static_cast<TextChannel &>(pass.depth)
+                                                  : static_cast<TextChannel &>(pass.heights);
+    for (std::size_t i = pass.next; i < end; ++i)
+        writeJobLine(pass.source, i, channel, pass.options, pass.width);
+    pass.next = end;
+    if (end < pass.count)
+        return false;
+    finish();
+    return true;
+}
+
+bool PageFit::run(const LineSource &source, document::Encoding encoding,
+    const PrintOptions &options, const PassProgress &progress)
+{
+    begin(source, encoding, options);
+    const std::size_t count = source.lineCount();
+    while (!step(kReportEvery)) {
+        if (progress && !progress(linesDone(), count)) {
+            m_pass.reset();
+            m_pages.clear();
+            m_hardest.clear();
+            return false;
+        }
+    }
+    if (progress)
+        progress(count, count);
+    return true;
+}
+
+void PageFit::finish()
+{
+    Pass &pass = *m_pass;
+    if (pass.options.onForms()) {
+        m_longestForm = std::min(pass.depth.deepest, Form::kMaxLines);
+        m_pass.reset();
+        return;
+    }
+    pass.heights.finish();
+    m_pages.reserve(pass.heights.pages.size());
+    std::vector<Need> all;
+    for (const HeightCounter::Page &page : pass.heights.pages) {
+        m_pages.push_back({ page.afterText, page.afterEmpty });
+        all.push_back(page.afterText);
+        all.push_back(page.afterEmpty);
+    }
+    m_pass.reset();
+    // Most text lines first; a need stays when it has more empty lines than every need before.
+    std::sort(all.begin(), all.end(), [](const Need &a, const Need &b) {
+        return a.textAdvances != b.textAdvances ? a.textAdvances > b.textAdvances
+                                                : a.emptyAdvances > b.emptyAdvances;
+    });
+    for (const Need &need : all) {
+        if (need == Need {})
+            continue;
+        if (m_hardest.empty() || need.emptyAdvances > m_hardest.back().emptyAdvances)
+            m_hardest.push_back(need);
+    }
+}
+
+namespace {
+
+struct Advances
+{
+    std::int64_t text;
+    std::int64_t empty;
+    std::int64_t height;
+};
+
+// The layout's own rules: a text line advances its height plus two, an empty line the font's
+// character height.
+Advances advancesOn(const PageSurface &body)
+{
+    return { static_cast<std::int64_t>(body.textHeight(U"0")) + 2, body.characterHeight(),
+        body.printableHeight() };
+}
+
+bool fitsOn(const PageFit::Need &need, const Advances &advances)
+{
+    return std::int64_t(need.textAdvances) * advances.text
+        + std::int64_t(need.emptyAdvances) * advances.empty
+        <= advances.height;
+}
+
+} // namespace
+
+bool PageFit::fits(const PageSurface &body) const
+{
+    const Advances advances = advancesOn(body);
+    return std::all_of(m_hardest.begin(), m_hardest.end(),
+        [&](const Need &need) { return fitsOn(need, advances); });
+}
+
+long PageFit::pagesTooLong(const PageSurface &body) const
+{
+    const Advances advances = advancesOn(body);
+    return static_cast<long>(std::count_if(m_pages.begin(), m_pages.end(), [&](const PageNeeds &p) {
+        return !fitsOn(p.afterText, advances) || !fitsOn(p.afterEmpty, advances);
+    }));
+}
+
+namespace {
+
+// Every character one unit wide: a line's reach is its count of characters.
+class ColumnSurface final : public PageSurface
+{
+public:
+    int printableWidth() const override { return INT32_MAX / 2; }
+    int printableHeight() const override { return INT32_MAX / 2; }
+    int characterHeight() const override { return 1; }
+    int averageCharacterWidth() const override { return 1; }
+    int characterWidth(char32_t) const override { return 1; }
+    int textHeight(std::u32string_view) const override { return 1; }
+    void drawText(int, int, std::u32string_view) override { }
+    void fillRect(int, int, int, int, Rgb) override { }
+    void newPage() override { }
+};
+
+} // namespace
+
+std::int64_t widestColumns(const LineSource &source, document::Encoding encoding,
+    const PrintOptions &options, const PassProgress &progress)
+{
+    const ColumnSurface columns;
+    return widestLine(source, columns, encoding, options, progress);
+}
+
+Form formForLongestPage(const Form &form, int longestPage)
+{
+    Form longer = form;
+    longer.lines = std::clamp(std::max(form.lines, longestPage), Form::kMinLines, Form::kMaxLines);
+    return longer;
+}
+
+} // namespace tarnelle::print

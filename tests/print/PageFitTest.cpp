@@ -1,0 +1,287 @@
+#include "print/PageFit.h"
+#include "print/HeadersFooters.h"
+#include "print/LineSource.h"
+#include "print/Pagination.h"
+#include "print/ReportPages.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace tarnelle::print;
+using tarnelle::document::Encoding;
+
+namespace {
+
+// A font at `tenths` tenths of a point on a sheet measured in tenths of a point, its advances
+// rounded to whole units as a printer's are: 1.17 times the size high, 0.6 times wide.
+class SizedSurface : public PageSurface
+{
+public:
+    SizedSurface(int tenths, int width, int height)
+        : m_width(width)
+        , m_height(height)
+        , m_characterHeight(int(std::lround(tenths * 1.17)))
+        , m_characterWidth(int(std::lround(tenths * 0.6)))
+    { }
+
+    int printableWidth() const override { return m_width; }
+    int printableHeight() const override { return m_height; }
+    int characterHeight() const override { return m_characterHeight; }
+    int averageCharacterWidth() const override { return m_characterWidth; }
+    int characterWidth(char32_t) const override { return m_characterWidth; }
+    int textHeight(std::u32string_view) const override { return m_characterHeight; }
+    void drawText(int, int, std::u32string_view) override { }
+    void fillRect(int, int, int, int, Rgb) override { }
+    void newPage() override { }
+
+private:
+    int m_width;
+    int m_height;
+    int m_characterHeight;
+    int m_characterWidth;
+};
+
+// Letter, half-inch margins, portrait.
+constexpr int kWidth = 5400;
+constexpr int kHeight = 7200;
+constexpr int kChosenTenths = 120;
+constexpr int kSmallestTenths = 50;
+
+// A report of pages of the given lengths, each line `columns` wide after its code; `code(page,
+// line)` gives the code column ("1" on each page's first line unless it says otherwise).
+std::vector<std::string> report(const std::vector<int> &lengths, int columns,
+    const std::function<std::string(int page, int line)> &line = {})
+{
+    std::vector<std::string> lines;
+    for (int page = 0; page < int(lengths.size()); ++page) {
+        for (int i = 0; i < lengths[std::size_t(page)]; ++i) {
+            if (line) {
+                lines.push_back(line(page, i));
+                continue;
+            }
+            std::string text = std::to_string(page + 1) + "." + std::to_string(i + 1);
+            text.resize(std::size_t(columns), 'x');
+            lines.push_back((i == 0 ? "1" : " ") + text);
+        }
+    }
+    return lines;
+}
+
+std::string wide(const std::string &start, int columns)
+{
+    std::string text = start;
+    text.resize(std::size_t(columns) + 1, 'y');
+    return text;
+}
+
+struct Fit
+{
+    int tenths;
+    bool fits;
+};
+
+// The size Fit Page prints in: from the chosen size down a tenth at a time to the first that
+// both fits the widest line and fits every report page on one sheet, by the counts alone.
+Fit fitPage(const PageFit &fit, const LineSource &source, const PrintOptions &options,
+    const HeadersFooters &headers, int height)
+{
+    const PageFacts facts;
+    for (int tenths = kChosenTenths; tenths >= kSmallestTenths; --tenths) {
+        SizedSurface metrics(tenths, kWidth, height);
+        if (widestLine(source, metrics, Encoding::Windows1252, options) > kWidth)
+            continue;
+        const HeadersFootersSurface body(metrics, headers, facts);
+        if (fit.fits(body))
+            return { tenths, true };
+    }
+    return { kSmallestTenths, false };
+}
+
+long sheets(const LineSource &source, const PrintOptions &options, const HeadersFooters &headers,
+    int tenths, int height)
+{
+    const SizedSurface metrics(tenths, kWidth, height);
+    Pagination pagination;
+    EXPECT_TRUE(pagination.run(source, metrics, Encoding::Windows1252, options, headers));
+    return pagination.pageCount();
+}
+
+} // namespace
+
+// The size the counts give lays each report page out on a sheet of its own, as the real layout
+// does it; a tenth of a point larger no longer does. What decides a page's height is varied:
+// text and empty lines, spacing codes, form feeds, headers, line numbers.
+TEST(PageFit, EachReportPageEndsOnItsOwnSheetAtTheSizeFound)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> lines;
+        ControlMode control = ControlMode::Basic;
+        bool numbers = false;
+        HeadersFooters headers {};
+        int height = kHeight;
+    };
+    const HeadersFooters decorated { { "&f", "", "&p" }, { "", "&d", "" } };
+    const std::vector<Case> cases = {
+        { "three 66-line pages of 133 columns", report({ 66, 66, 66 }, 133) },
+        { "pages of 80 columns, the height decides", report({ 66, 90, 40 }, 80) },
+        { "landscape, 66 lines of 133 columns", report({ 66, 66, 66 }, 133), ControlMode::Basic,
+            false, {}, 5400 },
+        { "empty records between the lines",
+            report({ 70, 70 }, 60,
+                [](int, int i) {
+                    if (i == 0)
+                        return std::string("1top");
+                    return i % 3 == 0 ? std::string() : wide(" line", 60);
+                }) },
+        { "double and triple spacing codes",
+            report({ 50, 50, 50 }, 60,
+                [](int p, int i) {
+                    if (i == 0)
+                        return wide("1page" + std::to_string(p), 60);
+                    return wide(i % 5 == 0 ? "-" : (i % 2 ? "0" : " "), 60);
+                }) },
+        { "blank lines close the last page",
+            report({ 66, 66 }, 60,
+                [](int p, int i) {
+                    if (i == 0)
+                        return wide("1", 60);
+                    return p == 1 && i > 40 ? std::string() : wide(" ", 60);
+                }) },
+        { "form feeds at line ends, no codes",
+            report({ 60, 75, 30 }, 60,
+                [](int, int i) {
+                    return wide(i == 0 ? " start" : " ", 60) + (i == 59 || i == 134 ? "\f" : "");
+                }),
+            ControlMode::None },
+        { "a form feed before a '1' keeps its empty page",
+            report({ 66, 66 }, 100,
+                [](int p, int i) {
+                    if (i == 0)
+                        return wide("1", 100);
+                    return wide(" ", 100) + (p == 0 && i == 65 ? "\f" : "");
+                }) },
+        { "a form feed inside a line",
+            report({ 30, 66 }, 70,
+                [](int p, int i) {
+                    if (p == 1 && i == 0)
+                        return wide(" end of one", 20) + "\f" + wide("start of two", 40);
+                    return wide(" ", 70);
+                }) },
+        { "header, footer and line numbers", report({ 66, 66, 66 }, 100), ControlMode::Basic, true,
+            decorated },
+        { "header and footer, long pages", report({ 100, 20 }, 40), ControlMode::Basic, false,
+            decorated },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const LinesInMemory source(c.lines);
+        PrintOptions options;
+        options.control = c.control;
+        options.lineNumbers = c.numbers;
+        PageFit fit;
+        ASSERT_TRUE(fit.run(source, Encoding::Windows1252, options));
+        ReportPages pages;
+        pages.begin(source, Encoding::Windows1252, options);
+        pages.step(source.lineCount());
+        ASSERT_EQ(fit.reportPages(), pages.count());
+
+        const Fit found = fitPage(fit, source, options, c.headers, c.height);
+        ASSERT_TRUE(found.fits);
+        SCOPED_TRACE(found.tenths);
+        EXPECT_EQ(sheets(source, options, c.headers, found.tenths, c.height), pages.count());
+        if (found.tenths < kChosenTenths) {
+            EXPECT_GT(
+                sheets(source, options, c.headers, found.tenths + 1, c.height), pages.count());
+        }
+    }
+}
+
+// A report page too long even at the smallest size is counted, and only such pages are.
+TEST(PageFit, CountsThePagesTooLongAtTheSmallestSize)
+{
+    const LinesInMemory source(report({ 66, 400, 20, 500, 66 }, 40));
+    PrintOptions options;
+    PageFit fit;
+    ASSERT_TRUE(fit.run(source, Encoding::Windows1252, options));
+    const Fit found = fitPage(fit, source, options, {}, kHeight);
+    EXPECT_FALSE(found.fits);
+    SizedSurface smallest(kSmallestTenths, kWidth, kHeight);
+    EXPECT_EQ(fit.pagesTooLong(smallest), 2);
+    EXPECT_GT(sheets(source, options, {}, kSmallestTenths, kHeight), 5);
+}
+
+// Only the needs no other exceeds are kept, so a long report tries sizes at the cost of a few.
+TEST(PageFit, KeepsOnlyTheHardestNeeds)
+{
+    const LinesInMemory source(report(std::vector<int>(2000, 66), 80));
+    PrintOptions options;
+    PageFit fit;
+    ASSERT_TRUE(fit.run(source, Encoding::Windows1252, options));
+    EXPECT_EQ(fit.reportPages(), 2000);
+    ASSERT_EQ(fit.hardestNeeds().size(), 1U);
+    EXPECT_EQ(fit.hardestNeeds()[0], (PageFit::Need { 68, 0 }));
+}
+
+TEST(PageFit, CancelsWhenAsked)
+{
+    const LinesInMemory source(report(std::vector<int>(200, 66), 80));
+    PageFit fit;
+    EXPECT_FALSE(
+        fit.run(source, Encoding::Windows1252, {}, [](std::size_t, std::size_t) { return false; }));
+}
+
+// On forms the longest report page, from one skip to channel 1 to the next, as the carriage
+// moves: spacing counts, a skip to another channel goes to its line.
+TEST(PageFit, FindsTheLongestForm)
+{
+    struct Case
+    {
+        const char *name;
+        ControlMode control;
+        std::vector<std::string> lines;
+        int longest;
+    };
+    std::vector<std::string> seventy(70, " x");
+    seventy[0] = "1first";
+    std::vector<std::string> seventyTwice = seventy;
+    seventyTwice.insert(seventyTwice.end(), seventy.begin(), seventy.end());
+    std::vector<std::string> short20(20, " x");
+    short20[0] = "1a";
+    std::vector<std::string> skips = { "1a", "9b", " c" };
+    std::vector<std::string> huge(300, " x");
+    const std::vector<Case> cases = {
+        { "70 single-spaced lines", ControlMode::Asa, seventy, 70 },
+        { "two pages of 70", ControlMode::Asa, seventyTwice, 70 },
+        { "a short page", ControlMode::Asa, short20, 20 },
+        { "a skip to channel 9 goes to line 63", ControlMode::Asa, skips, 64 },
+        { "no skips at all: as long as forms go", ControlMode::Asa, huge, 255 },
+        { "machine: write and space, write and skip", ControlMode::Machine,
+            { "\x09"
+              "a",
+                "\x19"
+                "b",
+                "\x89"
+                "c",
+                "\x09"
+                "d" },
+            5 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const LinesInMemory source(c.lines);
+        PrintOptions options;
+        options.control = c.control;
+        PageFit fit;
+        ASSERT_TRUE(fit.run(source, Encoding::Windows1252, options));
+        EXPECT_EQ(fit.longestForm(), c.longest);
+        const Form form = formForLongestPage(options.form, fit.longestForm());
+        EXPECT_EQ(form.lines, std::max(66, c.longest));
+        EXPECT_EQ(form.channels, options.form.channels);
+    }
+}
