@@ -493,7 +493,8 @@ TEST(HelpText, HasEveryQuotedLineInOrder)
         R"(Command line:)",
         R"( tarnelle --print FILE \[--printer NAME\] \[--copies N\] \[--pages PAGES\])",
         R"(.*as lp takes it: 3, 2-5, 2- \(to the end\), -3, or a)",
-        R"(.*--bands none\|green\|blue\|grey chooses the bands\.)",
+        R"(.*--bands none\|green\|blue\|grey chooses the bands,)",
+        R"(.*--fit none\|width\|page Fit Width or Fit Page\.)",
         R"(Trouble shooting:)",
     };
     const QStringList lines = helpText().split(QLatin1Char('\n'));
