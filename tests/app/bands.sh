@@ -20,14 +20,32 @@ report=$work/report.txt
     for i in $(seq 1 20); do printf ' LINE %s\n' "$i"; done
 } >"$report"
 
+# colour_at PDF WORD: the colour of the first sheet, as "R G B", a little right of the word WORD
+# and halfway down it: the paper behind its line, clear of any glyph.
+colour_at() {
+    local box
+    box=$(pdftotext -f 1 -l 1 -bbox "$1" - | awk -v w=">$2</word>" 'index($0, w) {
+        for (i = 1; i <= NF; i++) { split($i, kv, "\""); v[substr($i, 1, 4)] = kv[2] }
+        printf "%d %d", v["xMax"] + 30, (v["yMin"] + v["yMax"]) / 2; exit }')
+    [ -n "$box" ] || fail "$1: no word $2 on the first sheet"
+    pdftoppm -r 72 -f 1 -l 1 -x "${box% *}" -y "${box#* }" -W 1 -H 1 "$1" | tail -c 3 | od -An -tu1 | xargs
+}
+
 # ---- Without a display ----
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_RUNTIME_DIR
+# The sheet's lines: PAGE ONE is line 1, LINE n line n + 1; the saved band holds 4 lines, so lines
+# 1-4 are tinted (LINE 3 the last of them) and 5-8 white (LINE 4 the first).
+declare -A tinted=([green]="219 240 219" [gray]="240 240 240" [NONE]="255 255 255")
 for tint in green gray NONE; do
     "$exe" --bands "$tint" --print "$report" --printer "pdf:$work/$tint.pdf" 2>"$work/err" ||
         fail "--bands $tint --print failed: $(cat "$work/err")"
     [ ! -s "$work/err" ] || fail "--bands $tint --print said: $(cat "$work/err")"
     pdftotext "$work/$tint.pdf" - | grep -q 'LINE 20' ||
         fail "--bands $tint: the text is not on the sheet: $(pdftotext "$work/$tint.pdf" - | head -n 3)"
+    [ "$(colour_at "$work/$tint.pdf" 3)" = "${tinted[$tint]}" ] ||
+        fail "--bands $tint: line 4 is $(colour_at "$work/$tint.pdf" 3), not ${tinted[$tint]}"
+    [ "$(colour_at "$work/$tint.pdf" 4)" = "255 255 255" ] ||
+        fail "--bands $tint: line 5 is $(colour_at "$work/$tint.pdf" 4), not white"
     cmp -s "$ini" "$work/saved.ini" || fail "--bands $tint changed the settings: $(cat "$ini")"
 done
 
