@@ -346,11 +346,11 @@ public:
 
 } // namespace
 
-std::int64_t widestColumns(const LineSource &source, document::Encoding encoding,
-    const PrintOptions &options, const PassProgress &progress)
+std::optional<bool> widerThan(const LineSource &source, document::Encoding encoding,
+    const PrintOptions &options, std::int64_t columns, const PassProgress &progress)
 {
-    const ColumnSurface columns;
-    return widestLine(source, columns, encoding, options, progress);
+    const ColumnSurface surface;
+    return reachesPast(source, surface, encoding, options, columns, progress);
 }
 
 Form formForLongestPage(const Form &form, int longestPage)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tarnelle::print {
@@ -78,11 +79,12 @@ private:
     int m_longestForm = 0;
 };
 
-// The widest the job's lines print, in characters: line numbers, a blanked code column and tab
-// stops (every eight) included; on forms without the code column. What the paper's orientation
-// is chosen by. Returns -1 when `progress` cancelled.
-std::int64_t widestColumns(const LineSource &source, document::Encoding encoding,
-    const PrintOptions &options, const PassProgress &progress = {});
+// Whether any of the job's lines prints wider than `columns` characters: line numbers, a blanked
+// code column and tab stops (every eight) included; on forms without the code column. What the
+// paper's orientation is chosen by. The pass stops at the first such line, so a wide report is
+// known at once. Returns nothing when `progress` cancelled.
+std::optional<bool> widerThan(const LineSource &source, document::Encoding encoding,
+    const PrintOptions &options, std::int64_t columns, const PassProgress &progress = {});
 
 // The form a Fit Page job on forms prints on: as long as the longest report page when that is
 // longer than `form`, its channels on the lines they were on.

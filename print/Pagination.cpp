@@ -372,6 +372,24 @@ std::int64_t widestLine(const LineSource &source, const PageSurface &metrics,
     return gauge.widest();
 }
 
+std::optional<bool> reachesPast(const LineSource &source, const PageSurface &metrics,
+    document::Encoding encoding, const PrintOptions &options, std::int64_t reach,
+    const PassProgress &progress)
+{
+    WidthGauge gauge(metrics, encoding);
+    const std::size_t count = source.lineCount();
+    const int width = numberWidth(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        gauge.beginLine();
+        writeJobLine(source, i, gauge, options, width);
+        if (gauge.widest() > reach)
+            return true;
+        if (!keepGoing(progress, i + 1, count))
+            return std::nullopt;
+    }
+    return false;
+}
+
 std::int64_t widestCandidate(const WidthCandidates &candidates, const LineSource &source,
     const PageSurface &metrics, document::Encoding encoding, const PrintOptions &options)
 {

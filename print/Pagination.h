@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tarnelle::print {
@@ -122,6 +123,11 @@ struct WidthCandidates
 std::int64_t widestLine(const LineSource &source, const PageSurface &metrics,
     document::Encoding encoding, const PrintOptions &options, const PassProgress &progress,
     WidthCandidates *candidates);
+// Whether any line reaches further than `reach`, in the units of `metrics`: the pass stops at
+// the first that does. Returns nothing when `progress` cancels.
+std::optional<bool> reachesPast(const LineSource &source, const PageSurface &metrics,
+    document::Encoding encoding, const PrintOptions &options, std::int64_t reach,
+    const PassProgress &progress = {});
 // The widest of the candidate lines, in the units of `metrics`: the document's widest line at
 // that size when the candidates are complete.
 std::int64_t widestCandidate(const WidthCandidates &candidates, const LineSource &source,

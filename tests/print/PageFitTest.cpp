@@ -236,6 +236,12 @@ TEST(PageFit, CancelsWhenAsked)
         fit.run(source, Encoding::Windows1252, {}, [](std::size_t, std::size_t) { return false; }));
 }
 
+// A machine record: its code byte, then its text.
+std::string coded(unsigned char code, const char *text)
+{
+    return std::string(1, static_cast<char>(code)) + text;
+}
+
 // On forms the longest report page, from one skip to channel 1 to the next, as the carriage
 // moves: spacing counts, a skip to another channel goes to its line.
 TEST(PageFit, FindsTheLongestForm)
@@ -262,15 +268,7 @@ TEST(PageFit, FindsTheLongestForm)
         { "a skip to channel 9 goes to line 63", ControlMode::Asa, skips, 64 },
         { "no skips at all: as long as forms go", ControlMode::Asa, huge, 255 },
         { "machine: write and space, write and skip", ControlMode::Machine,
-            { "\x09"
-              "a",
-                "\x19"
-                "b",
-                "\x89"
-                "c",
-                "\x09"
-                "d" },
-            5 },
+            { coded(0x09, "a"), coded(0x19, "b"), coded(0x89, "c"), coded(0x09, "d") }, 5 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,4 +282,58 @@ TEST(PageFit, FindsTheLongestForm)
         EXPECT_EQ(form.lines, std::max(66, c.longest));
         EXPECT_EQ(form.channels, options.form.channels);
     }
+}
+
+// The orientation follows whether any printed line is wider than the columns given: line numbers
+// count, a blanked code column counts in flowing text and not on forms. The pass stops at the
+// first wide line: the lines after it are never read.
+TEST(PageFit, TellsWhetherALineIsWiderThanSomeColumns)
+{
+    class CountingLines : public LinesInMemory
+    {
+    public:
+        using LinesInMemory::LinesInMemory;
+        std::string line(std::size_t index) const override
+        {
+            ++reads;
+            return LinesInMemory::line(index);
+        }
+        mutable std::size_t reads = 0;
+    };
+    const std::string ninety(90, 'x');
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> lines;
+        ControlMode control;
+        bool lineNumbers;
+        bool wider;
+    };
+    const std::vector<Case> cases = {
+        { "90 columns", { "short", ninety }, ControlMode::None, false, false },
+        { "91 columns", { "short", ninety + "y" }, ControlMode::None, false, true },
+        { "a blanked code column prints", { " " + ninety }, ControlMode::Basic, false, true },
+        { "line numbers print", { ninety }, ControlMode::None, true, true },
+        { "the code column does not print on forms", { " " + ninety }, ControlMode::Asa, false,
+            false },
+        { "a tab stops every eight", { std::string(83, 'x') + "\tabc" }, ControlMode::None, false,
+            true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CountingLines source(c.lines);
+        PrintOptions options;
+        options.control = c.control;
+        options.lineNumbers = c.lineNumbers;
+        EXPECT_EQ(widerThan(source, Encoding::Windows1252, options, 90), c.wider);
+    }
+    std::vector<std::string> lines(1000, "short");
+    lines[10] = ninety + "y";
+    const CountingLines source(lines);
+    EXPECT_EQ(widerThan(source, Encoding::Windows1252, {}, 90), true);
+    EXPECT_LT(source.reads, 100u);
+    const LinesInMemory narrow(std::vector<std::string>(1000, "short"));
+    EXPECT_EQ(widerThan(narrow, Encoding::Windows1252, {}, 90,
+                  [](std::size_t, std::size_t) { return false; }),
+        std::nullopt);
 }

@@ -384,6 +384,7 @@ int printFromCommandLine(const CommandLine &commandLine, const QString &settings
         TMainForm form(dialogs, printer, settingsPath);
         if (failures.failed)
             return;
+        form.setPrintOnly();
         form.overridePrintOptions(commandLine.print);
         form.openFile(commandLine.file, commandLine.format);
         // The page the settings gave stays with the printer chosen now, as the window's print

@@ -127,6 +127,10 @@ public:
     print::Bands printBands() const;
     // The command line's options, for this run; see PrintOverride. Before a file opens.
     void overridePrintOptions(const PrintOverride &override);
+    // The window is never shown: it reads the settings and a file only to print it once
+    // (--print). It then measures the lines for the job alone, on the printer the job prints on,
+    // and counts no report pages. Before a file opens.
+    void setPrintOnly() { m_printOnly = true; }
     // Which of Fit Width and Fit Page is checked, if either.
     FitChoice fitChoice() const;
     // The orientation the next job prints in: with Fit Page, unless the user chose one in this
@@ -322,15 +326,15 @@ private:
     long m_pagesTooLong = 0; // Fit Page: report pages that print across sheets
     bool m_orientationChosen = false; // in this run, by a click or a dialog
     std::optional<QPageLayout::Orientation> m_automaticOrientation; // what Fit Page chose
-    // The widest printed line Fit Page measured, and what it measured: a print right after a
-    // change need not read a long report again.
+    // Whether a printed line is wider than a portrait sheet takes, as Fit Page measured it, and
+    // what it measured: a print right after a change need not read a long report again.
     struct MeasuredColumns
     {
         const void *document = nullptr;
         std::size_t lines = 0;
         print::ControlMode control = print::ControlMode::None;
         bool lineNumbers = false;
-        std::int64_t columns = 0;
+        bool wide = false;
 
         bool sameSource(const MeasuredColumns &other) const
         {
@@ -343,6 +347,7 @@ private:
     print::Form m_form = print::Form::standard();
     int m_bandLines = print::Bands {}.lines;
     std::unique_ptr<ReportPageCount> m_reportPages;
+    bool m_printOnly = false; // see setPrintOnly()
     // The settings file's own values of what the command line overrode, written back in their
     // place; each goes once the user sets that option in the window.
     struct

@@ -56,14 +56,14 @@ void TMainForm::applyAutomaticOrientation()
         MeasuredColumns measured { document.get(), document->lineCount(), options.control,
             options.lineNumbers, 0 };
         if (m_measuredColumns && m_measuredColumns->sameSource(measured)) {
-            measured.columns = m_measuredColumns->columns;
+            measured.wide = m_measuredColumns->wide;
         } else {
             const DocumentLines lines(document);
-            measured.columns = print::widestColumns(lines, document->encoding(), options);
+            measured.wide = print::widerThan(lines, document->encoding(), options, kPortraitColumns)
+                                .value_or(false);
             m_measuredColumns = measured;
         }
-        m_automaticOrientation
-            = measured.columns > kPortraitColumns ? QPageLayout::Landscape : QPageLayout::Portrait;
+        m_automaticOrientation = measured.wide ? QPageLayout::Landscape : QPageLayout::Portrait;
     }
     const QPageLayout::Orientation wanted = printedOrientation();
     if (m_printer.pageLayout().orientation() != wanted && !m_printer.setPageOrientation(wanted))
@@ -142,6 +142,8 @@ print::PageFacts TMainForm::pageFacts() const
 // nothing to fit.
 void TMainForm::printLayoutChanged(const PrintTarget *target)
 {
+    if (m_printOnly && !target)
+        return;
     // The report's own pages follow the document and the carriage control too.
     countReportPages();
     const auto document = Memo1->document();

@@ -134,6 +134,10 @@ std::optional<FittedFont> fitToForm(const PrintTarget &target, const print::Line
         if (scaledMetrics->characterHeight()
             > slotHeight(*scaledMetrics, headersFooters, formLines))
             return Answer::DoesNotFit;
+        // Every advance is the font's, scaled and rounded, so none grows as the size shrinks:
+        // what fits across at the chosen size fits at every smaller one without a pass.
+        if (fitsAcross && tenths <= size * 10.0)
+            return Answer::Fits;
         const std::int64_t width
             = widestAt(candidates, lines, *scaledMetrics, encoding, options, progress);
         if (width < 0)
@@ -206,6 +210,9 @@ std::optional<FittedFont> fitToPage(const PrintTarget &target, const print::Line
         const auto scaledMetrics = printMetrics(scaled);
         if (!pagesFit(*scaledMetrics))
             continue;
+        // Advances never grow as the size shrinks (see fitToForm).
+        if (fitsAcross)
+            return FittedFont { scaled.font };
         const std::int64_t width
             = widestAt(candidates, lines, *scaledMetrics, encoding, options, progress);
         if (width < 0)
