@@ -46,27 +46,22 @@ public:
     {
         if (bytes.empty())
             return;
+        // A single-byte code page is read through its table, without decoding the line.
         if (m_table) {
-            // Most lines: no tab, no form feed, so one drawn piece.
-            bool drawn = false;
-            for (const char b : bytes) {
-                const char32_t c = (*m_table)[static_cast<unsigned char>(b)];
-                if (c == kFormFeed) {
-                    if (drawn)
-                        draw();
-                    drawn = false;
-                    formFeed();
-                } else if (c != kTab) {
-                    drawn = true;
-                }
-            }
-            if (drawn)
-                draw();
-            return;
+            scan(bytes, [this](char b) { return (*m_table)[static_cast<unsigned char>(b)]; });
+        } else {
+            scan(document::decode(bytes, m_encoding), [](char32_t c) { return c; });
         }
-        const std::u32string text = document::decode(bytes, m_encoding);
+    }
+
+    // A run of characters between form feeds is drawn when anything but tabs is in it; most
+    // lines have no tab and no form feed, so one drawn piece.
+    template <typename Characters, typename ToChar>
+    void scan(const Characters &characters, const ToChar &toChar)
+    {
         bool drawn = false;
-        for (const char32_t c : text) {
+        for (const auto unit : characters) {
+            const char32_t c = toChar(unit);
             if (c == kFormFeed) {
                 if (drawn)
                     draw();

@@ -27,6 +27,37 @@ std::int64_t widestAt(const print::WidthCandidates &candidates, const print::Lin
     return print::widestLine(lines, metrics, encoding, options, progress);
 }
 
+// The widest line at the chosen size, and what the fits step down from.
+struct WidthAtSize
+{
+    std::unique_ptr<print::PageSurface> metrics;
+    std::int64_t available = 0;
+    double size = 0; // points
+    double smallest = 0; // tenths of a point
+    print::WidthCandidates candidates;
+    std::int64_t widest = 0;
+
+    bool fitsAcross() const { return widest <= available || available <= 0; }
+};
+
+// Nothing when `progress` cancels.
+std::optional<WidthAtSize> measureWidth(const PrintTarget &target, const print::LineSource &lines,
+    document::Encoding encoding, const print::PrintOptions &options,
+    const print::PassProgress &progress)
+{
+    WidthAtSize measured;
+    measured.metrics = printMetrics(target);
+    measured.available = measured.metrics->printableWidth();
+    measured.size = target.font.pointSizeF();
+    measured.smallest = std::min(measured.size, kSmallestFitPoints) * 10.0;
+    measured.candidates.smallestScale = measured.smallest / (measured.size * 10.0);
+    measured.widest = print::widestLine(
+        lines, *measured.metrics, encoding, options, progress, &measured.candidates);
+    if (measured.widest < 0)
+        return std::nullopt;
+    return measured;
+}
+
 } // namespace
 
 std::unique_ptr<print::PageSurface> printMetrics(const PrintTarget &target)
@@ -53,18 +84,16 @@ std::optional<FittedFont> fitToWidth(const PrintTarget &target, const print::Lin
     const print::PassProgress &progress)
 {
     const QFont &font = target.font;
-    const auto metrics = printMetrics(target);
-    const std::int64_t available = metrics->printableWidth();
-    const double size = font.pointSizeF();
-    const double smallest = std::min(size, kSmallestFitPoints) * 10.0;
-    print::WidthCandidates candidates;
-    candidates.smallestScale = smallest / (size * 10.0);
-    const std::int64_t widest
-        = print::widestLine(lines, *metrics, encoding, options, progress, &candidates);
-    if (widest < 0)
+    const auto measured = measureWidth(target, lines, encoding, options, progress);
+    if (!measured)
         return std::nullopt;
-    if (widest <= available || available <= 0)
+    if (measured->fitsAcross())
         return FittedFont { font };
+    const std::int64_t available = measured->available;
+    const double size = measured->size;
+    const double smallest = measured->smallest;
+    const print::WidthCandidates &candidates = measured->candidates;
+    const std::int64_t widest = measured->widest;
 
     // Advances scale with the size, but each is rounded to whole device pixels: start from the
     // proportion and step down a tenth of a point until the widest line really fits.
@@ -106,19 +135,19 @@ std::optional<FittedFont> fitToForm(const PrintTarget &target, const print::Line
 {
     const QFont &font = target.font;
     const int formLines = options.form.lines;
-    const auto metrics = printMetrics(target);
-    const std::int64_t available = metrics->printableWidth();
+    const auto measured = measureWidth(target, lines, encoding, options, progress);
+    if (!measured)
+        return std::nullopt;
+    // Named apart: the steps below capture them.
+    const auto &metrics = measured->metrics;
+    const std::int64_t available = measured->available;
+    const double size = measured->size;
+    const double smallest = measured->smallest;
+    const print::WidthCandidates &candidates = measured->candidates;
+    const std::int64_t widest = measured->widest;
     const std::int64_t slot = slotHeight(*metrics, headersFooters, formLines);
     const std::int64_t height = metrics->characterHeight();
-    const double size = font.pointSizeF();
-    const double smallest = std::min(size, kSmallestFitPoints) * 10.0;
-    print::WidthCandidates candidates;
-    candidates.smallestScale = smallest / (size * 10.0);
-    const std::int64_t widest
-        = print::widestLine(lines, *metrics, encoding, options, progress, &candidates);
-    if (widest < 0)
-        return std::nullopt;
-    const bool fitsAcross = widest <= available || available <= 0;
+    const bool fitsAcross = measured->fitsAcross();
     if (fitsAcross && height <= slot)
         return FittedFont { font };
 
@@ -180,22 +209,22 @@ std::optional<FittedFont> fitToPage(const PrintTarget &target, const print::Line
     if (!pages.run(lines, encoding, options, progress))
         return std::nullopt;
     const QFont &font = target.font;
-    const auto metrics = printMetrics(target);
-    const std::int64_t available = metrics->printableWidth();
-    const double size = font.pointSizeF();
-    const double smallest = std::min(size, kSmallestFitPoints) * 10.0;
-    print::WidthCandidates candidates;
-    candidates.smallestScale = smallest / (size * 10.0);
-    const std::int64_t widest
-        = print::widestLine(lines, *metrics, encoding, options, progress, &candidates);
-    if (widest < 0)
+    const auto measured = measureWidth(target, lines, encoding, options, progress);
+    if (!measured)
         return std::nullopt;
+    // Named apart: the steps below capture them.
+    const auto &metrics = measured->metrics;
+    const std::int64_t available = measured->available;
+    const double size = measured->size;
+    const double smallest = measured->smallest;
+    const print::WidthCandidates &candidates = measured->candidates;
+    const std::int64_t widest = measured->widest;
     const print::PageFacts facts;
     const auto pagesFit = [&](print::PageSurface &sized) {
         const print::HeadersFootersSurface body(sized, headersFooters, facts);
         return pages.fits(body);
     };
-    const bool fitsAcross = widest <= available || available <= 0;
+    const bool fitsAcross = measured->fitsAcross();
     if (fitsAcross && pagesFit(*metrics))
         return FittedFont { font };
 
