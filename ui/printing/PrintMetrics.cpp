@@ -38,6 +38,21 @@ struct WidthAtSize
     std::int64_t widest = 0;
 
     bool fitsAcross() const { return widest <= available || available <= 0; }
+
+    // Whether the widest line fits across at a size no larger than the chosen one, measured by
+    // `sized`; nothing when `progress` cancels. Every advance is the font's, scaled and rounded,
+    // so none grows as the size shrinks: what fits at the chosen size fits here without a pass.
+    std::optional<bool> fitsAcrossAt(const print::PageSurface &sized,
+        const print::LineSource &lines, document::Encoding encoding,
+        const print::PrintOptions &options, const print::PassProgress &progress) const
+    {
+        if (fitsAcross())
+            return true;
+        const std::int64_t width = widestAt(candidates, lines, sized, encoding, options, progress);
+        if (width < 0)
+            return std::nullopt;
+        return width <= available;
+    }
 };
 
 // Nothing when `progress` cancels.
@@ -89,24 +104,20 @@ std::optional<FittedFont> fitToWidth(const PrintTarget &target, const print::Lin
         return std::nullopt;
     if (measured->fitsAcross())
         return FittedFont { font };
-    const std::int64_t available = measured->available;
-    const double size = measured->size;
-    const double smallest = measured->smallest;
-    const print::WidthCandidates &candidates = measured->candidates;
-    const std::int64_t widest = measured->widest;
 
     // Advances scale with the size, but each is rounded to whole device pixels: start from the
     // proportion and step down a tenth of a point until the widest line really fits.
-    double tenths
-        = std::max(smallest, std::floor(size * 10.0 * double(available) / double(widest)));
+    const double size = measured->size;
+    const double smallest = measured->smallest;
+    double tenths = std::max(
+        smallest, std::floor(size * 10.0 * double(measured->available) / double(measured->widest)));
     for (; tenths >= smallest; tenths -= 1.0) {
         const PrintTarget scaled = target.withPointSize(tenths / 10.0);
-        const auto scaledMetrics = printMetrics(scaled);
-        const std::int64_t width
-            = widestAt(candidates, lines, *scaledMetrics, encoding, options, progress);
-        if (width < 0)
+        const auto fits
+            = measured->fitsAcrossAt(*printMetrics(scaled), lines, encoding, options, progress);
+        if (!fits)
             return std::nullopt;
-        if (width <= available)
+        if (*fits)
             return FittedFont { scaled.font };
     }
     QFont floor = font;
@@ -138,15 +149,10 @@ std::optional<FittedFont> fitToForm(const PrintTarget &target, const print::Line
     const auto measured = measureWidth(target, lines, encoding, options, progress);
     if (!measured)
         return std::nullopt;
-    // Named apart: the steps below capture them.
-    const auto &metrics = measured->metrics;
-    const std::int64_t available = measured->available;
     const double size = measured->size;
     const double smallest = measured->smallest;
-    const print::WidthCandidates &candidates = measured->candidates;
-    const std::int64_t widest = measured->widest;
-    const std::int64_t slot = slotHeight(*metrics, headersFooters, formLines);
-    const std::int64_t height = metrics->characterHeight();
+    const std::int64_t slot = slotHeight(*measured->metrics, headersFooters, formLines);
+    const std::int64_t height = measured->metrics->characterHeight();
     const bool fitsAcross = measured->fitsAcross();
     if (fitsAcross && height <= slot)
         return FittedFont { font };
@@ -163,19 +169,15 @@ std::optional<FittedFont> fitToForm(const PrintTarget &target, const print::Line
         if (scaledMetrics->characterHeight()
             > slotHeight(*scaledMetrics, headersFooters, formLines))
             return Answer::DoesNotFit;
-        // Every advance is the font's, scaled and rounded, so none grows as the size shrinks:
-        // what fits across at the chosen size fits at every smaller one without a pass.
-        if (fitsAcross && tenths <= size * 10.0)
-            return Answer::Fits;
-        const std::int64_t width
-            = widestAt(candidates, lines, *scaledMetrics, encoding, options, progress);
-        if (width < 0)
+        const auto fits
+            = measured->fitsAcrossAt(*scaledMetrics, lines, encoding, options, progress);
+        if (!fits)
             return Answer::Cancelled;
-        return width <= available || available <= 0 ? Answer::Fits : Answer::DoesNotFit;
+        return *fits ? Answer::Fits : Answer::DoesNotFit;
     };
     double ratio = 1.0;
     if (!fitsAcross)
-        ratio = std::min(ratio, double(available) / double(widest));
+        ratio = std::min(ratio, double(measured->available) / double(measured->widest));
     if (height > slot && height > 0)
         ratio = std::min(ratio, double(slot) / double(height));
     double tenths
@@ -212,52 +214,44 @@ std::optional<FittedFont> fitToPage(const PrintTarget &target, const print::Line
     const auto measured = measureWidth(target, lines, encoding, options, progress);
     if (!measured)
         return std::nullopt;
-    // Named apart: the steps below capture them.
-    const auto &metrics = measured->metrics;
-    const std::int64_t available = measured->available;
     const double size = measured->size;
     const double smallest = measured->smallest;
-    const print::WidthCandidates &candidates = measured->candidates;
-    const std::int64_t widest = measured->widest;
     const print::PageFacts facts;
     const auto pagesFit = [&](print::PageSurface &sized) {
         const print::HeadersFootersSurface body(sized, headersFooters, facts);
         return pages.fits(body);
     };
     const bool fitsAcross = measured->fitsAcross();
-    if (fitsAcross && pagesFit(*metrics))
+    if (fitsAcross && pagesFit(*measured->metrics))
         return FittedFont { font };
 
     // The width scales with the size, so sizes above its proportion need not be tried; below
     // it the heights are only sums, and the width is measured again only where they fit.
     double tenths = size * 10.0 - 1.0;
     if (!fitsAcross)
-        tenths = std::min(tenths, std::floor(size * 10.0 * double(available) / double(widest)));
+        tenths = std::min(tenths,
+            std::floor(size * 10.0 * double(measured->available) / double(measured->widest)));
     tenths = std::max(smallest, tenths);
     for (; tenths >= smallest; tenths -= 1.0) {
         const PrintTarget scaled = target.withPointSize(tenths / 10.0);
         const auto scaledMetrics = printMetrics(scaled);
         if (!pagesFit(*scaledMetrics))
             continue;
-        // Advances never grow as the size shrinks (see fitToForm).
-        if (fitsAcross)
-            return FittedFont { scaled.font };
-        const std::int64_t width
-            = widestAt(candidates, lines, *scaledMetrics, encoding, options, progress);
-        if (width < 0)
+        const auto fits
+            = measured->fitsAcrossAt(*scaledMetrics, lines, encoding, options, progress);
+        if (!fits)
             return std::nullopt;
-        if (width <= available || available <= 0)
+        if (*fits)
             return FittedFont { scaled.font };
     }
     const PrintTarget floor = target.withPointSize(smallest / 10.0);
     const auto floorMetrics = printMetrics(floor);
-    const std::int64_t floorWidth
-        = widestAt(candidates, lines, *floorMetrics, encoding, options, progress);
-    if (floorWidth < 0)
+    const auto floorFits
+        = measured->fitsAcrossAt(*floorMetrics, lines, encoding, options, progress);
+    if (!floorFits)
         return std::nullopt;
     const print::HeadersFootersSurface body(*floorMetrics, headersFooters, facts);
-    return FittedFont { floor.font, floorWidth <= available || available <= 0,
-        pages.pagesTooLong(body) };
+    return FittedFont { floor.font, *floorFits, pages.pagesTooLong(body) };
 }
 
 } // namespace tarnelle::ui
