@@ -84,16 +84,20 @@ inline constexpr IntegerKey TopMargin { "Page Setup", "Top Margin", 0 };
 inline constexpr IntegerKey RightMargin { "Page Setup", "Right Margin", 0 };
 inline constexpr IntegerKey BottomMargin { "Page Setup", "Bottom Margin", 0 };
 
-// How column 1 prints while Use Mainframe Control Codes is on, a section of its own after the
-// page set-up. Carriage Control is one of the four names below; Auto takes a host file's own
-// kind of codes and Basic for a text file, and a text that is none of them reads as Auto. The
-// form that ASA and machine codes print on: its length in lines (10 to 255) and its channels as
-// "channel:line" pairs; a value out of range or not such a list reads as the default.
-inline constexpr TextKey CarriageControl { "Report Format", "Carriage Control", "Auto" };
+// How column 1 prints while Use Mainframe Control Codes is on is chosen for each file, and kept
+// in its entry of Recent Formats under one of the four names below, in any letter case: Auto
+// takes a host file's own kind of codes and Basic for a text file. A file without an entry, or
+// with one of an earlier version, reads as Auto. (Earlier versions wrote one Carriage Control
+// for every file into this section; it is no longer read.)
 inline constexpr std::string_view CarriageControlAuto = "Auto";
 inline constexpr std::string_view CarriageControlBasic = "Basic";
 inline constexpr std::string_view CarriageControlAsa = "ASA";
 inline constexpr std::string_view CarriageControlMachine = "Machine";
+inline constexpr std::array CarriageControlNames { CarriageControlAuto, CarriageControlBasic,
+    CarriageControlAsa, CarriageControlMachine };
+// The form that ASA and machine codes print on for a file with no form of its own, a section of
+// its own after the page set-up: its length in lines (10 to 255) and its channels as
+// "channel:line" pairs; a value out of range or not such a list reads as the default.
 inline constexpr IntegerKey FormLines { "Report Format", "Form Lines", 66 };
 inline constexpr int FormLinesMin = 10;
 inline constexpr int FormLinesMax = 255;
@@ -115,7 +119,7 @@ inline constexpr FlagKey ShowBandsInView { "Report Format", "Show Bands in View"
 
 // Every key, in the order the file is written: a file written from nothing by writing these in
 // turn has its sections and keys in this order.
-inline constexpr std::array<AnyKey, 30> all {
+inline constexpr std::array<AnyKey, 29> all {
     ShowFixedPitchOnly,
     UseMainframeControlCodes,
     PrintLineNumbers,
@@ -140,7 +144,6 @@ inline constexpr std::array<AnyKey, 30> all {
     TopMargin,
     RightMargin,
     BottomMargin,
-    CarriageControl,
     FormLines,
     Channels,
     Bands,
@@ -149,9 +152,9 @@ inline constexpr std::array<AnyKey, 30> all {
 };
 
 // The format chosen for each of the last files the user chose one for, newest first: keys
-// "File1" to "File50", each "<encoding>|<records>|<path>" (the path last, so it may hold "|" and
-// "="). A section of its own after the keys above, written only once a choice was made; see
-// RecentFormats.h.
+// "File1" to "File50", each "<encoding>|<records>|<control>|<form>|<path>" (the path last, so it
+// may hold "|" and "="; earlier versions wrote "<encoding>|<records>|<path>"). A section of its own
+// after the keys above, written only once a choice was made; see RecentFormats.h.
 inline constexpr std::string_view RecentFormatsSection = "Recent Formats";
 inline constexpr std::string_view RecentFormatsKeyPrefix = "File";
 inline constexpr int RecentFormatsCount = 50;

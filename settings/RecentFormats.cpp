@@ -14,11 +14,39 @@ std::string keyName(int number)
     return std::string(keys::RecentFormatsKeyPrefix) + std::to_string(number);
 }
 
+bool isControlName(std::string_view text)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return std::any_of(std::begin(keys::CarriageControlNames), std::end(keys::CarriageControlNames),
+        [&](std::string_view name) {
+            return std::equal(text.begin(), text.end(), name.begin(), name.end(),
+                [&](char a, char b) { return lower(a) == lower(b); });
+        });
+}
+
+// "<lines>;<channels>": the shape alone; whether the numbers make a form is for the reader of the
+// entry to say.
+bool isFormText(std::string_view text)
+{
+    const std::size_t semicolon = text.find(';');
+    if (semicolon == 0 || semicolon == std::string_view::npos || semicolon > 3)
+        return false;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const std::string_view lines = text.substr(0, semicolon);
+    const std::string_view channels = text.substr(semicolon + 1);
+    return std::all_of(lines.begin(), lines.end(), digit)
+        && std::all_of(channels.begin(), channels.end(),
+            [&](char c) { return digit(c) || c == ':' || c == ','; });
+}
+
 } // namespace
 
 std::string entryText(const RecentFormat &format)
 {
-    return format.encoding + '|' + format.records + '|' + format.path;
+    if (format.control.empty() && format.form.empty())
+        return format.encoding + '|' + format.records + '|' + format.path;
+    return format.encoding + '|' + format.records + '|' + format.control + '|' + format.form + '|'
+        + format.path;
 }
 
 std::optional<RecentFormat> entryFromText(std::string_view text)
@@ -32,6 +60,17 @@ std::optional<RecentFormat> entryFromText(std::string_view text)
     RecentFormat format { std::string(text.substr(0, first)),
         std::string(text.substr(first + 1, second - first - 1)),
         std::string(text.substr(second + 1)) };
+    const std::size_t third = text.find('|', second + 1);
+    const std::size_t fourth = third == std::string_view::npos ? third : text.find('|', third + 1);
+    if (fourth != std::string_view::npos) {
+        const std::string_view control = text.substr(second + 1, third - second - 1);
+        const std::string_view form = text.substr(third + 1, fourth - third - 1);
+        if (isControlName(control) && isFormText(form)) {
+            format.control = control;
+            format.form = form;
+            format.path = text.substr(fourth + 1);
+        }
+    }
     if (format.encoding.empty() || format.records.empty() || format.path.empty())
         return std::nullopt;
     return format;

@@ -82,7 +82,7 @@ TEST(KeysTest, everyKeyIsListedOnceAndItsSectionIsContiguous)
             current = sectionOf(key);
         }
     }
-    EXPECT_EQ(seen.size(), 30u);
+    EXPECT_EQ(seen.size(), 29u);
     EXPECT_EQ(keys::DefaultOrientation.defaultValue, keys::Portrait);
 }
 
@@ -102,10 +102,9 @@ TEST(KeysTest, laterKeysComeAfterTheEarlierOnes)
               { "Page Setup", "Footer Centre" }, { "Page Setup", "Footer Right" },
               { "Page Setup", "Paper Size" }, { "Page Setup", "Left Margin" },
               { "Page Setup", "Top Margin" }, { "Page Setup", "Right Margin" },
-              { "Page Setup", "Bottom Margin" }, { "Report Format", "Carriage Control" },
-              { "Report Format", "Form Lines" }, { "Report Format", "Channels" },
-              { "Report Format", "Bands" }, { "Report Format", "Band Lines" },
-              { "Report Format", "Show Bands in View" } };
+              { "Page Setup", "Bottom Margin" }, { "Report Format", "Form Lines" },
+              { "Report Format", "Channels" }, { "Report Format", "Bands" },
+              { "Report Format", "Band Lines" }, { "Report Format", "Show Bands in View" } };
     ASSERT_EQ(std::size(order), keys::all.size());
     for (std::size_t i = 0; i < keys::all.size(); ++i) {
         EXPECT_EQ(sectionOf(keys::all[i]), order[i].first) << i;
@@ -118,7 +117,6 @@ TEST(KeysTest, laterKeysComeAfterTheEarlierOnes)
 // names the settings file takes for the carriage control.
 TEST(KeysTest, theReportFormatDefaultsAreTheStandardForm)
 {
-    EXPECT_EQ(keys::CarriageControl.defaultValue, keys::CarriageControlAuto);
     EXPECT_EQ(keys::FormLines.defaultValue, print::Form::standard().lines);
     EXPECT_EQ(keys::FormLinesMin, print::Form::kMinLines);
     EXPECT_EQ(keys::FormLinesMax, print::Form::kMaxLines);

@@ -38,6 +38,46 @@ TEST(RecentFormats, EntriesReadBackWhateverThePathHolds)
     EXPECT_EQ(back.find("/a|b=c/x"), std::nullopt);
 }
 
+// An entry's text and back: entries of earlier versions (no carriage control, no form) read as
+// they did, paths with "|" included; new ones carry both, and text that is neither reads as
+// nothing.
+TEST(RecentFormats, EntryTextsOfEveryVersionReadBack)
+{
+    const struct
+    {
+        const char *text;
+        std::optional<RecentFormat> entry;
+    } cases[] = {
+        { "ibm037|fb:133|/r/a.dat", RecentFormat { "ibm037", "fb:133", "/r/a.dat" } },
+        { "ibm037|fb:133|/r/a|b|c.dat", RecentFormat { "ibm037", "fb:133", "/r/a|b|c.dat" } },
+        { "ibm037|fb:133|asa|/r/x", RecentFormat { "ibm037", "fb:133", "asa|/r/x" } },
+        { "auto|auto|asa|66;1:1,2:7|/r/a.dat",
+            RecentFormat { "auto", "auto", "/r/a.dat", "asa", "66;1:1,2:7" } },
+        { "ibm500|vb|Machine|88;|/r/a|b=c.dat",
+            RecentFormat { "ibm500", "vb", "/r/a|b=c.dat", "Machine", "88;" } },
+        { "utf-8|lines|basic|60;1:1|/r/|x|",
+            RecentFormat { "utf-8", "lines", "/r/|x|", "basic", "60;1:1" } },
+        // Not a control and a form: all after the records is the path.
+        { "ibm037|vb|mainframe|66;1:1|/r/a",
+            RecentFormat { "ibm037", "vb", "mainframe|66;1:1|/r/a" } },
+        { "ibm037|vb|asa|sixty;1:1|/r/a", RecentFormat { "ibm037", "vb", "asa|sixty;1:1|/r/a" } },
+        { "ibm037|vb|asa|66|/r/a", RecentFormat { "ibm037", "vb", "asa|66|/r/a" } },
+        { "", std::nullopt },
+        { "garbage", std::nullopt },
+        { "ibm037|/r/one-bar", std::nullopt },
+        { "||/r/empty", std::nullopt },
+        { "ibm037|fb:133|", std::nullopt },
+        { "ibm037|fb:133|asa|66;1:1|", std::nullopt },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(entryFromText(c.text), c.entry);
+        if (c.entry) {
+            EXPECT_EQ(entryFromText(entryText(*c.entry)), c.entry);
+        }
+    }
+}
+
 TEST(RecentFormats, NewestFirstAndTheOldestDropsOut)
 {
     RecentFormats recent;
