@@ -247,7 +247,7 @@ void TMainForm::buildMenu()
         Options1, "PrintLineNumbers1", tr("Print Line &Numbers"), tr("Print line numbers"));
     PrintLineNumbers1->setCheckable(true);
     N8 = separator(Options1, "N8");
-    ReportFormat1 = menuItem(Options1, "ReportFormat1", tr("Report &Format..."),
+    ReportFormat1 = menuItem(Options1, "ReportFormat1", tr("Report Fo&rmat..."),
         tr("Choose the code page and the records the file is read with"));
     N9 = separator(Options1, "N9");
     Bands1 = Options1->addMenu(tr("&Bands"));

@@ -132,7 +132,7 @@ TEST_F(MainFormTest, MenuMatchesTheMenuTable)
                     "Enable mainframe control breaks when printing", true, true },
                 { "PrintLineNumbers1", "Print Line &Numbers", "Print line numbers", true, false },
                 { "N8", "", "", true, false },
-                { "ReportFormat1", "Report &Format...",
+                { "ReportFormat1", "Report Fo&rmat...",
                     "Choose the code page and the records the file is read with", false, false },
                 { "N9", "", "", true, false },
                 { "Bands1", "&Bands", "Print on banded paper, lines tinted in turns", true, false },
@@ -169,6 +169,44 @@ TEST_F(MainFormTest, MenuMatchesTheMenuTable)
             }
         }
     }
+}
+
+// Every item of a menu, the menu bar's titles and submenus included, has an access key of its
+// own: a key that two items share opens the first of them only.
+TEST_F(MainFormTest, EachMenuItemHasAnAccessKeyOfItsOwn)
+{
+    TMainForm &f = form();
+    std::vector<std::pair<QString, QList<QAction *>>> menus
+        = { { QStringLiteral("menu bar"), f.MainMenu1->actions() } };
+    for (std::size_t m = 0; m < menus.size(); ++m) {
+        std::map<QKeySequence, QString> taken;
+        // Copied: the list grows as submenus are found.
+        const auto [menu, items] = menus[m];
+        for (QAction *item : items) {
+            if (item->isSeparator())
+                continue;
+            SCOPED_TRACE((menu + QStringLiteral(" > ") + item->text()).toStdString());
+            const QKeySequence key = QKeySequence::mnemonic(item->text());
+            EXPECT_FALSE(key.isEmpty()) << "no access key";
+            const auto [at, inserted] = taken.emplace(key, item->text());
+            EXPECT_TRUE(inserted) << "the same key as " << at->second.toStdString();
+            if (item->menu())
+                menus.push_back({ item->text(), item->menu()->actions() });
+        }
+    }
+    EXPECT_GE(menus.size(), 6u) << "the menu bar, its four menus and Bands";
+
+    // Alt+O, R opens Report Format, not the font dialog.
+    openFile(writeFile(QStringLiteral("report.txt"), "1TITLE\n LINE\n"));
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    dialogs.reportFormatAnswers.push_back(std::nullopt);
+    QTest::keyClick(&f, Qt::Key_O, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget() == f.Options1);
+    QTest::keyClick(f.Options1, Qt::Key_R);
+    QTRY_COMPARE(dialogs.reportFormatCalls.size(), std::size_t(1));
+    EXPECT_TRUE(dialogs.fontCalls.empty());
 }
 
 TEST_F(MainFormTest, TabOrderAndInitialFocus)
