@@ -123,30 +123,34 @@ struct EncodingNames
     Encoding encoding;
     std::string_view name;
     std::string_view key;
+    // Where the code page is used; for a page that is another with the euro, that other page,
+    // whose words it takes.
+    std::string_view users;
+    std::optional<Encoding> euroOf = std::nullopt;
 };
 
 constexpr std::array<EncodingNames, kEncodings.size()> kNames = { {
-    { Encoding::Utf8, "UTF-8", "utf-8" },
-    { Encoding::Windows1252, "Windows-1252", "windows-1252" },
-    { Encoding::Ibm037, "EBCDIC 037", "ibm037" },
-    { Encoding::Ibm1047, "EBCDIC 1047", "ibm1047" },
-    { Encoding::Ibm273, "EBCDIC 273", "ibm273" },
-    { Encoding::Ibm277, "EBCDIC 277", "ibm277" },
-    { Encoding::Ibm278, "EBCDIC 278", "ibm278" },
-    { Encoding::Ibm280, "EBCDIC 280", "ibm280" },
-    { Encoding::Ibm284, "EBCDIC 284", "ibm284" },
-    { Encoding::Ibm285, "EBCDIC 285", "ibm285" },
-    { Encoding::Ibm297, "EBCDIC 297", "ibm297" },
-    { Encoding::Ibm500, "EBCDIC 500", "ibm500" },
-    { Encoding::Ibm1140, "EBCDIC 1140", "ibm1140" },
-    { Encoding::Ibm1141, "EBCDIC 1141", "ibm1141" },
-    { Encoding::Ibm1142, "EBCDIC 1142", "ibm1142" },
-    { Encoding::Ibm1143, "EBCDIC 1143", "ibm1143" },
-    { Encoding::Ibm1144, "EBCDIC 1144", "ibm1144" },
-    { Encoding::Ibm1145, "EBCDIC 1145", "ibm1145" },
-    { Encoding::Ibm1146, "EBCDIC 1146", "ibm1146" },
-    { Encoding::Ibm1147, "EBCDIC 1147", "ibm1147" },
-    { Encoding::Ibm1148, "EBCDIC 1148", "ibm1148" },
+    { Encoding::Utf8, "UTF-8", "utf-8", "Unicode" },
+    { Encoding::Windows1252, "Windows-1252", "windows-1252", "Western European, PC" },
+    { Encoding::Ibm037, "EBCDIC 037", "ibm037", "US, Canada" },
+    { Encoding::Ibm1047, "EBCDIC 1047", "ibm1047", "z/OS UNIX, Latin-1" },
+    { Encoding::Ibm273, "EBCDIC 273", "ibm273", "German, Austrian" },
+    { Encoding::Ibm277, "EBCDIC 277", "ibm277", "Danish, Norwegian" },
+    { Encoding::Ibm278, "EBCDIC 278", "ibm278", "Swedish, Finnish" },
+    { Encoding::Ibm280, "EBCDIC 280", "ibm280", "Italian" },
+    { Encoding::Ibm284, "EBCDIC 284", "ibm284", "Spanish" },
+    { Encoding::Ibm285, "EBCDIC 285", "ibm285", "UK" },
+    { Encoding::Ibm297, "EBCDIC 297", "ibm297", "French" },
+    { Encoding::Ibm500, "EBCDIC 500", "ibm500", "International" },
+    { Encoding::Ibm1140, "EBCDIC 1140", "ibm1140", {}, Encoding::Ibm037 },
+    { Encoding::Ibm1141, "EBCDIC 1141", "ibm1141", {}, Encoding::Ibm273 },
+    { Encoding::Ibm1142, "EBCDIC 1142", "ibm1142", {}, Encoding::Ibm277 },
+    { Encoding::Ibm1143, "EBCDIC 1143", "ibm1143", {}, Encoding::Ibm278 },
+    { Encoding::Ibm1144, "EBCDIC 1144", "ibm1144", {}, Encoding::Ibm280 },
+    { Encoding::Ibm1145, "EBCDIC 1145", "ibm1145", {}, Encoding::Ibm284 },
+    { Encoding::Ibm1146, "EBCDIC 1146", "ibm1146", {}, Encoding::Ibm285 },
+    { Encoding::Ibm1147, "EBCDIC 1147", "ibm1147", {}, Encoding::Ibm297 },
+    { Encoding::Ibm1148, "EBCDIC 1148", "ibm1148", {}, Encoding::Ibm500 },
 } };
 
 const EncodingNames &namesOf(Encoding encoding)
@@ -178,6 +182,20 @@ const std::array<ByteTable, kEncodings.size()> &byteTables()
 std::string_view encodingName(Encoding encoding)
 {
     return namesOf(encoding).name;
+}
+
+std::string encodingTitle(Encoding encoding)
+{
+    const EncodingNames &names = namesOf(encoding);
+    std::string title(names.name);
+    title += " \xE2\x80\x94 "; // an em dash, in UTF-8
+    if (names.euroOf) {
+        title += namesOf(*names.euroOf).users;
+        title += ", with \xE2\x82\xAC"; // the euro sign
+    } else {
+        title += names.users;
+    }
+    return title;
 }
 
 std::string_view encodingKey(Encoding encoding)

@@ -55,6 +55,9 @@ constexpr bool isEbcdic(Encoding encoding)
 
 // The name the user reads: "UTF-8", "Windows-1252", "EBCDIC 037".
 std::string_view encodingName(Encoding encoding);
+// The name with where the code page is used, for a list to choose from: "EBCDIC 273 — German,
+// Austrian", "EBCDIC 1141 — German, Austrian, with €".
+std::string encodingTitle(Encoding encoding);
 
 // The name the command line takes and remembered formats keep: "utf-8", "windows-1252",
 // "ibm037". encodingFromKey() reads it back in any case; nothing for an unknown name.

@@ -73,6 +73,7 @@ QString channelsProblem(const QString &text)
 TReportFormatDialog::TReportFormatDialog(const ReportFormatChoice &reportChoice, QWidget *parent)
     : QDialog(parent)
     , m_form(reportChoice.form)
+    , m_foundLength(reportChoice.foundLength)
 {
     const document::FormatChoice &choice = reportChoice.format;
     setObjectName(QStringLiteral("ReportFormatDialog"));
@@ -82,9 +83,8 @@ TReportFormatDialog::TReportFormatDialog(const ReportFormatChoice &reportChoice,
     CodePageCombo->setObjectName(QStringLiteral("CodePageCombo"));
     CodePageCombo->addItem(tr("Auto"), -1);
     for (const document::Encoding encoding : document::kEncodings) {
-        const std::string_view name = document::encodingName(encoding);
         CodePageCombo->addItem(
-            QString::fromUtf8(name.data(), qsizetype(name.size())), static_cast<int>(encoding));
+            QString::fromStdString(document::encodingTitle(encoding)), static_cast<int>(encoding));
     }
     CodePageCombo->setCurrentIndex(
         choice.encoding ? CodePageCombo->findData(static_cast<int>(*choice.encoding)) : 0);
@@ -99,7 +99,8 @@ TReportFormatDialog::TReportFormatDialog(const ReportFormatChoice &reportChoice,
     LengthEdit = new QSpinBox(this);
     LengthEdit->setObjectName(QStringLiteral("LengthEdit"));
     LengthEdit->setRange(1, int(document::RecordFormat::kMaxRecordLength));
-    LengthEdit->setValue(kUsualLength);
+    LengthEdit->setValue(
+        reportChoice.foundLength > 0 ? int(reportChoice.foundLength) : kUsualLength);
 
     int row = AutoRecords;
     if (choice.records) {
@@ -201,6 +202,7 @@ ReportFormatChoice TReportFormatDialog::choice() const
                       .value_or(m_form);
     result.form.lines = FormLinesEdit->value();
     result.bandLines = BandLinesEdit->value();
+    result.foundLength = m_foundLength;
     return result;
 }
 

@@ -22,6 +22,9 @@ struct ReportFormatChoice
     print::ControlChoice control = print::ControlChoice::Auto;
     print::Form form = print::Form::standard();
     int bandLines = print::Bands {}.lines;
+    // The record length the open file was found with, when it was found fixed, else 0: the
+    // length Fixed offers unless the format names one. The dialog gives it back as it was.
+    std::uint32_t foundLength = 0;
 
     bool operator==(const ReportFormatChoice &) const = default;
 };
@@ -62,6 +65,7 @@ private:
     document::FormatChoice fileChoice() const;
 
     print::Form m_form; // the form the dialog started from, for channels that do not read
+    std::uint32_t m_foundLength; // see ReportFormatChoice::foundLength
 };
 
 } // namespace tarnelle::ui

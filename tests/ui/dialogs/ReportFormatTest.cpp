@@ -35,12 +35,10 @@ TEST(ReportFormatDialog, StartsFromTheChoiceAndGivesBackWhatIsSet)
     }
 
     TReportFormatDialog dialog(ReportFormatChoice {});
-    // Auto and every code page, by the names the status bar uses.
     ASSERT_EQ(dialog.CodePageCombo->count(), 22);
     EXPECT_EQ(dialog.CodePageCombo->itemText(0), QStringLiteral("Auto"));
-    EXPECT_EQ(dialog.CodePageCombo->itemText(3), QStringLiteral("EBCDIC 037"));
     EXPECT_EQ(dialog.RecordsCombo->count(), 4);
-    dialog.CodePageCombo->setCurrentText(QStringLiteral("EBCDIC 1047"));
+    dialog.CodePageCombo->setCurrentText(QStringLiteral("EBCDIC 1047 \u2014 z/OS UNIX, Latin-1"));
     dialog.RecordsCombo->setCurrentText(QStringLiteral("Fixed"));
     EXPECT_TRUE(dialog.LengthEdit->isEnabled());
     dialog.LengthEdit->setValue(40000); // past the longest record: held at it
@@ -48,6 +46,67 @@ TEST(ReportFormatDialog, StartsFromTheChoiceAndGivesBackWhatIsSet)
         (FormatChoice { Encoding::Ibm1047, RecordFormat { Kind::Fixed, 32760 } }));
     dialog.LengthEdit->setValue(0);
     EXPECT_EQ(dialog.choice().format.records, (RecordFormat { Kind::Fixed, 1 }));
+}
+
+// Every code page by the name the status bar uses and where it is used; the pages with the euro
+// by the words of the page they add it to.
+TEST(ReportFormatDialog, NamesEachCodePage)
+{
+    const TReportFormatDialog dialog(ReportFormatChoice {});
+    const struct
+    {
+        Encoding encoding;
+        const char16_t *title;
+    } cases[] = {
+        { Encoding::Utf8, u"UTF-8 \u2014 Unicode" },
+        { Encoding::Ibm037, u"EBCDIC 037 \u2014 US, Canada" },
+        { Encoding::Ibm1047, u"EBCDIC 1047 \u2014 z/OS UNIX, Latin-1" },
+        { Encoding::Ibm273, u"EBCDIC 273 \u2014 German, Austrian" },
+        { Encoding::Ibm285, u"EBCDIC 285 \u2014 UK" },
+        { Encoding::Ibm500, u"EBCDIC 500 \u2014 International" },
+        { Encoding::Ibm1140, u"EBCDIC 1140 \u2014 US, Canada, with \u20ac" },
+        { Encoding::Ibm1141, u"EBCDIC 1141 \u2014 German, Austrian, with \u20ac" },
+        { Encoding::Ibm1143, u"EBCDIC 1143 \u2014 Swedish, Finnish, with \u20ac" },
+        { Encoding::Ibm1148, u"EBCDIC 1148 \u2014 International, with \u20ac" },
+    };
+    for (const auto &c : cases) {
+        const int row = dialog.CodePageCombo->findData(static_cast<int>(c.encoding));
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(dialog.CodePageCombo->itemText(row), QString::fromUtf16(c.title));
+    }
+    // No two pages read alike.
+    QStringList titles;
+    for (int row = 0; row < dialog.CodePageCombo->count(); ++row)
+        titles << dialog.CodePageCombo->itemText(row);
+    EXPECT_EQ(titles.removeDuplicates(), 0) << titles.join(u'|').toStdString();
+}
+
+// Fixed offers the length the file was found with; a length the format names wins; without
+// either, the usual 133.
+TEST(ReportFormatDialog, FixedOffersTheLengthTheFileWasFoundWith)
+{
+    const struct
+    {
+        const char *name;
+        FormatChoice format;
+        std::uint32_t found;
+        int shown;
+    } cases[] = {
+        { "found FB 80", {}, 80, 80 },
+        { "found FB 32760", { Encoding::Ibm037, {} }, 32760, 32760 },
+        { "chosen FB 120", { {}, RecordFormat { Kind::Fixed, 120 } }, 80, 120 },
+        { "not found fixed", {}, 0, 133 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportFormatChoice choice { c.format };
+        choice.foundLength = c.found;
+        TReportFormatDialog dialog(choice);
+        dialog.RecordsCombo->setCurrentText(QStringLiteral("Fixed"));
+        EXPECT_EQ(dialog.LengthEdit->value(), c.shown);
+        EXPECT_EQ(
+            dialog.choice().format.records, (RecordFormat { Kind::Fixed, std::uint32_t(c.shown) }));
+    }
 }
 
 namespace {
