@@ -154,4 +154,54 @@ pdftotext "$work/machine.pdf" - | grep -q '[^[:print:][:space:]]' &&
 run --control off --print "$work/asa.fb" --printer "pdf:$work/off.pdf"
 pdftotext "$work/off.pdf" - | grep -q '^1ASA-L1' ||
     fail "--control off did not print the codes as text: $(pdftotext "$work/off.pdf" - | head -n 3)"
-echo "carriage control on forms: ok"
+
+# ---- Each file's own, across runs ----
+# A text report with ASA codes, where "+" overprints the line before it; the basic rules that a
+# text file prints by otherwise print the "+" as text, on a line of its own. The settings file is
+# one that earlier versions wrote, with one Carriage Control for every file: it is not read.
+printf '1TEXT-TOP\n TEXT-TWO\n+         TEXT-OVER\n1TEXT-NEXT\n' >"$work/text.txt"
+ini=$work/bin/quendle.ini
+printf '[Report Format]\nCarriage Control=ASA\n' >"$ini"
+run --print "$work/text.txt" --printer "pdf:$work/before.pdf"
+pdftotext "$work/before.pdf" - | grep -q '^+' ||
+    fail "Carriage Control=ASA of an earlier version was read: $(pdftotext "$work/before.pdf" - | head -n 5)"
+run --print "$work/machine.fb" --printer "pdf:$work/machine-before.pdf"
+[ "$(pdfinfo "$work/machine-before.pdf" | sed -n 's/^Pages: *//p')" = 2 ] ||
+    fail "Carriage Control=ASA of an earlier version printed the machine codes by other rules"
+
+# In the window: Options > Report Format (Alt+O, R), Carriage control (Alt+O in the dialog) set to
+# ASA, the last but one entry, and OK; then the program is closed.
+start_display 1280x800
+start_wm
+app_err=$work/err
+: >"$app_err"
+start_app "$exe" "$work/text.txt" 2>"$app_err"
+window=$(window_of_type NORMAL) || fail "no Tarnelle window$(app_said)"
+focus "$window"
+xdotool key --clearmodifiers alt+o
+wait_until 20 menu_open || fail "Alt+O opened no menu$(app_said)"
+xdotool key r
+dialog=$(window_of_type DIALOG) || fail "R in the Options menu opened no dialog$(app_said)"
+focus "$dialog"
+xdotool key --clearmodifiers alt+o End Up Return
+dialog_gone() { ! window_of_type_now DIALOG >/dev/null; }
+wait_until 20 dialog_gone || fail "the Report Format dialog did not close$(app_said)"
+close_through_menu "$window"
+grep -qxF "File1=auto|auto|asa|66;1:1,2:7,3:13,4:19,5:25,6:31,7:37,8:43,10:49,11:55,12:61,9:63|$work/text.txt" "$ini" ||
+    fail "the text report's carriage control was not kept for it: $(cat "$ini")"
+
+# Later runs: the text report prints by ASA, "+" over the line before it; the machine-code report
+# by its own codes, its skip taking the last record to a second sheet.
+unset DISPLAY
+run --print "$work/text.txt" --printer "pdf:$work/text.pdf"
+[ "$(pdfinfo "$work/text.pdf" | sed -n 's/^Pages: *//p')" = 2 ] ||
+    fail "the text report by ASA is not 2 sheets: $(pdftotext "$work/text.pdf" - | head -n 5)"
+read_pdf "$work/text.pdf" TEXT-TOP TEXT-TWO
+slots_between TEXT-TWO TEXT-OVER 0
+pdftotext "$work/text.pdf" - | grep -q '+' && fail "the ASA \"+\" printed as text"
+run --print "$work/machine.fb" --printer "pdf:$work/machine-after.pdf"
+[ "$(pdfinfo "$work/machine-after.pdf" | sed -n 's/^Pages: *//p')" = 2 ] ||
+    fail "the machine-code report did not keep its own codes after ASA was chosen for another file"
+read_pdf "$work/machine-after.pdf" M-ONE M-TWO
+[ "$(page_of M-SEVEN)" = 2 ] || fail "X'89' did not take the next record to the next sheet"
+echo "carriage control on forms, and each file's own: ok"

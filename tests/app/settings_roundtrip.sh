@@ -30,22 +30,24 @@ placed() {
 }
 
 # First run: no settings file; closing writes the twelve keys, the page set-up's twelve and the
-# report format's six.
+# report format's five (the carriage control is each file's own, kept with its format).
 run_and_exit
 ini=$work/quendle.ini
 [ -f "$ini" ] || fail "no quendle.ini after closing"
 keys=$(grep -c '=' "$ini")
-[ "$keys" -eq 30 ] || fail "expected 30 keys, found $keys"
+[ "$keys" -eq 29 ] || fail "expected 29 keys, found $keys"
 for key in "Show Fixed Pitch Only=1" "Use Mainframe Control Codes=1" "Print Line Numbers=0" \
     "Default Orientation=Portrait" "Font Name=Courier New" "Font Size=8" "Font Style=Regular" \
     "Path Name=" "Fit=None" "Header Left=" "Footer Right=" "Paper Size=" "Left Margin=0" \
-    "Bottom Margin=0" "Carriage Control=Auto" "Form Lines=66" \
+    "Bottom Margin=0" "Form Lines=66" \
     "Channels=1:1,2:7,3:13,4:19,5:25,6:31,7:37,8:43,10:49,11:55,12:61,9:63" "Bands=None" \
     "Band Lines=3" "Show Bands in View=0"; do
     grep -qx "$key" "$ini" || fail "missing '$key' in: $(cat "$ini")"
 done
+! grep -q '^Carriage Control=' "$ini" || fail "a carriage control for every file: $(cat "$ini")"
 
-# Second run: a prepared file is applied, and saved back as the window left it.
+# Second run: a prepared file is applied, and saved back as the window left it; the formats of
+# files, those of earlier versions too, stay as they were.
 cat >"$ini" <<'INI'
 [Options]
 Show Fixed Pitch Only=0
@@ -78,6 +80,9 @@ Band Lines=2
 Show Bands in View=1
 [Mine]
 Keep=this
+[Recent Formats]
+File1=ibm273|fb:133|asa|60;1:1,2:9|/srv/reports/pay|roll.dat
+File2=ibm037|vb|/srv/reports/old|entry.dat
 INI
 run_and_exit "60,40 700x450"
 grep -q 'Position: 60,40' "$work/geometry" || fail "window not placed: $(cat "$work/geometry")"
@@ -86,8 +91,10 @@ for key in "Show Fixed Pitch Only=0" "Use Mainframe Control Codes=0" "Print Line
     "Default Orientation=Landscape" "Left=60" "Top=40" "Height=450" "Width=700" \
     "Font Name=DejaVu Sans Mono" "Font Size=12" "Font Style=Bold" "Path Name=" "Keep=this" \
     "Paper Size=Legal" "Left Margin=1500" "Top Margin=2000" "Right Margin=1000" \
-    "Bottom Margin=2500" "Carriage Control=Machine" "Form Lines=88" "Channels=1:1,2:9,12:80" \
-    "Bands=Blue" "Band Lines=2" "Show Bands in View=1"; do
+    "Bottom Margin=2500" "Form Lines=88" "Channels=1:1,2:9,12:80" \
+    "Bands=Blue" "Band Lines=2" "Show Bands in View=1" \
+    "File1=ibm273|fb:133|asa|60;1:1,2:9|/srv/reports/pay|roll.dat" \
+    "File2=ibm037|vb|/srv/reports/old|entry.dat"; do
     grep -qx "$key" "$ini" || fail "missing '$key' in: $(cat "$ini")"
 done
 

@@ -61,16 +61,16 @@ struct Options
         QStringLiteral("R") };
     QCommandLineOption control { QStringLiteral("control"),
         QCoreApplication::translate("CommandLine",
-            "How column 1 prints, instead of the saved option: off (as text), basic (\"0\", \"-\" "
-            "and \"1\" space and start pages), asa or machine (the codes move over the lines of "
-            "a form, one form a sheet), or auto (a host file's own codes, basic for a text "
-            "file)."),
+            "How column 1 prints, instead of the saved option and the carriage control chosen for "
+            "FILE: off (as text), basic (\"0\", \"-\" and \"1\" space and start pages), asa or "
+            "machine (the codes move over the lines of a form, one form a sheet), or auto (a host "
+            "file's own codes, basic for a text file)."),
         QStringLiteral("MODE") };
     QCommandLineOption form { QStringLiteral("form"),
         QCoreApplication::translate("CommandLine",
             "The length of the form ASA and machine codes print on, in lines (%1 to %2), instead "
-            "of the saved one; its channels stay on their lines, and a skip to a channel past the "
-            "end spaces one line.")
+            "of the one chosen for FILE or saved; its channels stay on their lines, and a skip to "
+            "a channel past the end spaces one line.")
             .arg(print::Form::kMinLines)
             .arg(print::Form::kMaxLines),
         QStringLiteral("LINES") };

@@ -63,6 +63,16 @@ struct FontDialogState
 // report page also prints on a sheet of its own.
 enum class FitChoice : std::uint8_t { None, Width, Page };
 
+// How a file's column 1 prints while Use Mainframe Control Codes is on, and the form ASA and
+// machine codes print on: chosen for each file in Report Format, and kept with its format.
+struct FileLayout
+{
+    print::ControlChoice control = print::ControlChoice::Auto;
+    print::Form form = print::Form::standard();
+
+    bool operator==(const FileLayout &) const = default;
+};
+
 // What the command line sets for its run alone: the settings file keeps what it holds, unless
 // the user changes the same thing in the window.
 struct PrintOverride
@@ -70,7 +80,9 @@ struct PrintOverride
     // --control: the Use Mainframe Control Codes option (off, or on with the choice below).
     std::optional<bool> controlCodes;
     std::optional<print::ControlChoice> control;
-    // --form: the form's length in lines; its channels stay where they are.
+    // --form: the form's length in lines; its channels stay where they are. These two hold for
+    // every file the run opens, over the file's own, until the user sets the same thing in
+    // Report Format.
     std::optional<int> formLines;
     // --bands: the tint of the banded paper; its lines stay as set.
     std::optional<print::BandTint> bands {};
@@ -119,9 +131,10 @@ public:
     // carriage control chosen for it, the form, the line numbers. The print, the preview and the
     // fit of the font to the page all take them from here.
     print::PrintOptions printOptions() const;
-    // The carriage control and the form the Report Format dialog sets.
-    print::ControlChoice controlChoice() const { return m_controlChoice; }
-    const print::Form &printForm() const { return m_form; }
+    // The carriage control and the form the open file prints with: those Report Format set for
+    // it (Auto and the settings' form for a file it set none for), under the command line's.
+    print::ControlChoice controlChoice() const { return m_runControl.value_or(m_controlChoice); }
+    print::Form printForm() const;
     // The banded paper jobs print on: the tint the Bands menu has checked, and the lines of a
     // band the Report Format dialog sets.
     print::Bands printBands() const;
@@ -299,8 +312,10 @@ private:
     std::size_t placeLine() const;
     void showReloaded();
     void showFormat();
-    // Opens the file with exactly this choice, shows it and tells of its problem, if any.
-    void openWithChoice(const QString &fileName, const document::FormatChoice &choice);
+    // Opens the file with exactly this choice, and prints it with this carriage control and form;
+    // shows it and tells of its problem, if any.
+    void openWithChoice(
+        const QString &fileName, const document::FormatChoice &choice, const FileLayout &layout);
 
     // Page set-up: the header and footer lines, and the print font fit to width makes. A job
     // passes the target it prints on, so that fit to width measures on it rather than look the
@@ -343,8 +358,13 @@ private:
         }
     };
     std::optional<MeasuredColumns> m_measuredColumns;
+    // The open file's own carriage control and form, and the form of a file that has none.
     print::ControlChoice m_controlChoice = print::ControlChoice::Auto;
     print::Form m_form = print::Form::standard();
+    print::Form m_defaultForm = print::Form::standard();
+    // The command line's, over every file's own; each goes once the user sets it in the window.
+    std::optional<print::ControlChoice> m_runControl;
+    std::optional<int> m_runFormLines;
     int m_bandLines = print::Bands {}.lines;
     std::unique_ptr<ReportPageCount> m_reportPages;
     bool m_printOnly = false; // see setPrintOnly()
@@ -353,8 +373,6 @@ private:
     struct
     {
         std::optional<bool> controlCodes;
-        std::optional<print::ControlChoice> control;
-        std::optional<print::Form> form;
         std::optional<print::BandTint> bands;
         std::optional<FitChoice> fit;
     } m_savedOverridden;
@@ -390,11 +408,15 @@ std::optional<print::ControlChoice> controlChoiceFromName(std::string_view name)
 std::string_view fitChoiceName(FitChoice choice);
 std::optional<FitChoice> fitChoiceFromName(std::string_view name);
 
-// The format remembered for a file, and the entry that remembers one; a name the program does
-// not know reads as Auto.
+// The format remembered for a file, its carriage control and form, and the entry that remembers
+// them; a name the program does not know reads as Auto, and a form that is missing or cannot be
+// read as `defaultForm`.
 document::FormatChoice rememberedChoice(
     const settings::RecentFormats &recent, const QString &fileName);
-settings::RecentFormat recentFormat(const document::FormatChoice &choice, const QString &fileName);
+FileLayout rememberedLayout(
+    const settings::RecentFormats &recent, const QString &fileName, const print::Form &defaultForm);
+settings::RecentFormat recentFormat(
+    const document::FormatChoice &choice, const FileLayout &layout, const QString &fileName);
 
 // The main window's caption for an opened file: the name as on disk; on Windows, where case does
 // not tell files apart, with the letters A to Z lowered.

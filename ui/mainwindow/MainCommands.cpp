@@ -89,10 +89,12 @@ void TMainForm::OpenBitBtnClick()
 
 void TMainForm::openFile(const QString &fileName, const document::PartialChoice &override)
 {
-    openWithChoice(fileName, override.over(rememberedChoice(m_recentFormats, fileName)));
+    openWithChoice(fileName, override.over(rememberedChoice(m_recentFormats, fileName)),
+        rememberedLayout(m_recentFormats, fileName, m_defaultForm));
 }
 
-void TMainForm::openWithChoice(const QString &fileName, const document::FormatChoice &choice)
+void TMainForm::openWithChoice(
+    const QString &fileName, const document::FormatChoice &choice, const FileLayout &layout)
 {
     const QString *chosen = &fileName;
     WaitCursor wait;
@@ -125,6 +127,8 @@ void TMainForm::openWithChoice(const QString &fileName, const document::FormatCh
     setWindowTitle(captionForFile(*chosen));
     m_openedFile = *chosen;
     m_openedChoice = choice;
+    m_controlChoice = layout.control;
+    m_form = layout.form;
     setDocumentOpen(true);
     showPlace();
     FindBar1->fileOpened();

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <algorithm>
 #include <exception>
 
 namespace tarnelle::ui {
@@ -54,6 +55,15 @@ private:
     StoppableProgress m_progress;
 };
 
+// The record length the open file was found with, when it was found fixed: what Fixed offers.
+std::uint32_t foundFixedLength(const document::Document *document)
+{
+    if (!document)
+        return 0;
+    const document::RecordFormat &records = document->format().records;
+    return records.kind == document::RecordFormat::Kind::Fixed ? records.length : 0;
+}
+
 } // namespace
 
 document::FormatChoice rememberedChoice(
@@ -67,44 +77,89 @@ document::FormatChoice rememberedChoice(
     return choice;
 }
 
-settings::RecentFormat recentFormat(const document::FormatChoice &choice, const QString &fileName)
+FileLayout rememberedLayout(
+    const settings::RecentFormats &recent, const QString &fileName, const print::Form &defaultForm)
 {
-    return { document::encodingChoiceKey(choice.encoding),
-        document::recordsChoiceKey(choice.records), pathKey(fileName) };
+    FileLayout layout { print::ControlChoice::Auto, defaultForm };
+    const auto entry = recent.find(pathKey(fileName));
+    if (!entry)
+        return layout;
+    layout.control = controlChoiceFromName(entry->control).value_or(print::ControlChoice::Auto);
+    // "<lines>;<channels>"
+    const std::size_t semicolon = entry->form.find(';');
+    if (semicolon == std::string::npos)
+        return layout;
+    const int lines = QString::fromStdString(entry->form.substr(0, semicolon)).toInt();
+    if (lines < print::Form::kMinLines || lines > print::Form::kMaxLines)
+        return layout;
+    if (const auto form = print::parseChannels(entry->form.substr(semicolon + 1), lines))
+        layout.form = *form;
+    return layout;
 }
 
-// A new choice of how the file is read opens it again at once, and is kept for it; the choice it
-// was opened with is the one offered. The carriage control, the form and the bands are the
-// program's, for every file: the preview and the fit of the font follow them.
+settings::RecentFormat recentFormat(
+    const document::FormatChoice &choice, const FileLayout &layout, const QString &fileName)
+{
+    std::string control(controlChoiceName(layout.control));
+    std::transform(control.begin(), control.end(), control.begin(),
+        [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    return { document::encodingChoiceKey(choice.encoding),
+        document::recordsChoiceKey(choice.records), pathKey(fileName), control,
+        std::to_string(layout.form.lines) + ';' + print::formatChannels(layout.form) };
+}
+
+print::Form TMainForm::printForm() const
+{
+    print::Form form = m_form;
+    if (m_runFormLines)
+        form.lines = *m_runFormLines;
+    return form;
+}
+
+// A new choice of how the file is read opens it again at once; the choice it was opened with is
+// the one offered. The format, the carriage control and the form are the file's, kept for it
+// once one of them changed; the form of files with none of their own stays as the settings file
+// has it. The bands are the program's, for every file. The preview and the fit of the font
+// follow them.
 void TMainForm::ReportFormat1Click()
 {
     if (m_openedFile.isEmpty())
         return;
-    ReportFormatChoice choice { m_openedChoice, m_controlChoice, m_form, m_bandLines };
+    const FileLayout shown { controlChoice(), printForm() };
+    ReportFormatChoice choice { m_openedChoice, shown.control, shown.form, m_bandLines,
+        foundFixedLength(Memo1->document().get()) };
     if (!m_dialogs.reportFormat(this, choice))
         return;
-    const bool layoutChanged = choice.control != m_controlChoice || !(choice.form == m_form);
-    if (choice.control != m_controlChoice)
-        m_savedOverridden.control.reset();
-    if (!(choice.form == m_form))
-        m_savedOverridden.form.reset();
-    m_controlChoice = choice.control;
-    m_form = choice.form;
+    // What the dialog left as it was stays the file's own, under the command line's.
+    FileLayout layout { m_controlChoice, m_form };
+    if (choice.control != shown.control) {
+        m_runControl.reset();
+        layout.control = choice.control;
+    }
+    if (!(choice.form == shown.form)) {
+        m_runFormLines.reset();
+        layout.form = choice.form;
+    }
+    const bool layoutChanged = !(FileLayout { choice.control, choice.form } == shown);
     const bool bandsChanged = choice.bandLines != m_bandLines;
     m_bandLines = choice.bandLines;
     if (bandsChanged)
         showBandsInView();
+    const QString file = m_openedFile;
     if (choice.format == m_openedChoice) {
-        if (layoutChanged)
+        m_controlChoice = layout.control;
+        m_form = layout.form;
+        if (layoutChanged) {
+            m_recentFormats.remember(recentFormat(m_openedChoice, layout, file));
             printLayoutChanged();
-        else if (bandsChanged)
+        } else if (bandsChanged) {
             updatePreview();
+        }
         return;
     }
     // Kept only once the file opened with it: one that no longer opens keeps its old choice.
-    const QString file = m_openedFile;
-    openWithChoice(file, choice.format);
-    m_recentFormats.remember(recentFormat(choice.format, file));
+    openWithChoice(file, choice.format, layout);
+    m_recentFormats.remember(recentFormat(choice.format, layout, file));
 }
 
 void TMainForm::SaveAsText1Click()

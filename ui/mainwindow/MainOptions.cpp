@@ -47,8 +47,8 @@ print::PrintOptions TMainForm::reportOptions() const
     const auto document = Memo1->document();
     print::PrintOptions options
         = print::jobOptions(document ? document->format() : document::DocumentFormat {},
-            MainframeControlCodes1->isChecked(), PrintLineNumbers1->isChecked(), m_controlChoice,
-            m_form);
+            MainframeControlCodes1->isChecked(), PrintLineNumbers1->isChecked(), controlChoice(),
+            printForm());
     options.bands = printBands();
     return options;
 }
@@ -70,16 +70,10 @@ void TMainForm::overridePrintOptions(const PrintOverride &override)
             m_savedOverridden.controlCodes = MainframeControlCodes1->isChecked();
         setControlCodes(*override.controlCodes);
     }
-    if (override.control) {
-        if (!m_savedOverridden.control)
-            m_savedOverridden.control = m_controlChoice;
-        m_controlChoice = *override.control;
-    }
-    if (override.formLines) {
-        if (!m_savedOverridden.form)
-            m_savedOverridden.form = m_form;
-        m_form.lines = *override.formLines;
-    }
+    if (override.control)
+        m_runControl = override.control;
+    if (override.formLines)
+        m_runFormLines = override.formLines;
     if (override.bands) {
         if (!m_savedOverridden.bands)
             m_savedOverridden.bands = printBands().tint;

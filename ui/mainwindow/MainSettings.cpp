@@ -132,13 +132,13 @@ void TMainForm::LoadSettings()
         m_chosenPaper = chosenPaperOf(m_printer);
     }
 
-    m_controlChoice = controlChoiceFromName(ini.readString(keys::CarriageControl))
-                          .value_or(print::ControlChoice::Auto);
+    // The carriage control is each file's own: a file without a choice starts from Auto.
     int lines = ini.readInteger(keys::FormLines);
     if (lines < keys::FormLinesMin || lines > keys::FormLinesMax)
         lines = keys::FormLines.defaultValue;
-    m_form = print::parseChannels(ini.readString(keys::Channels), lines)
-                 .value_or(*print::parseChannels(keys::Channels.defaultValue, lines));
+    m_defaultForm = print::parseChannels(ini.readString(keys::Channels), lines)
+                        .value_or(*print::parseChannels(keys::Channels.defaultValue, lines));
+    m_form = m_defaultForm;
     m_bandLines = ini.readInteger(keys::BandLines);
     if (m_bandLines < keys::BandLinesMin || m_bandLines > keys::BandLinesMax)
         m_bandLines = keys::BandLines.defaultValue;
@@ -192,11 +192,8 @@ void TMainForm::SaveSettings()
     ini.writeInteger(keys::RightMargin, hundredths(paper.margins.right()));
     ini.writeInteger(keys::BottomMargin, hundredths(paper.margins.bottom()));
 
-    ini.writeString(keys::CarriageControl,
-        controlChoiceName(m_savedOverridden.control.value_or(m_controlChoice)));
-    const print::Form &form = m_savedOverridden.form ? *m_savedOverridden.form : m_form;
-    ini.writeInteger(keys::FormLines, form.lines);
-    ini.writeString(keys::Channels, print::formatChannels(form));
+    ini.writeInteger(keys::FormLines, m_defaultForm.lines);
+    ini.writeString(keys::Channels, print::formatChannels(m_defaultForm));
     ini.writeString(keys::Bands,
         std::string(print::bandTintName(m_savedOverridden.bands.value_or(printBands().tint))));
     ini.writeInteger(keys::BandLines, m_bandLines);

@@ -135,8 +135,8 @@ TEST_F(MainFormTest, FitPagePrintsEachReportPageOnASheetOfItsOwn)
         SCOPED_TRACE(c.name);
         writeFile(QStringLiteral("quendle.ini"),
             QByteArray("[Options]\nUse Mainframe Control Codes=1\n[Page Setup]\nFit=Page\n"
-                       "[Report Format]\nCarriage Control=")
-                + c.control + "\n");
+                       "[Recent Formats]\nFile1=auto|auto|")
+                + c.control + "|66;1:1|" + path(QStringLiteral("report.txt")).toUtf8() + "\n");
         TMainForm &f = form();
         openFile(writeFile(QStringLiteral("report.txt"), report(3, 66, 133, c.asa)));
         dialogs.printAnswers.push_back([](QPrinter &) { return true; });
@@ -239,8 +239,9 @@ TEST_F(MainFormTest, FitPageNeverEnlargesAndCountsThePagesTooLong)
 TEST_F(MainFormTest, FitPageLengthensTheFormToTheLongestReportPage)
 {
     writeFile(QStringLiteral("quendle.ini"),
-        "[Options]\nUse Mainframe Control Codes=1\n[Page Setup]\nFit=Page\n"
-        "[Report Format]\nCarriage Control=ASA\nForm Lines=66\n");
+        "[Options]\nUse Mainframe Control Codes=1\n[Page Setup]\nFit=Page\n[Recent Formats]\n"
+        "File1=auto|auto|asa|66;1:1|"
+            + path(QStringLiteral("report.txt")).toUtf8() + "\n");
     TMainForm &f = form();
     openFile(writeFile(QStringLiteral("report.txt"), report(3, 70, 80, true)));
     EXPECT_EQ(f.printOptions().form.lines, 70);

@@ -31,6 +31,17 @@ QString firstLine(TMainForm &form)
     return QString::fromStdString(text);
 }
 
+// FB-80 records in code page 037, every column of a record written: a "1" heading, then rows.
+QByteArray fixed80(int records)
+{
+    QByteArray bytes;
+    for (int i = 0; i < records; ++i) {
+        const QByteArray text = (i == 0 ? "1HEADING " : " ROW ") + QByteArray::number(i) + ' ';
+        bytes += ebcdic(text.leftJustified(80, 'X').constData());
+    }
+    return bytes;
+}
+
 QByteArray recentSection(const QByteArray &settings)
 {
     const qsizetype at = settings.indexOf("[Recent Formats]");
@@ -69,7 +80,10 @@ TEST_F(MainFormTest, ReportFormatReopensTheFileAndRemembersTheChoiceForIt)
     EXPECT_EQ(dialogs.reportFormatCalls[0].format, FormatChoice {});
     EXPECT_EQ(dialogs.reportFormatCalls[2].format, (FormatChoice { Encoding::Ibm037, kLines }));
     closeForm();
-    const QByteArray remembered = "[Recent Formats]\nFile1=ibm500|lines|" + report.toUtf8() + "\n";
+    // With the carriage control and the form it prints with, though they were left as they were.
+    const QByteArray remembered = "[Recent Formats]\nFile1=ibm500|lines|auto|"
+                                  "66;1:1,2:7,3:13,4:19,5:25,6:31,7:37,8:43,10:49,11:55,12:61,9:63|"
+        + report.toUtf8() + "\n";
     EXPECT_EQ(recentSection(readFile(QStringLiteral("quendle.ini"))), remembered);
 
     // Opened again, any way, it is read as chosen; the command line's choice wins for the one
@@ -82,6 +96,29 @@ TEST_F(MainFormTest, ReportFormatReopensTheFileAndRemembersTheChoiceForIt)
     EXPECT_EQ(recentSection(readFile(QStringLiteral("quendle.ini"))), remembered);
     form().openFile(report);
     EXPECT_EQ(form().panelText(3), QStringLiteral("EBCDIC 500 \u00B7 lines"));
+}
+
+// The dialog learns the record length the file was found with, for Fixed to offer.
+TEST_F(MainFormTest, ReportFormatOffersTheRecordLengthFound)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        std::uint32_t found;
+    } cases[] = {
+        { "FB 80", fixed80(30), 80 },
+        { "lines", "1TITLE\n LINE\n", 0 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        openFile(writeFile(QStringLiteral("report.dat"), c.bytes));
+        dialogs.reportFormatAnswers.push_back(std::nullopt);
+        form().ReportFormat1->trigger();
+        ASSERT_FALSE(dialogs.reportFormatCalls.empty());
+        EXPECT_EQ(dialogs.reportFormatCalls.back().foundLength, c.found)
+            << form().panelText(3).toStdString();
+    }
 }
 
 TEST_F(MainFormTest, WhatWasFoundIsNeverWritten)

@@ -1,5 +1,6 @@
-// The carriage control and the form: the settings that hold them, the Report Format dialog that
-// sets them, the command line's options for one run, and the font fit to the form.
+// The carriage control and the form: each file's own, the settings that hold the form of a file
+// with none, the Report Format dialog that sets them, the command line's options for one run, and
+// the font fit to the form.
 #include "MainFormFixture.h"
 #include "document/Document.h"
 #include "ui/view/PreviewView.h"
@@ -53,13 +54,43 @@ QByteArray widePages(int pages)
         hostreports::fixedRecords(lines, 133, document::Encoding::Ibm037));
 }
 
+// Report pages in machine codes, FB-133 records in code page 037: each page a heading and 19 rows
+// written with X'09' (write, space one), the last with X'89' (write, then skip to channel 1), so
+// that each page starts a sheet of its own.
+QByteArray machinePages(int pages)
+{
+    std::string bytes;
+    for (int page = 1; page <= pages; ++page) {
+        for (int row = 0; row < 20; ++row) {
+            const std::string text = row == 0
+                ? "MACHINE PAGE " + std::to_string(page) + " HEADING"
+                : "PAGE " + std::to_string(page) + " ROW " + std::to_string(row) + " AMOUNT 1.00";
+            std::string padded = text;
+            padded.resize(132, ' ');
+            bytes += char(row == 19 ? 0x89 : 0x09);
+            bytes += hostreports::encode(padded, document::Encoding::Ibm037);
+        }
+    }
+    return QByteArray::fromStdString(bytes);
+}
+
+// The lines of a PDF's sheets, blank lines dropped, in reading order.
+QStringList sheetLines(const QString &pdf)
+{
+    QStringList lines;
+    for (const QString &page : readback::pdfPageTexts(pdf))
+        lines << page.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines;
+}
+
 const QRegularExpression kPrintedAt(QStringLiteral(", printed at (\\d+\\.\\d) Point$"));
 
 } // namespace
 
-// The settings file's values read by their rules; anything out of range or unreadable gives the
-// default, never a failure.
-TEST_F(MainFormTest, TheCarriageControlAndTheFormAreReadFromTheSettings)
+// The settings file's form read by its rules; anything out of range or unreadable gives the
+// default, never a failure. The carriage control is each file's: the one Carriage Control that
+// earlier versions wrote for every file is not read.
+TEST_F(MainFormTest, TheFormIsReadFromTheSettingsAndAnEarlierCarriageControlIsNot)
 {
     const struct
     {
@@ -68,9 +99,9 @@ TEST_F(MainFormTest, TheCarriageControlAndTheFormAreReadFromTheSettings)
         Form form;
     } cases[] = {
         { "", ControlChoice::Auto, Form::standard() },
-        { "[Report Format]\nCarriage Control=ASA\n", ControlChoice::Asa, Form::standard() },
-        { "[Report Format]\nCarriage Control=machine\n", ControlChoice::Machine, Form::standard() },
-        { "[Report Format]\nCarriage Control=Basic\nForm Lines=60\n", ControlChoice::Basic,
+        { "[Report Format]\nCarriage Control=ASA\n", ControlChoice::Auto, Form::standard() },
+        { "[Report Format]\nCarriage Control=machine\n", ControlChoice::Auto, Form::standard() },
+        { "[Report Format]\nCarriage Control=Basic\nForm Lines=60\n", ControlChoice::Auto,
             Form::standard(60) },
         { "[Report Format]\nCarriage Control=Mainframe\n", ControlChoice::Auto, Form::standard() },
         { "[Report Format]\nForm Lines=9\n", ControlChoice::Auto, Form::standard() },
@@ -96,12 +127,16 @@ TEST_F(MainFormTest, TheCarriageControlAndTheFormAreReadFromTheSettings)
     closeForm();
 }
 
-// The dialog starts from what is in effect; OK puts the new carriage control and form into
-// effect at once, for every file, without opening the file again, and they are kept.
-TEST_F(MainFormTest, TheReportFormatDialogSetsTheCarriageControlAndTheForm)
+// The dialog starts from what the open file prints with; OK puts the new carriage control and
+// form into effect at once, without opening the file again, and keeps them for that file alone:
+// another file prints with Auto and the settings' form, which stays as it was.
+TEST_F(MainFormTest, TheReportFormatDialogSetsTheCarriageControlAndTheFormOfTheFile)
 {
+    writeFile(QStringLiteral("quendle.ini"), "[Report Format]\nForm Lines=60\nChannels=1:1,9:58\n");
+    const Form settingsForm = formOf(60, "1:1,9:58");
     TMainForm &f = form();
     const QString report = writeFile(QStringLiteral("report.txt"), "1TITLE\r\n LINE\r\n");
+    const QString other = writeFile(QStringLiteral("other.txt"), "1OTHER\r\n LINE\r\n");
     openFile(report);
     // A text file: Auto reads its codes by the basic rules.
     EXPECT_EQ(f.printOptions().control, ControlMode::Basic);
@@ -110,11 +145,12 @@ TEST_F(MainFormTest, TheReportFormatDialogSetsTheCarriageControlAndTheForm)
     f.ReportFormat1->trigger();
     EXPECT_EQ(f.controlChoice(), ControlChoice::Auto);
 
-    const Form chosen = formOf(60, "1:1,2:5,9:58");
+    const Form chosen = formOf(66, "1:1,2:5,9:58");
     dialogs.reportFormatAnswers.push_back(ReportFormatChoice { {}, ControlChoice::Asa, chosen });
     f.ReportFormat1->trigger();
     ASSERT_EQ(dialogs.reportFormatCalls.size(), 2u);
-    EXPECT_EQ(dialogs.reportFormatCalls[1], ReportFormatChoice {});
+    EXPECT_EQ(dialogs.reportFormatCalls[1],
+        (ReportFormatChoice { {}, ControlChoice::Auto, settingsForm }));
     const print::PrintOptions options = f.printOptions();
     EXPECT_EQ(options.control, ControlMode::Asa);
     EXPECT_EQ(options.form, chosen);
@@ -127,20 +163,90 @@ TEST_F(MainFormTest, TheReportFormatDialogSetsTheCarriageControlAndTheForm)
     f.MainframeControlCodes1->trigger();
     EXPECT_EQ(f.printOptions().control, ControlMode::Asa);
 
-    // The next dialog starts from it, and the next run has it.
+    // The next dialog starts from it; another file starts from its own.
     dialogs.reportFormatAnswers.push_back(std::nullopt);
     f.ReportFormat1->trigger();
     EXPECT_EQ(
         dialogs.reportFormatCalls[2], (ReportFormatChoice { {}, ControlChoice::Asa, chosen }));
+    openFile(other);
+    EXPECT_EQ(f.printOptions().control, ControlMode::Basic);
+    EXPECT_EQ(f.printForm(), settingsForm);
     closeForm();
+
+    // The next run has it for the file, in the file's entry; the settings' form is as it was.
     const QByteArray settings = readFile(QStringLiteral("quendle.ini"));
     EXPECT_EQ(reportFormatSection(settings),
-        "[Report Format]\nCarriage Control=ASA\nForm Lines=60\nChannels=1:1,2:5,9:58\n"
+        "[Report Format]\nForm Lines=60\nChannels=1:1,9:58\n"
         "Bands=None\nBand Lines=3\nShow Bands in View=0\n");
-    // The file's own format was not chosen: nothing is remembered for it.
-    EXPECT_FALSE(settings.contains("[Recent Formats]"));
+    EXPECT_TRUE(settings.endsWith(
+        "[Recent Formats]\nFile1=auto|auto|asa|66;1:1,2:5,9:58|" + report.toUtf8() + "\n"))
+        << settings.toStdString();
+    openFile(other);
+    EXPECT_EQ(form().controlChoice(), ControlChoice::Auto);
+    EXPECT_EQ(form().printForm(), settingsForm);
+    openFile(report);
     EXPECT_EQ(form().controlChoice(), ControlChoice::Asa);
     EXPECT_EQ(form().printForm(), chosen);
+}
+
+// Choosing ASA for a text report leaves every other file as it is: a machine-code report still
+// prints by its codes, each page on a sheet of its own, and a UTF-8 file by the basic rules;
+// the first report has ASA again when it opens again. A Carriage Control key of an earlier
+// version changes none of it.
+TEST_F(MainFormTest, TheCarriageControlChosenForOneFileIsThatFilesAlone)
+{
+    writeFile(QStringLiteral("quendle.ini"),
+        "[Options]\nUse Mainframe Control Codes=1\n[Report Format]\nCarriage Control=ASA\n"
+        "Form Lines=66\n");
+    TMainForm &f = form();
+    // "+" overprints in ASA; the basic rules print it as text.
+    const QString text = writeFile(QStringLiteral("text.txt"), "1TITLE\n LINE\n+     OVER\n");
+    const QString machine = writeFile(QStringLiteral("machine.dat"), machinePages(3));
+    const QString cyrillic = writeFile(QStringLiteral("cyrillic.txt"),
+        QStringLiteral("1\u041E\u0422\u0427\u0415\u0422\n \u0421\u0422\u0420\u041E\u041A\u0410\n"
+                       "+\u041F\u041B\u042E\u0421\n")
+            .toUtf8());
+    const QString pdf = path(QStringLiteral("out.pdf"));
+    const auto print = [&] {
+        dialogs.printAnswers.push_back([](QPrinter &) { return true; });
+        f.PrintBitBtnClick();
+        return sheetLines(pdf);
+    };
+
+    openFile(text);
+    EXPECT_EQ(f.printOptions().control, ControlMode::Basic) << "the earlier key is not read";
+    dialogs.reportFormatAnswers.push_back(
+        ReportFormatChoice { {}, ControlChoice::Asa, f.printForm() });
+    f.ReportFormat1->trigger();
+    ASSERT_EQ(f.printOptions().control, ControlMode::Asa);
+    QStringList lines = print();
+    EXPECT_FALSE(lines.join(u'|').contains(u'+')) << lines.join(u'|').toStdString();
+
+    openFile(machine);
+    EXPECT_TRUE(f.panelText(3).contains(QStringLiteral("machine codes")))
+        << f.panelText(3).toStdString();
+    EXPECT_EQ(f.printOptions().control, ControlMode::Machine);
+    print();
+    const QStringList sheets = readback::pdfPageTexts(pdf);
+    ASSERT_EQ(sheets.size(), 3) << "each X'89' skips to the next sheet";
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        const QStringList sheet = sheets[page - 1].split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(sheet.isEmpty());
+        EXPECT_TRUE(sheet.front().contains(QStringLiteral("MACHINE PAGE %1 HEADING").arg(page)));
+        EXPECT_TRUE(sheet.back().contains(QStringLiteral("PAGE %1 ROW 19 ").arg(page)));
+    }
+
+    openFile(cyrillic);
+    EXPECT_TRUE(f.panelText(3).startsWith(QStringLiteral("UTF-8"))) << f.panelText(3).toStdString();
+    EXPECT_EQ(f.printOptions().control, ControlMode::Basic);
+    lines = print();
+    EXPECT_TRUE(lines.contains(QStringLiteral("+\u041F\u041B\u042E\u0421")))
+        << lines.join(u'|').toStdString();
+
+    openFile(text);
+    EXPECT_EQ(f.printOptions().control, ControlMode::Asa);
+    EXPECT_EQ(f.controlChoice(), ControlChoice::Asa);
 }
 
 // The command line's choice is for its run: the window prints with it, and the settings file
@@ -149,7 +255,7 @@ TEST_F(MainFormTest, TheCommandLinesPrintOptionsAreNotRemembered)
 {
     writeFile(QStringLiteral("quendle.ini"),
         "[Options]\nUse Mainframe Control Codes=1\n"
-        "[Report Format]\nCarriage Control=Basic\nForm Lines=66\nChannels=1:1,9:63\n"
+        "[Report Format]\nForm Lines=66\nChannels=1:1,9:63\n"
         "Bands=Grey\nBand Lines=3\nShow Bands in View=1\n");
     const QString report = writeFile(QStringLiteral("report.txt"), "1TITLE\r\n9FOOT\r\n");
     const struct
@@ -181,21 +287,24 @@ TEST_F(MainFormTest, TheCommandLinesPrintOptionsAreNotRemembered)
         EXPECT_TRUE(after.contains("Use Mainframe Control Codes=1\n"));
     }
 
-    // What the user sets in the window is kept, over the command line's.
+    // What the user sets in the window is kept, over the command line's: the carriage control
+    // for the file; the form the dialog left as it was stays the file's own.
     TMainForm &f = form();
-    f.overridePrintOptions({ false, {}, 40, {} });
+    f.overridePrintOptions({ false, ControlChoice::Asa, 40, {} });
     f.openFile(report);
     f.MainframeControlCodesSB->click();
     dialogs.reportFormatAnswers.push_back(
         ReportFormatChoice { {}, ControlChoice::Machine, f.printForm() });
     f.ReportFormat1->trigger();
+    EXPECT_EQ(f.printOptions().control, ControlMode::Machine);
+    EXPECT_EQ(f.printOptions().form.lines, 40) << "the command line's, for this run";
     closeForm();
     const QByteArray after = readFile(QStringLiteral("quendle.ini"));
-    EXPECT_EQ(reportFormatSection(after),
-        "[Report Format]\nCarriage Control=Machine\nForm Lines=66\nChannels=1:1,9:63\n"
-        "Bands=Grey\nBand Lines=3\nShow Bands in View=1\n")
-        << "the form the dialog left as it was stays the saved one";
+    EXPECT_EQ(reportFormatSection(after), reportFormatSection(saved));
     EXPECT_TRUE(after.contains("Use Mainframe Control Codes=1\n"));
+    EXPECT_TRUE(after.endsWith(
+        "[Recent Formats]\nFile1=auto|auto|machine|66;1:1,9:63|" + report.toUtf8() + "\n"))
+        << after.toStdString();
 }
 
 // On forms the font fits the form to the sheet whatever Fit Width says: the status bar tells the
