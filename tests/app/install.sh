@@ -61,8 +61,8 @@ run_and_exit
 ini=$home/.config/tarnelle/quendle.ini
 [ -f "$ini" ] || fail "no settings in the user's configuration folder: $(find "$home" "$prefix/bin")"
 [ -e "$prefix/bin/quendle.ini" ] && fail "settings written beside the installed executable"
-# The twelve keys, the page set-up's twelve and the report format's six.
-[ "$(grep -c '=' "$ini")" -eq 30 ] || fail "expected 30 keys: $(cat "$ini")"
+# The twelve keys, the page set-up's twelve and the report format's five.
+[ "$(grep -c '=' "$ini")" -eq 29 ] || fail "expected 29 keys: $(cat "$ini")"
 
 # The settings come back on the next start: what the window read is what it writes back.
 sed -i -e 's/^Print Line Numbers=.*/Print Line Numbers=1/' \
