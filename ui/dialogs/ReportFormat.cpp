@@ -130,7 +130,7 @@ TReportFormatDialog::TReportFormatDialog(const ReportFormatChoice &reportChoice,
                                 "Basic: \"0\", \"-\" and \"1\" space and start pages, the rest "
                                 "prints as text. ASA and Machine: the codes move over the lines "
                                 "of a form, one form a sheet. Auto: a host file's own codes, "
-                                "Basic for a text file."));
+                                "Basic for a text file. Kept for this file, with its form."));
 
     FormLinesEdit = new QSpinBox(this);
     FormLinesEdit->setObjectName(QStringLiteral("FormLinesEdit"));
