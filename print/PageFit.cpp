@@ -183,7 +183,9 @@ struct PageFit::Pass
         , options(options)
         , heights(encoding)
         // A machine job starts on line 1, an ASA job above it, as the form layout does.
-        , depth(encoding, options.form, options.control == ControlMode::Machine ? 1 : 0)
+        , depth(encoding, options.form,
+              options.control == ControlMode::Machine ? Carriage::kFirstLineUnprinted
+                                                      : Carriage::kAboveFirstLine)
         , count(source.lineCount())
         , width(numberWidth(count))
     { }
