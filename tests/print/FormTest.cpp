@@ -1,6 +1,7 @@
 #include "print/Form.h"
 #include "print/FormLayout.h"
 #include "print/LineSource.h"
+#include "print/PageFit.h"
 #include "print/PageSurface.h"
 #include "print/Pagination.h"
 #include "print/PrintJob.h"
@@ -293,7 +294,7 @@ TEST(FormLayout, RecordsLandInTheirSlots)
 
 // However a report begins, nothing feeds a blank sheet before its first record: a skip to
 // channel 1 before anything printed stays on line 1 of the first sheet. The report's page count
-// agrees with the sheets, so no report page is empty.
+// and Fit Page's forms agree with the sheets, so no report page is empty.
 TEST(FormLayout, TheFirstSkipToChannelOneFeedsNoBlankSheet)
 {
     struct Case
@@ -329,6 +330,9 @@ TEST(FormLayout, TheFirstSkipToChannelOneFeedsNoBlankSheet)
         pages.begin(source, Encoding::Windows1252, options);
         pages.step(source.lineCount());
         EXPECT_EQ(pages.count(), sheets);
+        PageFit fit;
+        ASSERT_TRUE(fit.run(source, Encoding::Windows1252, options));
+        EXPECT_EQ(fit.reportPages(), sheets);
         SlotSurface metrics;
         Pagination pagination;
         ASSERT_TRUE(pagination.run(source, metrics, Encoding::Windows1252, options));
