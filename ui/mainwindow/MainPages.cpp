@@ -224,7 +224,7 @@ QString TMainForm::printedSizeNote() const
 {
     if (!m_printedSize)
         return {};
-    return tr(", printed at %1 Point").arg(QString::number(*m_printedSize, 'f', 1));
+    return tr(", prints at %1 Point").arg(QString::number(*m_printedSize, 'f', 1));
 }
 
 PageSetup TMainForm::pageSetupForPrint(const PrintTarget &target)

@@ -214,7 +214,7 @@ TEST_F(MainFormTest, FitPageNeverEnlargesAndCountsThePagesTooLong)
         "[Options]\nUse Mainframe Control Codes=1\n[Page Setup]\nFit=Page\n");
     TMainForm &f = form();
     openFile(writeFile(QStringLiteral("short.txt"), report(3, 40, 60)));
-    EXPECT_FALSE(f.panelText(2).contains(QLatin1String("printed at")));
+    EXPECT_FALSE(f.panelText(2).contains(QLatin1String("prints at")));
     dialogs.printAnswers.push_back([](QPrinter &) { return true; });
     f.PrintBitBtnClick();
     EXPECT_EQ(f.panelText(0),
@@ -296,7 +296,7 @@ TEST_F(MainFormTest, FitPageMakesRoomForTheHeaderAndFooter)
         "[Options]\nUse Mainframe Control Codes=1\n[Page Setup]\nFit=Page\n");
     TMainForm &f = form();
     openFile(writeFile(QStringLiteral("long.txt"), report(2, 95, 60)));
-    const QRegularExpression size(QStringLiteral("printed at (\\d+\\.\\d) Point$"));
+    const QRegularExpression size(QStringLiteral("prints at (\\d+\\.\\d) Point$"));
     const QRegularExpressionMatch bare = size.match(f.panelText(2));
     ASSERT_TRUE(bare.hasMatch()) << f.panelText(2).toStdString();
 

@@ -53,7 +53,7 @@ QByteArray widePages(int pages)
         hostreports::fixedRecords(lines, 133, document::Encoding::Ibm037));
 }
 
-const QRegularExpression kPrintedAt(QStringLiteral(", printed at (\\d+\\.\\d) Point$"));
+const QRegularExpression kPrintedAt(QStringLiteral(", prints at (\\d+\\.\\d) Point$"));
 
 } // namespace
 
