@@ -3,7 +3,7 @@
 # print on exactly three sheets with --fit page in flowing text (--control basic) and on ASA forms
 # (--control asa, where the form already holds a page), on Letter and on A4; each sheet holds its
 # page's first and last line. A report of short pages is not enlarged: it prints in the size the
-# settings chose.
+# settings chose. The size and orientation chosen are not news: stderr stays empty.
 exe=$1
 # shellcheck source=tests/app/lib.sh
 . "$(dirname "$0")/lib.sh"
@@ -59,19 +59,35 @@ for paper in Letter A4; do
     done
 done
 
-# The note after a Fit Page job names the size and the orientation.
+# A Fit Page job that printed every report page as it is writes nothing on stderr, though it
+# chose the size and turned the paper.
 settings Letter
 run --control basic --fit page --print "$work/report.txt" --printer "pdf:$work/note.pdf"
-grep -q "^tarnelle: note: Printed at [0-9]\.[0-9] Point, landscape, one report page per sheet\.$" \
-    "$work/err" || fail "no note of the size and orientation: $(cat "$work/err")"
+[ ! -s "$work/err" ] || fail "a plain Fit Page run wrote on stderr: $(cat "$work/err")"
 size=$(pdfinfo "$work/note.pdf" | sed -n 's/^Page size: *\([0-9.]*\) x \([0-9.]*\) pts.*/\1 \2/p')
 awk -v s="$size" 'BEGIN { split(s, a, " "); exit !(a[1] > a[2]) }' ||
     fail "the 133-column report did not print landscape: $size"
 
-# Pages that fit at the chosen size print at that size, not larger.
+# words PDF: every word of the PDF as "PAGE YMIN YMAX WORD", from pdftotext -bbox.
+words() {
+    pdftotext -bbox "$1" - | awk '
+        /<page / { page++ }
+        /<word / {
+            match($0, /yMin="[^"]*"/); ymin = substr($0, RSTART + 6, RLENGTH - 7)
+            match($0, /yMax="[^"]*"/); ymax = substr($0, RSTART + 6, RLENGTH - 7)
+            text = $0; sub(/.*">/, "", text); sub(/<\/word>.*/, "", text)
+            print page, ymin, ymax, text
+        }'
+}
+
+# Pages that fit at the chosen size print at that size, not larger: their words are as high as
+# those of the same report printed without Fit Page.
 run --control basic --fit page --print "$work/short.txt" --printer "pdf:$work/short.pdf"
-grep -q "^tarnelle: note: Printed at 10\.0 Point, portrait, one report page per sheet\.$" \
-    "$work/err" || fail "a report of 40-line pages was not printed at 10 Point: $(cat "$work/err")"
+[ ! -s "$work/err" ] || fail "a Fit Page run of short pages wrote on stderr: $(cat "$work/err")"
 [ "$(sheets "$work/short.pdf")" = 3 ] || fail "the 40-line pages took $(sheets "$work/short.pdf") sheets"
+run --control basic --print "$work/short.txt" --printer "pdf:$work/plain.pdf"
+height() { words "$1" | awk '$4 == "P1L1" { print $3 - $2; exit }'; }
+[ -n "$(height "$work/short.pdf")" ] && [ "$(height "$work/short.pdf")" = "$(height "$work/plain.pdf")" ] ||
+    fail "the 40-line pages were not printed at 10 Point: $(height "$work/short.pdf") high, not $(height "$work/plain.pdf")"
 
 echo "fit_page: ok"

@@ -208,7 +208,7 @@ void TMainForm::addFitPageNotes(print::JobNotes &notes) const
     const double size = m_printedSize.value_or(Memo1->font().pointSizeF());
     const QString orientation
         = printedOrientation() == QPageLayout::Landscape ? tr("landscape") : tr("portrait");
-    notes.add(tr("Printed at %1 Point, %2, one report page per sheet.")
+    notes.addChoice(tr("Printed at %1 Point, %2, one report page per sheet.")
                   .arg(QString::number(size, 'f', 1), orientation)
                   .toStdString());
     if (m_pagesTooLong == 1)
