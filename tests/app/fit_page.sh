@@ -3,7 +3,9 @@
 # print on exactly three sheets with --fit page in flowing text (--control basic) and on ASA forms
 # (--control asa, where the form already holds a page), on Letter and on A4; each sheet holds its
 # page's first and last line. A report of short pages is not enlarged: it prints in the size the
-# settings chose. The size and orientation chosen are not news: stderr stays empty.
+# settings chose. The size and orientation chosen are not news: stderr stays empty. A job log whose
+# report pages run on past the form prints them over the sheets they need, rows never squeezed
+# together, and says so on stderr.
 exe=$1
 # shellcheck source=tests/app/lib.sh
 . "$(dirname "$0")/lib.sh"
@@ -87,7 +89,28 @@ run --control basic --fit page --print "$work/short.txt" --printer "pdf:$work/sh
 [ "$(sheets "$work/short.pdf")" = 3 ] || fail "the 40-line pages took $(sheets "$work/short.pdf") sheets"
 run --control basic --print "$work/short.txt" --printer "pdf:$work/plain.pdf"
 height() { words "$1" | awk '$4 == "P1L1" { print $3 - $2; exit }'; }
-[ -n "$(height "$work/short.pdf")" ] && [ "$(height "$work/short.pdf")" = "$(height "$work/plain.pdf")" ] ||
-    fail "the 40-line pages were not printed at 10 Point: $(height "$work/short.pdf") high, not $(height "$work/plain.pdf")"
+fitted=$(height "$work/short.pdf")
+plain=$(height "$work/plain.pdf")
+if [ -z "$fitted" ] || [ "$fitted" != "$plain" ]; then
+    fail "the 40-line pages were not printed at 10 Point: words $fitted high, not $plain"
+fi
+
+# A job log: two report pages of 251 lines, a "1" line and 250 more, running on past the 66-line
+# form as the host carries on over the form's end. No size puts one on a sheet: the form keeps
+# its 66 lines and they print on 8 sheets, as without Fit Page, and the note says so.
+report 2 251 100 >"$work/joblog.txt"
+run --control asa --fit page --print "$work/joblog.txt" --printer "pdf:$work/joblog.pdf"
+[ "$(sheets "$work/joblog.pdf")" = 8 ] ||
+    fail "the job log printed on $(sheets "$work/joblog.pdf") sheets, not 8"
+[ "$(cat "$work/err")" = "tarnelle: note: 2 report pages were longer than a sheet and print over 8 sheets." ] ||
+    fail "the job log's note: $(cat "$work/err")"
+pdftotext -f 5 -l 5 "$work/joblog.pdf" - | grep -q "P2L1 " || fail "the second report page does not start sheet 5"
+# No two rows of a sheet closer than the words are high.
+words "$work/joblog.pdf" | sort -k1,1n -k2,2n | awk '
+    { if ($3 - $2 > high) high = $3 - $2 }
+    $1 == page && $2 - top > 0.5 { gap = $2 - top; if (closest == "" || gap < closest) closest = gap }
+    $1 != page || $2 - top > 0.5 { page = $1; top = $2 }
+    END { if (closest < high * 0.95) { print closest " apart, " high " high"; exit 1 } }' >"$work/rows" ||
+    fail "the job log's rows overlap: $(cat "$work/rows")"
 
 echo "fit_page: ok"
