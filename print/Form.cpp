@@ -112,22 +112,26 @@ bool Carriage::move(CarriageMove move)
     const Form &form = *m_form;
     if (move.kind == CarriageMove::Kind::Skip && !form.defines(move.count))
         move = CarriageMove::space(1);
+    const bool unprinted = m_line < 0;
+    const int from = unprinted ? -m_line : m_line;
+    const auto stay = [&](int line) {
+        m_line = unprinted ? -line : line;
+        return false;
+    };
     if (move.kind == CarriageMove::Kind::Space) {
-        if (m_line + move.count <= form.lines) {
-            m_line += move.count;
-            return false;
-        }
+        if (from + move.count <= form.lines)
+            return stay(from + move.count);
         m_line = 1;
         return true;
     }
-    for (int line = m_line + 1; line <= form.lines; ++line) {
-        if (form.carries(line, move.count)) {
-            m_line = line;
-            return false;
-        }
+    for (int line = from + 1; line <= form.lines; ++line) {
+        if (form.carries(line, move.count))
+            return stay(line);
     }
     for (int line = 1; line <= form.lines; ++line) {
         if (form.carries(line, move.count)) {
+            if (unprinted)
+                return stay(line);
             m_line = line;
             break;
         }

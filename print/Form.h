@@ -130,11 +130,18 @@ constexpr MachineCode machineCode(unsigned char code)
 
 // The carriage of a host printer on a form: which form and line it stands on. Line 0 is above
 // line 1, where an ASA job starts: its first line's spacing then lands on line 1 ("1" included,
-// so no blank sheet comes first).
+// so no blank sheet comes first). A machine job starts on line 1 of a sheet nothing has printed
+// on yet (kFirstLineUnprinted): reports often begin with a skip to channel 1, and the host feeds
+// no blank sheet for it. Until something prints on that first sheet, a skip that finds its
+// channel on no line below goes up to the channel's first line of the same sheet; line() reads
+// such a place as minus its line.
 class Carriage
 {
 public:
-    explicit Carriage(const Form &form, int line = 0)
+    static constexpr int kAboveFirstLine = 0;
+    static constexpr int kFirstLineUnprinted = -1;
+
+    explicit Carriage(const Form &form, int line = kAboveFirstLine)
         : m_form(&form)
         , m_line(line)
     { }
@@ -145,10 +152,12 @@ public:
     // the next line below that carries the channel, else to the first such line of the next
     // form, and a skip to a channel the form does not define spaces one line.
     bool move(CarriageMove move);
-    // Printing on line 0 prints on line 1.
+    // Printing on line 0 prints on line 1; printing anywhere ends the first sheet's grace.
     void settle()
     {
-        if (m_line < 1)
+        if (m_line < 0)
+            m_line = -m_line;
+        else if (m_line == 0)
             m_line = 1;
     }
 

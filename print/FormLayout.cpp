@@ -180,7 +180,9 @@ std::unique_ptr<JobLayout> makeJobLayout(
     if (!options.onForms())
         return std::make_unique<PageLayout>(surface, encoding, options.bands);
     return std::make_unique<FormLayout>(surface, encoding, options.form,
-        options.control == ControlMode::Machine ? 1 : 0, options.bands);
+        options.control == ControlMode::Machine ? Carriage::kFirstLineUnprinted
+                                                : Carriage::kAboveFirstLine,
+        options.bands);
 }
 
 } // namespace tarnelle::print

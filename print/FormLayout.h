@@ -33,7 +33,8 @@ class PageSurface;
 class FormLayout final : public JobLayout
 {
 public:
-    // The carriage starts on `startLine`: 0 (above line 1) for ASA codes, 1 for machine codes.
+    // The carriage starts on `startLine`: Carriage::kAboveFirstLine for ASA codes,
+    // Carriage::kFirstLineUnprinted for machine codes.
     FormLayout(PageSurface &surface, document::Encoding encoding, const Form &form, int startLine,
         const Bands &bands = {});
     FormLayout(const FormLayout &) = delete;

@@ -95,6 +95,7 @@ public:
         commit();
         pages.push_back(m_page);
         m_page = {};
+        m_pageDrawn = false;
         m_text = 0;
         m_empty = 0;
     }
@@ -102,15 +103,22 @@ public:
     document::Encoding encoding() const override { return m_encoding; }
 
     // The last report page: what only its last line ends asked for prints nothing.
-    void finish() { pages.push_back(m_page); }
+    void finish()
+    {
+        lastPageBlank = !m_pageDrawn && !pages.empty();
+        pages.push_back(m_page);
+    }
 
     std::vector<Page> pages;
+    // The last page has nothing drawn on it, so it never reaches the paper.
+    bool lastPageBlank = false;
 
 private:
     void draw()
     {
         commit();
         m_lineHasText = true;
+        m_pageDrawn = true;
     }
 
     void commit()
@@ -130,6 +138,7 @@ private:
     std::uint64_t m_text = 0;
     std::uint64_t m_empty = 0;
     bool m_lineHasText = false;
+    bool m_pageDrawn = false;
     PageFit::Need m_pendingText;
     PageFit::Need m_pendingEmpty;
     bool m_hasPendingText = false;
@@ -137,7 +146,8 @@ private:
 };
 
 // The carriage on the longest form there is, with the job's channels: how far down each form
-// it goes before a skip (or spacing past the end) takes it to the next.
+// it goes before a skip (or spacing past the end) takes it to the next. As in the form layout, a
+// form only a motion reached counts once something is written on it or a motion leaves it.
 class FormDepth final : public TextChannel
 {
 public:
@@ -147,9 +157,10 @@ public:
         , m_carriage(m_form, firstLine)
     { }
 
-    void write(std::string_view) override
+    void write(std::string_view bytes) override
     {
         m_carriage.settle();
+        m_written = m_written || !bytes.empty();
         reached();
     }
     void lineFeed() override { space(1); }
@@ -159,19 +170,36 @@ public:
     void skipToChannel(int channel) override { move(CarriageMove::skip(channel)); }
     document::Encoding encoding() const override { return m_encoding; }
 
+    void finish()
+    {
+        if (m_written || depths.empty())
+            depths.push_back(m_depth);
+    }
+
     int deepest = 0;
+    std::vector<std::uint8_t> depths;
 
 private:
     void move(CarriageMove move)
     {
-        m_carriage.move(move);
+        if (m_carriage.move(move)) {
+            depths.push_back(m_depth);
+            m_depth = 0;
+            m_written = false;
+        }
         reached();
     }
-    void reached() { deepest = std::max(deepest, m_carriage.line()); }
+    void reached()
+    {
+        m_depth = static_cast<std::uint8_t>(std::max<int>(m_depth, m_carriage.line()));
+        deepest = std::max<int>(deepest, m_depth);
+    }
 
     document::Encoding m_encoding;
     Form m_form;
     Carriage m_carriage;
+    std::uint8_t m_depth = 0;
+    bool m_written = false;
 };
 
 } // namespace
@@ -183,7 +211,9 @@ struct PageFit::Pass
         , options(options)
         , heights(encoding)
         // A machine job starts on line 1, an ASA job above it, as the form layout does.
-        , depth(encoding, options.form, options.control == ControlMode::Machine ? 1 : 0)
+        , depth(encoding, options.form,
+              options.control == ControlMode::Machine ? Carriage::kFirstLineUnprinted
+                                                      : Carriage::kAboveFirstLine)
         , count(source.lineCount())
         , width(numberWidth(count))
     { }
@@ -207,6 +237,8 @@ void PageFit::begin(
 {
     m_pages.clear();
     m_hardest.clear();
+    m_formDepths.clear();
+    m_blankLastPage = false;
     m_longestForm = 0;
     m_pass = std::make_unique<Pass>(source, encoding, options);
 }
@@ -243,6 +275,7 @@ bool PageFit::run(const LineSource &source, document::Encoding encoding,
             m_pass.reset();
             m_pages.clear();
             m_hardest.clear();
+            m_formDepths.clear();
             return false;
         }
     }
@@ -255,11 +288,15 @@ void PageFit::finish()
 {
     Pass &pass = *m_pass;
     if (pass.options.onForms()) {
+        pass.depth.finish();
         m_longestForm = std::min(pass.depth.deepest, Form::kMaxLines);
+        m_formDepths = std::move(pass.depth.depths);
+        m_formDepths.shrink_to_fit();
         m_pass.reset();
         return;
     }
     pass.heights.finish();
+    m_blankLastPage = pass.heights.lastPageBlank;
     m_pages.reserve(pass.heights.pages.size());
     std::vector<Need> all;
     for (const HeightCounter::Page &page : pass.heights.pages) {
@@ -268,6 +305,13 @@ void PageFit::finish()
         all.push_back(page.afterEmpty);
     }
     m_pass.reset();
+    findHardest(all);
+}
+
+void PageFit::findHardest(const std::vector<Need> &needs)
+{
+    std::vector<Need> all = needs;
+    m_hardest.clear();
     // Most text lines first; a need stays when it has more empty lines than every need before.
     std::sort(all.begin(), all.end(), [](const Need &a, const Need &b) {
         return a.textAdvances != b.textAdvances ? a.textAdvances > b.textAdvances
@@ -279,6 +323,22 @@ void PageFit::finish()
         if (m_hardest.empty() || need.emptyAdvances > m_hardest.back().emptyAdvances)
             m_hardest.push_back(need);
     }
+}
+
+int PageFit::longestFormUpTo(int most) const
+{
+    int longest = 0;
+    for (const std::uint8_t depth : m_formDepths) {
+        if (depth <= most)
+            longest = std::max<int>(longest, depth);
+    }
+    return longest;
+}
+
+long PageFit::formsLongerThan(int lines) const
+{
+    return static_cast<long>(std::count_if(m_formDepths.begin(), m_formDepths.end(),
+        [lines](std::uint8_t depth) { return depth > lines; }));
 }
 
 namespace {
@@ -320,6 +380,19 @@ long PageFit::pagesTooLong(const PageSurface &body) const
     return static_cast<long>(std::count_if(m_pages.begin(), m_pages.end(), [&](const PageNeeds &p) {
         return !fitsOn(p.afterText, advances) || !fitsOn(p.afterEmpty, advances);
     }));
+}
+
+void PageFit::leaveOutPagesLongerThan(const PageSurface &body)
+{
+    const Advances advances = advancesOn(body);
+    std::vector<Need> kept;
+    for (const PageNeeds &page : m_pages) {
+        if (fitsOn(page.afterText, advances) && fitsOn(page.afterEmpty, advances)) {
+            kept.push_back(page.afterText);
+            kept.push_back(page.afterEmpty);
+        }
+    }
+    findHardest(kept);
 }
 
 namespace {

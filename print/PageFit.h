@@ -50,7 +50,12 @@ public:
         const PassProgress &progress = {});
 
     // Report pages read.
-    long reportPages() const { return static_cast<long>(m_pages.size()); }
+    long reportPages() const
+    {
+        return static_cast<long>(m_pages.empty() ? m_formDepths.size() : m_pages.size());
+    }
+    // Those that reach the paper: in flowing text a last page with nothing drawn on it does not.
+    long printedPages() const { return reportPages() - (m_blankLastPage ? 1 : 0); }
     // Whether every report page ends on its own sheet when laid out on `body` (the surface the
     // layout writes to: the header and footer already taken off its height).
     bool fits(const PageSurface &body) const;
@@ -58,10 +63,17 @@ public:
     long pagesTooLong(const PageSurface &body) const;
     // The needs no other need exceeds in both counts: what fits() tests.
     const std::vector<Need> &hardestNeeds() const { return m_hardest; }
+    // Leaves the report pages that do not fit `body` out of what fits() tests: they run over
+    // several sheets at any size that body allows, and the size is chosen for the others.
+    void leaveOutPagesLongerThan(const PageSurface &body);
 
     // On forms: the most lines the carriage reaches on one form, as if the form were as long as
     // forms can be, at most Form::kMaxLines.
     int longestForm() const { return m_longestForm; }
+    // The most lines the carriage reaches on a form that reaches no further than `most`.
+    int longestFormUpTo(int most) const;
+    // The forms the carriage takes further down than `lines`.
+    long formsLongerThan(int lines) const;
 
 private:
     struct PageNeeds
@@ -72,10 +84,14 @@ private:
     struct Pass;
     friend struct Pass;
     void finish();
+    void findHardest(const std::vector<Need> &needs);
 
     std::unique_ptr<Pass> m_pass;
     std::vector<PageNeeds> m_pages;
     std::vector<Need> m_hardest;
+    bool m_blankLastPage = false;
+    // On forms, how far down the carriage goes on each: one byte a form.
+    std::vector<std::uint8_t> m_formDepths;
     int m_longestForm = 0;
 };
 

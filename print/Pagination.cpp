@@ -63,8 +63,15 @@ void Pagination::begin(const LineSource &source, const PageSurface &metrics,
     document::Encoding encoding, const PrintOptions &options, const HeadersFooters &lines)
 {
     m_starts.clear();
-    m_starts.push_back({});
     m_pass = std::make_unique<Pass>(source, metrics, encoding, options, lines);
+    // The first page starts where the layout does, which is not the same for every carriage.
+    const JobLayout::LineStart first = m_pass->layout->lineStart();
+    PageStart start;
+    start.y = first.y;
+    start.bands = static_cast<std::uint32_t>(first.bands);
+    start.pagePending = first.pagePending ? 1 : 0;
+    start.overprints = first.overprints ? 1 : 0;
+    m_starts.push_back(start);
 }
 
 std::size_t Pagination::linesDone() const

@@ -63,12 +63,17 @@ PrintOptions jobOptions(const document::DocumentFormat &format, bool controlCode
 
 // What the user should hear about a job that printed, besides that it printed: each note one
 // sentence, such as lines cut at the read limit. Most jobs have none.
+// A note is news wherever the job runs when something of the report did not print as it is
+// (lines cut or wrapped, records left out, report pages over several sheets); what the job chose
+// for itself, such as the size Fit Page took, is news only to a user watching the window.
 struct JobNotes
 {
+    std::vector<std::string> choices;
     std::vector<std::string> notes;
 
-    bool empty() const { return notes.empty(); }
+    bool empty() const { return choices.empty() && notes.empty(); }
     void add(std::string note) { notes.push_back(std::move(note)); }
+    void addChoice(std::string choice) { choices.push_back(std::move(choice)); }
 };
 
 // What happened to a line the job wrote.

@@ -26,7 +26,6 @@
 
 #include "document/Document.h"
 #include "print/LineSource.h"
-#include "print/PageFit.h"
 #include "print/PageLayout.h"
 #include "ui/printing/DocumentLines.h"
 #include "ui/printing/PrintMetrics.h"
@@ -456,9 +455,9 @@ int runFitPage(long lines, int runs)
             const ui::PrintTarget target = ui::resolvePrintTarget(printer, font);
             print::PrintOptions fitted = options;
             if (options.onForms()) {
-                print::PageFit pages;
-                pages.run(source, document::Encoding::Ibm037, options);
-                fitted.form = print::formForLongestPage(options.form, pages.longestForm());
+                fitted.form
+                    = ui::fitPageForm(target, source, document::Encoding::Ibm037, options, {})
+                          ->form;
                 printed
                     = ui::fitToForm(target, source, document::Encoding::Ibm037, fitted, {})->font;
             } else {

@@ -150,6 +150,26 @@ awk -v a="$(at M-ONE)" -v b="$(at M-SEVEN)" -v p="$pitch" 'BEGIN {
 pdftotext "$work/machine.pdf" - | grep -q '[^[:print:][:space:]]' &&
     fail "a code byte printed: $(pdftotext "$work/machine.pdf" - | head -n 3)"
 
+# A report that starts with X'8B' (skip to channel 1 at once) prints its first record on line 1
+# of the first sheet: the host feeds no blank sheet for it.
+{
+    record '\x8B' ''
+    record '\x09' 'FIRST-RECORD'
+    record '\x09' 'SECOND-RECORD'
+    record '\x8B' ''
+    record '\x09' 'NEXT-SHEET'
+} >"$work/eject.fb"
+run --control machine --print "$work/eject.fb" --printer "pdf:$work/eject.pdf"
+pages=$(pdfinfo "$work/eject.pdf" | sed -n 's/^Pages: *//p')
+[ "$pages" = 2 ] || fail "the report starting with X'8B' printed on $pages sheets, not 2"
+pdftotext -f 1 -l 1 "$work/eject.pdf" - | grep -q 'FIRST-RECORD' ||
+    fail "the first sheet does not hold the first record: $(pdftotext -f 1 -l 1 "$work/eject.pdf" - | head -n 3)"
+read_pdf "$work/eject.pdf" FIRST-RECORD SECOND-RECORD
+awk -v a="$(at FIRST-RECORD)" -v b="$(at NEXT-SHEET)" -v p="$pitch" 'BEGIN {
+    split(a, x, " "); split(b, y, " "); d = (y[2] - x[2]) / p
+    exit !(d < 0.2 && d > -0.2 && y[1] == 2) }' ||
+    fail "the first record is not on line 1, as the next sheet's is"
+
 # Off, column 1 prints as the text it is.
 run --control off --print "$work/asa.fb" --printer "pdf:$work/off.pdf"
 pdftotext "$work/off.pdf" - | grep -q '^1ASA-L1' ||

@@ -3,7 +3,9 @@
 # print on exactly three sheets with --fit page in flowing text (--control basic) and on ASA forms
 # (--control asa, where the form already holds a page), on Letter and on A4; each sheet holds its
 # page's first and last line. A report of short pages is not enlarged: it prints in the size the
-# settings chose.
+# settings chose. The size and orientation chosen are not news: stderr stays empty. A job log whose
+# report pages run on past the form prints them over the sheets they need, rows never squeezed
+# together, and says so on stderr.
 exe=$1
 # shellcheck source=tests/app/lib.sh
 . "$(dirname "$0")/lib.sh"
@@ -59,19 +61,56 @@ for paper in Letter A4; do
     done
 done
 
-# The note after a Fit Page job names the size and the orientation.
+# A Fit Page job that printed every report page as it is writes nothing on stderr, though it
+# chose the size and turned the paper.
 settings Letter
 run --control basic --fit page --print "$work/report.txt" --printer "pdf:$work/note.pdf"
-grep -q "^tarnelle: note: Printed at [0-9]\.[0-9] Point, landscape, one report page per sheet\.$" \
-    "$work/err" || fail "no note of the size and orientation: $(cat "$work/err")"
+[ ! -s "$work/err" ] || fail "a plain Fit Page run wrote on stderr: $(cat "$work/err")"
 size=$(pdfinfo "$work/note.pdf" | sed -n 's/^Page size: *\([0-9.]*\) x \([0-9.]*\) pts.*/\1 \2/p')
 awk -v s="$size" 'BEGIN { split(s, a, " "); exit !(a[1] > a[2]) }' ||
     fail "the 133-column report did not print landscape: $size"
 
-# Pages that fit at the chosen size print at that size, not larger.
+# words PDF: every word of the PDF as "PAGE YMIN YMAX WORD", from pdftotext -bbox.
+words() {
+    pdftotext -bbox "$1" - | awk '
+        /<page / { page++ }
+        /<word / {
+            match($0, /yMin="[^"]*"/); ymin = substr($0, RSTART + 6, RLENGTH - 7)
+            match($0, /yMax="[^"]*"/); ymax = substr($0, RSTART + 6, RLENGTH - 7)
+            text = $0; sub(/.*">/, "", text); sub(/<\/word>.*/, "", text)
+            print page, ymin, ymax, text
+        }'
+}
+
+# Pages that fit at the chosen size print at that size, not larger: their words are as high as
+# those of the same report printed without Fit Page.
 run --control basic --fit page --print "$work/short.txt" --printer "pdf:$work/short.pdf"
-grep -q "^tarnelle: note: Printed at 10\.0 Point, portrait, one report page per sheet\.$" \
-    "$work/err" || fail "a report of 40-line pages was not printed at 10 Point: $(cat "$work/err")"
+[ ! -s "$work/err" ] || fail "a Fit Page run of short pages wrote on stderr: $(cat "$work/err")"
 [ "$(sheets "$work/short.pdf")" = 3 ] || fail "the 40-line pages took $(sheets "$work/short.pdf") sheets"
+run --control basic --print "$work/short.txt" --printer "pdf:$work/plain.pdf"
+height() { words "$1" | awk '$4 == "P1L1" { print $3 - $2; exit }'; }
+fitted=$(height "$work/short.pdf")
+plain=$(height "$work/plain.pdf")
+if [ -z "$fitted" ] || [ "$fitted" != "$plain" ]; then
+    fail "the 40-line pages were not printed at 10 Point: words $fitted high, not $plain"
+fi
+
+# A job log: two report pages of 251 lines, a "1" line and 250 more, running on past the 66-line
+# form as the host carries on over the form's end. No size puts one on a sheet: the form keeps
+# its 66 lines and they print on 8 sheets, as without Fit Page, and the note says so.
+report 2 251 100 >"$work/joblog.txt"
+run --control asa --fit page --print "$work/joblog.txt" --printer "pdf:$work/joblog.pdf"
+[ "$(sheets "$work/joblog.pdf")" = 8 ] ||
+    fail "the job log printed on $(sheets "$work/joblog.pdf") sheets, not 8"
+[ "$(cat "$work/err")" = "tarnelle: note: 2 report pages were longer than a sheet and print over 8 sheets." ] ||
+    fail "the job log's note: $(cat "$work/err")"
+pdftotext -f 5 -l 5 "$work/joblog.pdf" - | grep -q "P2L1 " || fail "the second report page does not start sheet 5"
+# No two rows of a sheet closer than the words are high.
+words "$work/joblog.pdf" | sort -k1,1n -k2,2n | awk '
+    { if ($3 - $2 > high) high = $3 - $2 }
+    $1 == page && $2 - top > 0.5 { gap = $2 - top; if (closest == "" || gap < closest) closest = gap }
+    $1 != page || $2 - top > 0.5 { page = $1; top = $2 }
+    END { if (closest < high * 0.95) { print closest " apart, " high " high"; exit 1 } }' >"$work/rows" ||
+    fail "the job log's rows overlap: $(cat "$work/rows")"
 
 echo "fit_page: ok"

@@ -1,8 +1,11 @@
 #include "print/Form.h"
 #include "print/FormLayout.h"
 #include "print/LineSource.h"
+#include "print/PageFit.h"
 #include "print/PageSurface.h"
+#include "print/Pagination.h"
 #include "print/PrintJob.h"
+#include "print/ReportPages.h"
 
 #include <gtest/gtest.h>
 
@@ -120,8 +123,8 @@ Form tenLines()
 
 } // namespace
 
-// The carriage as the host printer moves it, from where an ASA job starts (line 0) and where a
-// machine job starts (line 1).
+// The carriage as the host printer moves it, from where an ASA job starts (line 0), from line 1
+// and from where a machine job starts (line 1 of a sheet nothing has printed on).
 TEST(Form, CarriageMovesByTheChannelsOfItsForm)
 {
     using M = CarriageMove;
@@ -143,6 +146,12 @@ TEST(Form, CarriageMovesByTheChannelsOfItsForm)
         { "a channel on two lines: the next one below", 0, { M::space(5), M::skip(5), M::skip(5) },
             { "1.5", "1.9", "2.4" } },
         { "a skip to the line it stands on goes to the next form", 1, { M::skip(1) }, { "2.1" } },
+        { "machine: a first skip to channel 1 stays on line 1 of the first sheet",
+            Carriage::kFirstLineUnprinted, { M::skip(1), M::skip(1) }, { "1.1", "2.1" } },
+        { "machine: a first skip to another channel goes down to it", Carriage::kFirstLineUnprinted,
+            { M::skip(3), M::skip(2) }, { "1.8", "2.4" } },
+        { "machine: the first spacing goes down from line 1", Carriage::kFirstLineUnprinted,
+            { M::space(1) }, { "1.2" } },
         { "spacing past the end: line 1, the rest dropped", 0, { M::space(9), M::space(3) },
             { "1.9", "2.1" } },
         { "spacing onto the last line stays", 0, { M::space(10) }, { "1.10" } },
@@ -283,6 +292,60 @@ TEST(FormLayout, RecordsLandInTheirSlots)
     }
 }
 
+// However a report begins, nothing feeds a blank sheet before its first record: a skip to
+// channel 1 before anything printed stays on line 1 of the first sheet. The report's page count
+// and Fit Page's forms agree with the sheets, so no report page is empty.
+TEST(FormLayout, TheFirstSkipToChannelOneFeedsNoBlankSheet)
+{
+    struct Case
+    {
+        const char *name;
+        ControlMode mode;
+        std::vector<std::string> records;
+        std::vector<std::string> drawn;
+    };
+    const std::vector<Case> cases = {
+        { "machine: X'8B' first", ControlMode::Machine,
+            { "\x8B", coded(0x09, "a"), coded(0x09, "b") },
+            { "1:0:0:a", "1:100:0:b", "sheets 1" } },
+        { "machine: X'8B' twice, and after spacing, before anything printed", ControlMode::Machine,
+            { "\x8B", "\x0B", "\x8B", coded(0x09, "a") }, { "1:0:0:a", "sheets 1" } },
+        { "machine: X'89' writes first, then skips", ControlMode::Machine,
+            { coded(0x89, "title"), coded(0x09, "a") }, { "1:0:0:title", "2:0:0:a", "sheets 2" } },
+        { "machine: X'8B' after a record feeds the next sheet", ControlMode::Machine,
+            { "\x8B", coded(0x09, "a"), "\x8B", coded(0x09, "b") },
+            { "1:0:0:a", "2:0:0:b", "sheets 2" } },
+        { "ASA: '1' first", ControlMode::Asa, { "1title", " a", "1b" },
+            { "1:0:0:title", "1:100:0:a", "2:0:0:b", "sheets 2" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(printed(c.records, c.mode, tenLines()), c.drawn);
+        const long sheets = std::stol(c.drawn.back().substr(std::string("sheets ").size()));
+        PrintOptions options;
+        options.control = c.mode;
+        options.form = tenLines();
+        const LinesInMemory source(c.records);
+        ReportPages pages;
+        pages.begin(source, Encoding::Windows1252, options);
+        pages.step(source.lineCount());
+        EXPECT_EQ(pages.count(), sheets);
+        PageFit fit;
+        ASSERT_TRUE(fit.run(source, Encoding::Windows1252, options));
+        EXPECT_EQ(fit.reportPages(), sheets);
+        SlotSurface metrics;
+        Pagination pagination;
+        ASSERT_TRUE(pagination.run(source, metrics, Encoding::Windows1252, options));
+        EXPECT_EQ(pagination.pageCount(), sheets);
+        // The first sheet laid out alone is the first sheet of the whole job.
+        SlotSurface first;
+        EXPECT_EQ(
+            layOutPages(source, first, Encoding::Windows1252, options, {}, {}, &pagination, 1, 1),
+            1);
+        EXPECT_EQ(first.drawn.front(), c.drawn.front());
+    }
+}
+
 // In EBCDIC the ASA codes are the code page's characters; machine codes are bytes as they are.
 TEST(FormLayout, EbcdicCodesAreTheirCharacters)
 {
@@ -328,8 +391,8 @@ TEST(FormLayout, BandsLieUnderTheSlotsOfEverySheet)
         { "the last band is cut at the form's end", ControlMode::Asa, { "1", "1B", "1" }, 4,
             { "1:fill:0-400", "1:fill:800-1000", "2:fill:0-400", "2:fill:800-1000", "2:0:0:B",
                 "sheets 2" } },
-        { "a skip before any text leaves a banded blank sheet", ControlMode::Machine,
-            { "\x8B",
+        { "an empty record, then a skip, leaves a banded blank sheet", ControlMode::Machine,
+            { "\x89",
                 "\x09"
                 "A" },
             3,

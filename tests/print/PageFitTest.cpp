@@ -216,6 +216,41 @@ TEST(PageFit, CountsThePagesTooLongAtTheSmallestSize)
     EXPECT_GT(sheets(source, options, {}, kSmallestTenths, kHeight), 5);
 }
 
+// Pages too long even at the smallest size do not choose the size: the others do, each on a sheet
+// of its own, and only the long ones run over several sheets.
+TEST(PageFit, PagesTooLongEvenAtTheSmallestSizeLeaveTheSizeToTheOthers)
+{
+    const LinesInMemory source(report({ 66, 400, 20, 500, 66 }, 40));
+    PrintOptions options;
+    PageFit fit;
+    ASSERT_TRUE(fit.run(source, Encoding::Windows1252, options));
+    const PageFacts facts;
+    SizedSurface smallest(kSmallestTenths, kWidth, kHeight);
+    fit.leaveOutPagesLongerThan(HeadersFootersSurface(smallest, {}, facts));
+    const Fit found = fitPage(fit, source, options, {}, kHeight);
+    ASSERT_TRUE(found.fits);
+    EXPECT_GT(found.tenths, kSmallestTenths + 10);
+    SizedSurface chosen(found.tenths, kWidth, kHeight);
+    EXPECT_EQ(fit.pagesTooLong(chosen), 2);
+    EXPECT_EQ(fit.printedPages(), 5);
+    // The 66-line pages fill a sheet each at that size: a page of 400 lines takes at least six.
+    const long total = sheets(source, options, {}, found.tenths, kHeight);
+    EXPECT_GE(total - 3, 12);
+    SizedSurface larger(found.tenths + 1, kWidth, kHeight);
+    EXPECT_GT(fit.pagesTooLong(larger), 2);
+}
+
+// A form feed that ends the report leaves a last page nothing prints on: it reaches no sheet.
+TEST(PageFit, ALastPageWithNothingOnItIsNotPrinted)
+{
+    PageFit fit;
+    ASSERT_TRUE(fit.run(LinesInMemory({ "a", "b\f" }), Encoding::Windows1252, {}));
+    EXPECT_EQ(fit.reportPages(), 2);
+    EXPECT_EQ(fit.printedPages(), 1);
+    ASSERT_TRUE(fit.run(LinesInMemory({ "a\f", "b" }), Encoding::Windows1252, {}));
+    EXPECT_EQ(fit.printedPages(), 2);
+}
+
 // Only the needs no other exceeds are kept, so a long report tries sizes at the cost of a few.
 TEST(PageFit, KeepsOnlyTheHardestNeeds)
 {
@@ -281,6 +316,56 @@ TEST(PageFit, FindsTheLongestForm)
         const Form form = formForLongestPage(options.form, fit.longestForm());
         EXPECT_EQ(form.lines, std::max(66, c.longest));
         EXPECT_EQ(form.channels, options.form.channels);
+    }
+}
+
+// On forms each report page keeps how far down it goes: Fit Page takes the longest one a sheet
+// holds, and counts those longer. A report that starts with a skip to channel 1 has no empty
+// first page.
+TEST(PageFit, KnowsHowLongEachFormIs)
+{
+    const auto asaPage = [](int lines) {
+        std::vector<std::string> page(std::size_t(lines), " x");
+        page[0] = "1first";
+        return page;
+    };
+    std::vector<std::string> asa;
+    for (const int lines : { 20, 70, 251, 40 }) {
+        const std::vector<std::string> page = asaPage(lines);
+        asa.insert(asa.end(), page.begin(), page.end());
+    }
+    std::vector<std::string> machine = { "\x8B" };
+    for (int line = 0; line < 100; ++line)
+        machine.push_back(coded(0x09, "x"));
+    machine.push_back("\x8B");
+    for (int line = 0; line < 30; ++line)
+        machine.push_back(coded(0x09, "y"));
+    struct Case
+    {
+        const char *name;
+        ControlMode control;
+        std::vector<std::string> lines;
+        long forms;
+        int upTo;
+        int longestUpTo;
+        int longerThan;
+        long longer;
+    };
+    const std::vector<Case> cases = {
+        { "ASA, a page of 70 fits", ControlMode::Asa, asa, 4, 100, 70, 66, 2 },
+        { "ASA, only the form's length fits", ControlMode::Asa, asa, 4, 66, 40, 70, 1 },
+        { "machine, X'8B' first", ControlMode::Machine, machine, 2, 255, 101, 66, 1 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintOptions options;
+        options.control = c.control;
+        PageFit fit;
+        ASSERT_TRUE(fit.run(LinesInMemory(c.lines), Encoding::Windows1252, options));
+        EXPECT_EQ(fit.reportPages(), c.forms);
+        EXPECT_EQ(fit.printedPages(), c.forms);
+        EXPECT_EQ(fit.longestFormUpTo(c.upTo), c.longestUpTo);
+        EXPECT_EQ(fit.formsLongerThan(c.longerThan), c.longer);
     }
 }
 

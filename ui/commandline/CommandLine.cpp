@@ -401,7 +401,7 @@ int printFromCommandLine(const CommandLine &commandLine, const QString &settings
             printer.setPrintRange(QPrinter::PageRange);
             printer.setPageRanges(commandLine.pages);
         }
-        // What the window's status bar would add after "Printing completed.".
+        // What did not print as it is; the size and orientation the job chose are not news here.
         for (const std::string &note : form.printOpenedDocument().notes)
             std::fprintf(stderr, "tarnelle: note: %s\n", note.c_str());
     });

@@ -336,9 +336,10 @@ private:
     std::optional<double> m_printedSize; // points, when fit to width scaled the font
     std::optional<ChosenPaper> m_chosenPaper; // Print Setup's paper, once one was chosen
     bool m_fitWidthWraps = false; // fit to width stopped at its smallest size
-    // Fit Page on forms: the form as long as the longest report page.
+    // Fit Page on forms: the form as long as the longest report page one sheet holds.
     std::optional<print::Form> m_fitPageForm;
     long m_pagesTooLong = 0; // Fit Page: report pages that print across sheets
+    long m_sheetsTooLong = 0; // and the sheets they print over
     bool m_orientationChosen = false; // in this run, by a click or a dialog
     std::optional<QPageLayout::Orientation> m_automaticOrientation; // what Fit Page chose
     // Whether a printed line is wider than a portrait sheet takes, as Fit Page measured it, and

@@ -267,6 +267,8 @@ print::JobNotes TMainForm::printOpenedDocument()
         throw;
     }
     QStringList done { tr("Printing completed.") };
+    for (const std::string &choice : notes.choices)
+        done.append(QString::fromStdString(choice));
     for (const std::string &note : notes.notes)
         done.append(QString::fromStdString(note));
     setPanelText(0, done.join(QLatin1Char(' ')));

@@ -53,8 +53,8 @@ print::PrintOptions TMainForm::reportOptions() const
     return options;
 }
 
-// Fit Page lengthens the form to the longest report page; printLayoutChanged finds it, so that
-// the print, the preview and the page count all see the same form.
+// Fit Page lengthens the form to the longest report page a sheet holds; printLayoutChanged finds
+// it, so that the print, the preview and the page count all see the same form.
 print::PrintOptions TMainForm::printOptions() const
 {
     print::PrintOptions options = reportOptions();

@@ -152,6 +152,7 @@ void TMainForm::printLayoutChanged(const PrintTarget *target)
         applyAutomaticOrientation();
     m_fitPageForm.reset();
     m_pagesTooLong = 0;
+    m_sheetsTooLong = 0;
     print::PrintOptions options = printOptions();
     // The view reads column 1 as the job does, so its rows are the ones the paper shows.
     Memo1->setControlMode(document ? options.control : print::ControlMode::None);
@@ -175,14 +176,17 @@ void TMainForm::printLayoutChanged(const PrintTarget *target)
         pump.step(qint64(done), qint64(total));
         return true;
     };
+    const PrintTarget &measured = target ? *target : resolvePrintTarget(m_printer, Memo1->font());
     if (fitPage && options.onForms()) {
-        print::PageFit pages;
-        if (!pages.run(lines, document->encoding(), options, progress))
+        const auto fit = fitPageForm(
+            measured, lines, document->encoding(), options, m_headersFooters, progress);
+        if (!fit)
             return;
-        m_fitPageForm = print::formForLongestPage(options.form, pages.longestForm());
+        m_fitPageForm = fit->form;
+        m_pagesTooLong = fit->pagesTooLong;
+        m_sheetsTooLong = fit->sheetsTooLong;
         options.form = *m_fitPageForm;
     }
-    const PrintTarget &measured = target ? *target : resolvePrintTarget(m_printer, Memo1->font());
     std::optional<FittedFont> fitted;
     if (options.onForms())
         fitted
@@ -192,7 +196,10 @@ void TMainForm::printLayoutChanged(const PrintTarget *target)
             = fitToPage(measured, lines, document->encoding(), options, m_headersFooters, progress);
     else
         fitted = fitToWidth(measured, lines, document->encoding(), options, progress);
-    m_pagesTooLong = fitted ? fitted->pagesTooLong : 0;
+    if (!options.onForms()) {
+        m_pagesTooLong = fitted ? fitted->pagesTooLong : 0;
+        m_sheetsTooLong = fitted ? fitted->sheetsTooLong : 0;
+    }
     m_printedSize.reset();
     if (fitted && fitted->font.pointSizeF() < Memo1->font().pointSizeF())
         m_printedSize = fitted->font.pointSizeF();
@@ -208,15 +215,17 @@ void TMainForm::addFitPageNotes(print::JobNotes &notes) const
     const double size = m_printedSize.value_or(Memo1->font().pointSizeF());
     const QString orientation
         = printedOrientation() == QPageLayout::Landscape ? tr("landscape") : tr("portrait");
-    notes.add(tr("Printed at %1 Point, %2, one report page per sheet.")
-                  .arg(QString::number(size, 'f', 1), orientation)
-                  .toStdString());
+    notes.addChoice(tr("Printed at %1 Point, %2, one report page per sheet.")
+                        .arg(QString::number(size, 'f', 1), orientation)
+                        .toStdString());
     if (m_pagesTooLong == 1)
-        notes.add(
-            tr("1 report page was too long for one sheet and prints across sheets.").toStdString());
+        notes.add(tr("1 report page was longer than a sheet and prints over %1 sheets.")
+                      .arg(m_sheetsTooLong)
+                      .toStdString());
     else if (m_pagesTooLong > 1)
-        notes.add(tr("%1 report pages were too long for one sheet and print across sheets.")
+        notes.add(tr("%1 report pages were longer than a sheet and print over %2 sheets.")
                       .arg(m_pagesTooLong)
+                      .arg(m_sheetsTooLong)
                       .toStdString());
 }
 
@@ -224,7 +233,7 @@ QString TMainForm::printedSizeNote() const
 {
     if (!m_printedSize)
         return {};
-    return tr(", printed at %1 Point").arg(QString::number(*m_printedSize, 'f', 1));
+    return tr(", prints at %1 Point").arg(QString::number(*m_printedSize, 'f', 1));
 }
 
 PageSetup TMainForm::pageSetupForPrint(const PrintTarget &target)

@@ -3,6 +3,7 @@
 #include "print/HeadersFooters.h"
 #include "print/LineSource.h"
 #include "print/PageFit.h"
+#include "print/ReportPages.h"
 #include "print/writers/FontFile.h"
 #include "print/writers/FontMetrics.h"
 #include "ui/printing/QtPageSurface.h"
@@ -15,6 +16,9 @@
 namespace tarnelle::ui {
 
 namespace {
+
+// How often, in lines, counting the sheets on a form reports its progress.
+constexpr std::size_t kFormsEvery = 4096;
 
 // The widest line at another size of the font: from the lines that may be the widest there when
 // the first pass could keep them all, else from the whole document again.
@@ -203,6 +207,29 @@ std::optional<FittedFont> fitToForm(const PrintTarget &target, const print::Line
     return FittedFont { floor, false };
 }
 
+namespace {
+
+// The size Fit Page chose, with the report pages too long for a sheet in it and the sheets
+// they print over: every sheet but the one of each page that fits.
+std::optional<FittedFont> withPagesTooLong(FittedFont fitted, print::PageSurface &metrics,
+    const print::PageFit &pages, const print::LineSource &lines, document::Encoding encoding,
+    const print::PrintOptions &options, const print::HeadersFooters &headersFooters,
+    const print::PassProgress &progress)
+{
+    const print::PageFacts facts;
+    const print::HeadersFootersSurface body(metrics, headersFooters, facts);
+    fitted.pagesTooLong = pages.pagesTooLong(body);
+    if (fitted.pagesTooLong == 0)
+        return fitted;
+    print::Pagination sheets;
+    if (!sheets.run(lines, metrics, encoding, options, headersFooters, progress))
+        return std::nullopt;
+    fitted.sheetsTooLong = sheets.pageCount() - (pages.printedPages() - fitted.pagesTooLong);
+    return fitted;
+}
+
+} // namespace
+
 std::optional<FittedFont> fitToPage(const PrintTarget &target, const print::LineSource &lines,
     document::Encoding encoding, const print::PrintOptions &options,
     const print::HeadersFooters &headersFooters, const print::PassProgress &progress)
@@ -210,7 +237,6 @@ std::optional<FittedFont> fitToPage(const PrintTarget &target, const print::Line
     print::PageFit pages;
     if (!pages.run(lines, encoding, options, progress))
         return std::nullopt;
-    const QFont &font = target.font;
     const auto measured = measureWidth(target, lines, encoding, options, progress);
     if (!measured)
         return std::nullopt;
@@ -221,9 +247,20 @@ std::optional<FittedFont> fitToPage(const PrintTarget &target, const print::Line
         const print::HeadersFootersSurface body(sized, headersFooters, facts);
         return pages.fits(body);
     };
+    const auto chosen = [&](const FittedFont &fitted, print::PageSurface &metrics) {
+        return withPagesTooLong(
+            fitted, metrics, pages, lines, encoding, options, headersFooters, progress);
+    };
+    const PrintTarget floor = target.withPointSize(smallest / 10.0);
+    const auto floorMetrics = printMetrics(floor);
+    {
+        // Pages too long even at the smallest size do not choose the size.
+        const print::HeadersFootersSurface floorBody(*floorMetrics, headersFooters, facts);
+        pages.leaveOutPagesLongerThan(floorBody);
+    }
     const bool fitsAcross = measured->fitsAcross();
     if (fitsAcross && pagesFit(*measured->metrics))
-        return FittedFont { font };
+        return chosen(FittedFont { target.font }, *measured->metrics);
 
     // The width scales with the size, so sizes above its proportion need not be tried; below
     // it the heights are only sums, and the width is measured again only where they fit.
@@ -242,16 +279,46 @@ std::optional<FittedFont> fitToPage(const PrintTarget &target, const print::Line
         if (!fits)
             return std::nullopt;
         if (*fits)
-            return FittedFont { scaled.font };
+            return chosen(FittedFont { scaled.font }, *scaledMetrics);
     }
-    const PrintTarget floor = target.withPointSize(smallest / 10.0);
-    const auto floorMetrics = printMetrics(floor);
     const auto floorFits
         = measured->fitsAcrossAt(*floorMetrics, lines, encoding, options, progress);
     if (!floorFits)
         return std::nullopt;
-    const print::HeadersFootersSurface body(*floorMetrics, headersFooters, facts);
-    return FittedFont { floor.font, *floorFits, pages.pagesTooLong(body) };
+    return chosen(FittedFont { floor.font, *floorFits }, *floorMetrics);
+}
+
+std::optional<FitPageForm> fitPageForm(const PrintTarget &target, const print::LineSource &lines,
+    document::Encoding encoding, const print::PrintOptions &options,
+    const print::HeadersFooters &headersFooters, const print::PassProgress &progress)
+{
+    print::PageFit pages;
+    if (!pages.run(lines, encoding, options, progress))
+        return std::nullopt;
+    const double smallest = std::min(target.font.pointSizeF(), kSmallestFitPoints);
+    const auto metrics = printMetrics(target.withPointSize(smallest));
+    const std::int64_t height = metrics->characterHeight();
+    int most = options.form.lines;
+    while (
+        most < print::Form::kMaxLines && slotHeight(*metrics, headersFooters, most + 1) >= height)
+        ++most;
+    FitPageForm fit;
+    fit.form = print::formForLongestPage(options.form, pages.longestFormUpTo(most));
+    fit.pagesTooLong = pages.formsLongerThan(fit.form.lines);
+    if (fit.pagesTooLong == 0)
+        return fit;
+    // Every sheet but the one of each report page that fits.
+    print::PrintOptions onForm = options;
+    onForm.form = fit.form;
+    print::ReportPages sheets;
+    sheets.begin(lines, encoding, onForm);
+    const std::size_t count = lines.lineCount();
+    while (!sheets.step(kFormsEvery)) {
+        if (progress && !progress(sheets.linesDone(), count))
+            return std::nullopt;
+    }
+    fit.sheetsTooLong = sheets.count() - (pages.printedPages() - fit.pagesTooLong);
+    return fit;
 }
 
 } // namespace tarnelle::ui

@@ -38,8 +38,10 @@ struct FittedFont
     // False when the widest line is too wide even at kSmallestFitPoints: the font is that
     // size, and lines that do not fit wrap as they do without fit to width.
     bool fits = true;
-    // Fit Page: the report pages that do not end on a sheet of their own even at that size.
+    // Fit Page: the report pages that do not end on a sheet of their own at that size, and the
+    // sheets they print over.
     long pagesTooLong = 0;
+    long sheetsTooLong = 0;
 };
 
 // The smallest change of `font` that makes the document's widest printed line fit the
@@ -70,11 +72,32 @@ std::optional<FittedFont> fitToForm(const PrintTarget &target, const print::Line
 
 // What Fit Page prints flowing text in: the largest size, from `font`'s own down in tenths of a
 // point to kSmallestFitPoints, at which the widest line fits the printable width and every
-// report page (print::ReportPages) ends on its own sheet, so that the break the report asks for
-// is the only one. The pages' heights are read in one pass over the document; each size tried
-// is then a matter of a few sums. At the smallest size the pages still too long are counted.
+// report page (print::ReportPages) that can ends on its own sheet, so that the break the report
+// asks for is the only one. A report page too long for one sheet even at the smallest size
+// runs over as many sheets as it needs, in the size the others chose: lines never squeeze
+// together. The pages' heights are read in one pass over the document; each size tried is then
+// a matter of a few sums; the sheets of the pages too long are counted by laying them out.
 // Returns nothing when `progress` cancels.
 std::optional<FittedFont> fitToPage(const PrintTarget &target, const print::LineSource &lines,
+    document::Encoding encoding, const print::PrintOptions &options,
+    const print::HeadersFooters &headersFooters, const print::PassProgress &progress = {});
+
+// Fit Page on forms: the form a job prints on, one report page a sheet, and the report pages
+// longer than a sheet of it with the sheets they print over.
+struct FitPageForm
+{
+    print::Form form;
+    long pagesTooLong = 0;
+    long sheetsTooLong = 0;
+};
+
+// The form as long as the longest report page (how far down the carriage goes before it moves
+// on to the next form) whose lines each keep a slot at least a line high at kSmallestFitPoints,
+// the header and footer taken off: never shorter than the form set. A longer report page runs
+// on over the sheets it needs by the form's own rule: spacing past its last line goes on at
+// line 1 of the next sheet.
+// Returns nothing when `progress` cancels.
+std::optional<FitPageForm> fitPageForm(const PrintTarget &target, const print::LineSource &lines,
     document::Encoding encoding, const print::PrintOptions &options,
     const print::HeadersFooters &headersFooters, const print::PassProgress &progress = {});
 

@@ -9,6 +9,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 using namespace tarnelle;
 using namespace tarnelle::ui;
 using namespace tarnelle::ui::testing;
@@ -46,6 +50,27 @@ double printedSize(const QString &status)
         = QRegularExpression(QStringLiteral("Printed at (\\d+\\.\\d) Point")).match(status);
     EXPECT_TRUE(m.hasMatch()) << status.toStdString();
     return m.captured(1).toDouble();
+}
+
+// The closest two rows of text come on any sheet of `pdf`, in points: the tops of its words, those
+// less than half a point apart taken as one row.
+double closestRows(const QString &pdf)
+{
+    std::map<int, std::vector<double>> tops;
+    for (const readback::PdfWord &word : readback::pdfWords(pdf.toStdString()))
+        tops[word.page].push_back(word.yMin);
+    double closest = 1e9;
+    for (auto &[page, rows] : tops) {
+        std::sort(rows.begin(), rows.end());
+        double row = rows.front();
+        for (const double top : rows) {
+            if (top - row < 0.5)
+                continue;
+            closest = std::min(closest, top - row);
+            row = top;
+        }
+    }
+    return closest;
 }
 
 } // namespace
@@ -214,7 +239,7 @@ TEST_F(MainFormTest, FitPageNeverEnlargesAndCountsThePagesTooLong)
         "[Options]\nUse Mainframe Control Codes=1\n[Page Setup]\nFit=Page\n");
     TMainForm &f = form();
     openFile(writeFile(QStringLiteral("short.txt"), report(3, 40, 60)));
-    EXPECT_FALSE(f.panelText(2).contains(QLatin1String("printed at")));
+    EXPECT_FALSE(f.panelText(2).contains(QLatin1String("prints at")));
     dialogs.printAnswers.push_back([](QPrinter &) { return true; });
     f.PrintBitBtnClick();
     EXPECT_EQ(f.panelText(0),
@@ -227,10 +252,78 @@ TEST_F(MainFormTest, FitPageNeverEnlargesAndCountsThePagesTooLong)
     openFile(writeFile(QStringLiteral("long.txt"), report(2, 66, 60) + pages));
     dialogs.printAnswers.push_back([](QPrinter &) { return true; });
     f.PrintBitBtnClick();
-    EXPECT_EQ(f.panelText(0),
-        QLatin1String("Printing completed. Printed at 5.0 Point, portrait, one report page per "
-                      "sheet. 1 report page was too long for one sheet and prints across sheets."));
-    EXPECT_GT(readback::pdfPageCount(path(QStringLiteral("out.pdf"))), 4);
+    // The 66-line pages choose the size; the page of 400 runs on over the sheets it needs.
+    const int sheets = readback::pdfPageCount(path(QStringLiteral("out.pdf")));
+    EXPECT_GT(sheets, 4);
+    EXPECT_GT(printedSize(f.panelText(0)), 5.0);
+    EXPECT_TRUE(f.panelText(0).endsWith(
+        QStringLiteral(" Point, portrait, one report page per sheet. 1 report page was longer "
+                       "than a sheet and prints over %1 sheets.")
+            .arg(sheets - 3)))
+        << f.panelText(0).toStdString();
+}
+
+// A job log whose two report pages run 251 lines each, on past the 66-line form: no size can
+// put one on a sheet, so the lines keep their height and each page runs on over sheets, in the
+// print and in the preview, and the note says so. Rows on the paper never come closer than the
+// size the job printed in.
+TEST_F(MainFormTest, FitPageRunsPagesTooLongForASheetOverSeveralWithoutSqueezingThem)
+{
+    QByteArray machine;
+    for (int page = 1; page <= 2; ++page) {
+        machine += "\x8B\r\n";
+        for (int line = 1; line <= 251; ++line)
+            machine
+                += QStringLiteral("\x09P%1L%2 machine record\r\n").arg(page).arg(line).toLatin1();
+    }
+    const struct
+    {
+        const char *name;
+        print::ControlChoice control;
+        QByteArray file;
+        int sheets; // 0: as many as flowing lines take
+    } cases[] = {
+        { "ASA forms", print::ControlChoice::Asa, report(2, 251, 80, true), 8 },
+        { "machine forms", print::ControlChoice::Machine, machine, 8 },
+        { "flowing text", print::ControlChoice::Basic, report(2, 251, 80), 0 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TMainForm &f = form();
+        f.show();
+        PrintOverride override;
+        override.controlCodes = true;
+        override.control = c.control;
+        override.fit = FitChoice::Page;
+        f.overridePrintOptions(override);
+        openFile(writeFile(QStringLiteral("joblog.txt"), c.file));
+        dialogs.printAnswers.push_back([](QPrinter &) { return true; });
+        f.PrintBitBtnClick();
+        const QString pdf = path(QStringLiteral("out.pdf"));
+        const int sheets = readback::pdfPageCount(pdf);
+        if (c.sheets > 0)
+            EXPECT_EQ(sheets, c.sheets);
+        else
+            EXPECT_GT(sheets, 4);
+        const QString status = f.panelText(0);
+        EXPECT_TRUE(status.endsWith(
+            QStringLiteral(". 2 report pages were longer than a sheet and print over %1 sheets.")
+                .arg(sheets)))
+            << status.toStdString();
+        const double size = printedSize(status);
+        EXPECT_GE(size, 5.0);
+        EXPECT_GE(closestRows(pdf), size) << status.toStdString();
+        const QStringList texts = readback::pdfPageTexts(pdf);
+        EXPECT_TRUE(texts.value(0).contains(QLatin1String("P1L1 ")))
+            << texts.value(0).left(200).toStdString();
+
+        f.PrintPreview1->trigger();
+        auto *preview = f.findChild<TPrintPreview *>();
+        ASSERT_NE(preview, nullptr);
+        preview->finishCounting();
+        EXPECT_EQ(preview->pageCount(), sheets);
+        closeForm();
+    }
 }
 
 // On ASA forms Fit Page makes the form as long as the longest report page: 70-line pages on a
@@ -297,7 +390,7 @@ TEST_F(MainFormTest, FitPageMakesRoomForTheHeaderAndFooter)
         "[Options]\nUse Mainframe Control Codes=1\n[Page Setup]\nFit=Page\n");
     TMainForm &f = form();
     openFile(writeFile(QStringLiteral("long.txt"), report(2, 95, 60)));
-    const QRegularExpression size(QStringLiteral("printed at (\\d+\\.\\d) Point$"));
+    const QRegularExpression size(QStringLiteral("prints at (\\d+\\.\\d) Point$"));
     const QRegularExpressionMatch bare = size.match(f.panelText(2));
     ASSERT_TRUE(bare.hasMatch()) << f.panelText(2).toStdString();
 

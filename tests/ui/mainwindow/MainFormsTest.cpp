@@ -83,7 +83,7 @@ QStringList sheetLines(const QString &pdf)
     return lines;
 }
 
-const QRegularExpression kPrintedAt(QStringLiteral(", printed at (\\d+\\.\\d) Point$"));
+const QRegularExpression kPrintedAt(QStringLiteral(", prints at (\\d+\\.\\d) Point$"));
 
 } // namespace
 

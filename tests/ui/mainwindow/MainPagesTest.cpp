@@ -146,7 +146,7 @@ TEST_F(MainFormTest, FitWidthShowsThePrintedSizeAndIsKept)
     f.FitWidth1->trigger();
     const QRegularExpressionMatch m = QRegularExpression(
         QStringLiteral(
-            "^Courier New → Liberation Mono \\(8 Point\\) Regular, printed at (\\d\\.\\d) Point$"))
+            "^Courier New → Liberation Mono \\(8 Point\\) Regular, prints at (\\d\\.\\d) Point$"))
                                           .match(f.panelText(2));
     ASSERT_TRUE(m.hasMatch()) << f.panelText(2).toStdString();
     const double printedAt = m.captured(1).toDouble();
@@ -156,7 +156,7 @@ TEST_F(MainFormTest, FitWidthShowsThePrintedSizeAndIsKept)
     f.LandscapeOrientation1->trigger();
     EXPECT_EQ(f.panelText(2), QStringLiteral("Courier New → Liberation Mono (8 Point) Regular"));
     f.PortraitOrientation1->trigger();
-    EXPECT_TRUE(f.panelText(2).contains(QLatin1String("printed at")));
+    EXPECT_TRUE(f.panelText(2).contains(QLatin1String("prints at")));
 
     // The print comes out unwrapped; the chosen font stays the user's.
     dialogs.printAnswers.push_back([](QPrinter &) { return true; });
@@ -182,7 +182,7 @@ TEST_F(MainFormTest, APrintWithFitWidthReadsTheFontFileOnce)
         wide += " " + QByteArray(131, 'A' + char(i % 26)) + "\r\n";
     openFile(writeFile(QStringLiteral("wide.txt"), wide));
     f.FitWidth1->trigger();
-    ASSERT_TRUE(f.panelText(2).contains(QLatin1String("printed at")));
+    ASSERT_TRUE(f.panelText(2).contains(QLatin1String("prints at")));
 
     const std::size_t before = printFontFileOpens();
     dialogs.printAnswers.push_back([](QPrinter &) { return true; });
@@ -235,7 +235,7 @@ TEST_F(MainFormTest, FitWidthStopsAtFivePointsAndTheJobSaysWhatDidNotFit)
         SCOPED_TRACE(c.fitWidth ? "fit width" : "as chosen");
         if (f.FitWidth1->isChecked() != c.fitWidth)
             f.FitWidth1->trigger();
-        EXPECT_EQ(f.panelText(2).endsWith(QLatin1String(", printed at 5.0 Point")), c.fitWidth)
+        EXPECT_EQ(f.panelText(2).endsWith(QLatin1String(", prints at 5.0 Point")), c.fitWidth)
             << f.panelText(2).toStdString();
         dialogs.printAnswers.push_back([](QPrinter &) { return true; });
         f.PrintBitBtnClick();
