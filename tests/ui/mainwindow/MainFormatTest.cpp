@@ -249,3 +249,24 @@ TEST_F(MainFormTest, ADatesExtractIsNoAsaReport)
     EXPECT_EQ(form().panelText(3), QStringLiteral("EBCDIC 037 \u00B7 VB"));
     EXPECT_EQ(firstLine(form()), QStringLiteral("01.03.2024 TRANSFER 470000"));
 }
+
+// Save As Text leaves out page-mode (AFP) records, as printing does, and says where they were.
+TEST_F(MainFormTest, SaveAsTextSaysWherePageModeRecordsWereLeftOut)
+{
+    const auto record = [](const QByteArray &data) {
+        const qsizetype size = data.size() + 4;
+        const char rdw[] = { char(size >> 8), char(size & 0xFF), 0, 0 };
+        return QByteArray(rdw, 4) + data;
+    };
+    const QByteArray afp("\x5A\x00\x08\xD3\xA8\xAF\x00\x25", 8);
+    const QByteArray file
+        = record("\x09" + ebcdic("FIRST")) + record(afp) + record("\x09" + ebcdic("LAST"));
+    form().openFile(writeFile(QStringLiteral("afp.bin"), file),
+        { Encoding::Ibm037, RecordFormat { RecordFormat::Kind::Variable, 0 } });
+    dialogs.saveAnswers.push_back(path(QStringLiteral("afp.txt")));
+    form().SaveAsText1->trigger();
+    EXPECT_EQ(readFile(QStringLiteral("afp.txt")), QByteArray(" FIRST\n LAST\n"));
+    EXPECT_EQ(form().panelText(0),
+        QStringLiteral("Saved as text. Record 2 at offset 10 is page-mode (AFP) data and was left "
+                       "out."));
+}
