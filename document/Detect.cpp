@@ -29,10 +29,10 @@ namespace {
 //    failing that, rows of 80. Of a length past 21 845 the head never holds four starts;
 //  - ASA control, once the records are known: dates and account numbers start with digits that
 //    are codes too (they still mark where fixed records start), but a report single-spaces most
-//    lines and skips to channels rarely. Of the records sampled, a
-//    blank, "0" or "+" starts at least half, a channel skip ("2"-"9", "A"-"C") at most one in
-//    twenty, and "1" at least one and at most one in five. One in twenty cannot be judged on
-//    fewer than twenty records: those are taken by their codes alone.
+//    lines and skips to channels rarely. Of the records sampled, a blank, "0" or "+" starts at
+//    least half, a channel skip ("2"-"9", "A"-"C") at most one in twenty, and "1" at least one
+//    and at most one in five. One in twenty cannot be judged on fewer than twenty records: those
+//    are taken by their codes alone.
 constexpr std::size_t kCheckedRecords = 8;
 constexpr std::uint32_t kMinDescriptor = 4;
 constexpr std::uint32_t kMinBlockDescriptor = 8; // a block holds at least one record

@@ -454,6 +454,10 @@ TEST(Detect, DataStartingWithDigitsIsNoAsa)
         EXPECT_EQ(describeAll(detect(variableRecords(e.lines, Encoding::Ibm037))),
             "EBCDIC 037 \u00B7 VB (RDW)")
             << e.name;
+        // The digits still mark where fixed records start.
+        EXPECT_EQ(describeAll(detect(fixedRecords(e.lines, 80, Encoding::Ibm037))),
+            "EBCDIC 037 \u00B7 FB 80")
+            << e.name;
         EXPECT_EQ(
             describeAll(detect(ebcdicLines(e.lines, Encoding::Ibm037))), "EBCDIC 037 \u00B7 lines")
             << e.name;
