@@ -26,7 +26,13 @@ namespace {
 //    or "1") or all machine codes (one at least X'09', X'11', X'19' or X'8B'); a size the length
 //    does not divide leaves a short last record, which the open reports. Failing that, the
 //    first of the usual four that divides the size with 90 % of its records ending in a blank;
-//    failing that, rows of 80. Of a length past 21 845 the head never holds four starts.
+//    failing that, rows of 80. Of a length past 21 845 the head never holds four starts;
+//  - ASA control, once the records are known: dates and account numbers start with digits that
+//    are codes too (they still mark where fixed records start), but a report single-spaces most
+//    lines and skips to channels rarely. Of the records sampled, a blank, "0" or "+" starts at
+//    least half, a channel skip ("2"-"9", "A"-"C") at most one in twenty, and "1" at least one
+//    and at most one in five. One in twenty cannot be judged on fewer than twenty records: those
+//    are taken by their codes alone.
 constexpr std::size_t kCheckedRecords = 8;
 constexpr std::uint32_t kMinDescriptor = 4;
 constexpr std::uint32_t kMinBlockDescriptor = 8; // a block holds at least one record
@@ -39,6 +45,10 @@ constexpr std::uint32_t kMinFixedLength = 2;
 constexpr std::uint64_t kMinRecordStarts = 4;
 constexpr std::uint64_t kBlankEndPercent = 90;
 constexpr std::uint32_t kRowsWithoutLength = 80;
+constexpr std::uint64_t kJudgedStarts = 20;
+constexpr std::uint64_t kSingleSpacedShare = 2; // at least one in two
+constexpr std::uint64_t kChannelSkipShare = 20; // at most one in twenty
+constexpr std::uint64_t kNewPageShare = 5; // at most one in five
 
 constexpr std::string_view kLengthNotFound = "Record length not found: choose it in Report Format.";
 
@@ -250,10 +260,14 @@ struct Codes
     std::array<bool, 256> asa {};
     // Blank, "0", "-", "1": what a real ASA file holds somewhere.
     std::array<bool, 256> asaSpacing {};
+    std::array<bool, 256> singleSpacing {}; // blank, "0", "+"
+    std::array<bool, 256> channelSkip {}; // "2"-"9", "A"-"C"
+    std::array<bool, 256> newPage {}; // "1"
     std::array<bool, 256> machine {};
     std::array<bool, 256> machineWrite {}; // write and space 1, 2, 3; skip to channel 1
     std::array<bool, 256> sequenceDigit {}; // "0" and "1"
     unsigned char blank = ' ';
+    unsigned char overprint = '+';
 
     explicit Codes(Encoding encoding)
     {
@@ -266,8 +280,12 @@ struct Codes
         };
         set(asa, " 0-+123456789ABC");
         set(asaSpacing, " 0-1");
+        set(singleSpacing, " 0+");
+        set(channelSkip, "23456789ABC");
+        set(newPage, "1");
         set(sequenceDigit, "01");
         blank = encodeCharacter(U' ', encoding).value_or(' ');
+        overprint = encodeCharacter(U'+', encoding).value_or('+');
         // Machine codes are command bytes, the same in every code page. X'5A' (page-mode data)
         // belongs to such files too.
         for (unsigned char byte : { 0x01, 0x09, 0x11, 0x19, 0x89, 0x91, 0x99, 0xA1, 0xA9, 0xB1,
@@ -292,12 +310,30 @@ public:
         ++m_starts;
         m_allAsa = m_allAsa && m_codes.asa[byte];
         m_asaSpacing = m_asaSpacing || m_codes.asaSpacing[byte];
+        m_singleSpacing += m_codes.singleSpacing[byte] ? 1 : 0;
+        m_channelSkips += m_codes.channelSkip[byte] ? 1 : 0;
+        m_overprints += byte == m_codes.overprint ? 1 : 0;
+        m_newPages += m_codes.newPage[byte] ? 1 : 0;
         m_allMachine = m_allMachine && m_codes.machine[byte];
         m_machineWrite = m_machineWrite || m_codes.machineWrite[byte];
     }
     bool stillPossible() const { return m_allAsa || m_allMachine; }
     std::uint64_t starts() const { return m_starts; }
-    bool asa() const { return m_starts > 0 && m_allAsa && m_asaSpacing; }
+    // Codes that could be ASA: where records start, for finding their length.
+    bool asaCodes() const { return m_starts > 0 && m_allAsa && m_asaSpacing; }
+    // ASA carriage control, not data that starts with digits.
+    bool asa() const
+    {
+        if (!asaCodes())
+            return false;
+        if (m_starts < kJudgedStarts)
+            return true;
+        return m_singleSpacing * kSingleSpacedShare >= m_starts
+            && m_channelSkips * kChannelSkipShare <= m_starts && m_newPages > 0
+            && m_newPages * kNewPageShare <= m_starts;
+    }
+    // ASA codes that Basic control does not act on: "+" and the channel skips.
+    bool codesBeyondBasic() const { return asa() && m_overprints + m_channelSkips > 0; }
     bool machine() const { return m_starts > 0 && m_allMachine && m_machineWrite; }
 
 private:
@@ -305,6 +341,10 @@ private:
     std::uint64_t m_starts = 0;
     bool m_allAsa = true;
     bool m_asaSpacing = false;
+    std::uint64_t m_singleSpacing = 0;
+    std::uint64_t m_channelSkips = 0;
+    std::uint64_t m_overprints = 0;
+    std::uint64_t m_newPages = 0;
     bool m_allMachine = true;
     bool m_machineWrite = false;
 };
@@ -322,7 +362,7 @@ bool startsAreCodes(
     CodeTally tally(codes);
     for (std::uint64_t at = 0; at < visible && tally.stillPossible(); at += length)
         tally.add(static_cast<unsigned char>(head[std::size_t(at)]));
-    return tally.starts() >= kMinRecordStarts && (tally.asa() || tally.machine());
+    return tally.starts() >= kMinRecordStarts && (tally.asaCodes() || tally.machine());
 }
 
 bool mostlyEndsInBlank(
@@ -385,15 +425,19 @@ void recordStarts(
             });
         break;
     case RecordFormat::Kind::Lines: {
-        // X'15', X'25', X'0D', X'0D25' and X'0D15' end EBCDIC lines.
-        const auto isEnd = [](char c) { return c == '\x15' || c == '\x25' || c == '\x0D'; };
+        // X'15', X'25', X'0D', X'0D25' and X'0D15' end EBCDIC lines; LF, CR and CR LF text lines
+        // (the empty line between CR and LF has no start).
+        const bool ebcdic = isEbcdic(format.encoding);
+        const auto isEnd = [ebcdic](char c) {
+            return ebcdic ? c == '\x15' || c == '\x25' || c == '\x0D' : c == '\n' || c == '\r';
+        };
         std::uint64_t start = 0;
         for (std::uint64_t at = 0; at <= visible; ++at) {
             if (at < visible && !isEnd(head[std::size_t(at)]))
                 continue;
             if (at > start)
                 visit(start, at - start);
-            if (at + 1 < visible && head[std::size_t(at)] == '\x0D'
+            if (ebcdic && at + 1 < visible && head[std::size_t(at)] == '\x0D'
                 && (head[std::size_t(at + 1)] == '\x15' || head[std::size_t(at + 1)] == '\x25'))
                 ++at;
             start = at + 1;
@@ -403,8 +447,15 @@ void recordStarts(
     }
 }
 
-CarriageControl carriageControl(
-    std::string_view head, std::uint64_t fileSize, const DocumentFormat &format)
+// What column 1 of the records holds: a kind of carriage control, and whether its ASA codes
+// include those that only ASA control acts on.
+struct ColumnOne
+{
+    CarriageControl control = CarriageControl::None;
+    bool codesBeyondBasic = false;
+};
+
+ColumnOne readColumnOne(std::string_view head, std::uint64_t fileSize, const DocumentFormat &format)
 {
     const Codes codes(format.encoding);
     CodeTally tally(codes);
@@ -422,13 +473,39 @@ CarriageControl carriageControl(
             tally.add(static_cast<unsigned char>(head[std::size_t(at)]));
     });
     if (tally.asa() && !sequenceNumbers)
-        return CarriageControl::Asa;
+        return { CarriageControl::Asa, tally.codesBeyondBasic() };
     if (tally.machine())
-        return CarriageControl::Machine;
-    return CarriageControl::None;
+        return { CarriageControl::Machine, false };
+    return {};
 }
 
 } // namespace
+
+std::string_view compressionOf(std::string_view head)
+{
+    using namespace std::string_view_literals;
+    struct Signature
+    {
+        std::string_view kind;
+        std::string_view magic;
+    };
+    static constexpr std::array kSignatures = {
+        Signature { "gzip", "\x1F\x8B\x08"sv },
+        Signature { "zstd", "\x28\xB5\x2F\xFD"sv },
+        Signature { "xz", "\xFD\x37\x7A\x58\x5A\x00"sv },
+    };
+    for (const Signature &signature : kSignatures) {
+        if (head.starts_with(signature.magic))
+            return signature.kind;
+    }
+    // "BZh", the block size "1"-"9", then a compressed block's or the empty stream's end's mark.
+    if (head.size() >= 10 && head.starts_with("BZh") && head[3] >= '1' && head[3] <= '9') {
+        const std::string_view mark = head.substr(4, 6);
+        if (mark == "\x31\x41\x59\x26\x53\x59"sv || mark == "\x17\x72\x45\x38\x50\x90"sv)
+            return "bzip2";
+    }
+    return {};
+}
 
 Detection detectFormat(std::string_view head, std::string_view tail, std::uint64_t fileSize,
     const FormatChoice &choice)
@@ -466,8 +543,12 @@ Detection detectFormat(std::string_view head, std::string_view tail, std::uint64
         format.records.length = fixedLength(head, fileSize, Codes(format.encoding), found.problem);
     }
 
-    if (format.fromHost())
-        format.control = carriageControl(head, fileSize, format);
+    if (format.fromHost()) {
+        format.control = readColumnOne(head, fileSize, format).control;
+    } else if (format.records.kind == RecordFormat::Kind::Lines) {
+        // A text file's carriage control is the user's option; only a hint is found here.
+        found.asaCodesAsText = readColumnOne(head, fileSize, format).codesBeyondBasic;
+    }
     return found;
 }
 

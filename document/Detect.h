@@ -15,6 +15,9 @@ struct Detection
     // Empty, or why the format is a guess the user should correct, for example "Record length
     // not found: choose it in Report Format."
     std::string problem;
+    // A text file whose column 1 holds ASA codes, among them "+" or skips to channels: codes
+    // that only ASA carriage control acts on, and that the basic one prints as text.
+    bool asaCodesAsText = false;
 };
 
 inline constexpr std::size_t kDetectSampleBytes = std::size_t(64) * 1024;
@@ -25,5 +28,9 @@ inline constexpr std::size_t kDetectSampleBytes = std::size_t(64) * 1024;
 // answered: nothing here can fail, loop long or read past the samples.
 Detection detectFormat(std::string_view head, std::string_view tail, std::uint64_t fileSize,
     const FormatChoice &choice);
+
+// "gzip", "zstd", "xz" or "bzip2" when the file's first bytes are that compressor's signature,
+// else empty. Only the whole signature counts: "BZh" alone is text a report may start with.
+std::string_view compressionOf(std::string_view head);
 
 } // namespace tarnelle::document

@@ -365,6 +365,10 @@ std::shared_ptr<Document> Document::open(const std::filesystem::path &path,
         if (file.readAt(tailFrom, tail.data(), tail.size()) < tail.size())
             throw FileChangedError(path);
     }
+    // Read as text, a compressed file is pages of noise: refused until it can be unpacked.
+    if (const std::string_view compression = compressionOf(head); !compression.empty())
+        throw DocumentError(displayName(path) + " is compressed (" + std::string(compression)
+            + "); Tarnelle cannot read compressed files yet.");
     const Detection found = detectFormat(head, tail, opened.size, choice);
     DocumentFormat format = found.format;
     if (choice.encoding)
@@ -380,6 +384,7 @@ std::shared_ptr<Document> Document::open(const std::filesystem::path &path,
         d.m_problem = "\"" + displayName(path) + "\": " + found.problem;
     d.m_format = format;
     d.m_choice = choice;
+    d.m_asaCodesAsText = found.asaCodesAsText;
 
     // A file in a text encoding is UTF-8 only if all of it is, unless the user said which.
     const bool decide = !choice.encoding && !isEbcdic(format.encoding);

@@ -93,6 +93,10 @@ public:
     // naming the file and the reason (a record chain broken at a given offset, a record length
     // not found). The document then holds what could be read.
     const std::string &problem() const { return m_problem; }
+
+    // A text file whose column 1 holds ASA codes that only ASA carriage control acts on ("+",
+    // skips to channels): with the basic control they print as text.
+    bool asaCodesAsText() const { return m_asaCodesAsText; }
     const std::filesystem::path &path() const;
     std::uint64_t fileSize() const { return m_fileSize; }
 
@@ -176,6 +180,7 @@ private:
     DocumentFormat m_format;
     FormatChoice m_choice;
     std::string m_problem;
+    bool m_asaCodesAsText = false;
     bool m_ascii = true;
     std::size_t m_lineCount = 0;
     std::uint64_t m_longestLineBytes = 0;

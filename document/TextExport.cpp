@@ -1,6 +1,7 @@
 #include "document/TextExport.h"
 
 #include "document/Document.h"
+#include "document/PageModeRecords.h"
 #include "document/ReplacingFile.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@ constexpr std::size_t kFlushAt = std::size_t(1) << 20;
 constexpr std::size_t kProgressEvery = 4096; // records
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+constexpr char kPageModeCode = '\x5A'; // a machine code: the record holds page-mode (AFP) data
 
 // The bytes at the end of `bytes` that begin a UTF-8 sequence the piece cut short: they are
 // decoded with the next piece. Anything else (complete, or malformed) is decoded now.
@@ -54,7 +56,7 @@ void appendRecordText(std::string &out, std::string_view bytes, Encoding encodin
 
 } // namespace
 
-void exportText(
+std::vector<std::string> exportText(
     const Document &document, const std::filesystem::path &target, const ExportProgress &progress)
 {
     std::error_code error;
@@ -71,12 +73,18 @@ void exportText(
     std::string out;
     out.reserve(kFlushAt + 4 * kPiece);
     std::string pending; // the start of a UTF-8 character cut by the last piece
+    PageModeRecords pageMode;
     for (std::size_t record = 0; record < count; ++record) {
         if (progress && record % kProgressEvery == 0)
             progress(record, count);
         // A record the view's read gives whole costs one read, asking the disk only when it
         // reads from it; a longer one is read in pieces.
         std::string shortRecord = document.line(record, Document::DiskCheck::WhenReadFromDisk);
+        // Page-mode data is no text: as on paper, it is left out, and said where.
+        if (machineCodes && !shortRecord.empty() && shortRecord[0] == kPageModeCode) {
+            pageMode.add(record, document.lineOffset(record));
+            continue;
+        }
         if (shortRecord.size() < Document::kReadLimit) {
             if (machineCodes && !shortRecord.empty())
                 shortRecord.replace(0, 1, blank);
@@ -120,6 +128,10 @@ void exportText(
     if (progress)
         progress(count, count);
     file.commit();
+    std::vector<std::string> notes;
+    if (pageMode.count > 0)
+        notes.push_back(pageMode.note());
+    return notes;
 }
 
 } // namespace tarnelle::document

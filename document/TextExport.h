@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace tarnelle::document {
 
@@ -30,7 +32,11 @@ using ExportProgress = std::function<void(std::uint64_t recordsDone, std::uint64
 // once the new text is complete; a target that is the file being read is refused with
 // ExportRefused ("OUT is the file being read.", with the name as given). Read and write
 // failures throw DocumentError.
-void exportText(const Document &document, const std::filesystem::path &target,
+//
+// A record of page-mode (AFP) data under machine codes holds no text and is left out, as a
+// printout leaves it out. Returns what the user should hear about the text written, each note
+// one sentence (where such records were); most exports have none.
+std::vector<std::string> exportText(const Document &document, const std::filesystem::path &target,
     const ExportProgress &progress = {});
 
 } // namespace tarnelle::document

@@ -1,6 +1,7 @@
 #include "print/Copies.h"
 
 #include "document/Document.h"
+#include "document/PageModeRecords.h"
 #include "print/JobLayout.h"
 #include "print/LineSource.h"
 #include "print/PageSurfaces.h"
@@ -66,6 +67,10 @@ public:
     {
         return m_lines.cutShort(index, text);
     }
+    std::optional<std::uint64_t> lineOffset(std::size_t index) const override
+    {
+        return m_lines.lineOffset(index);
+    }
     std::size_t cut() const { return m_cut; }
 
 private:
@@ -79,13 +84,6 @@ std::string formCutNote(std::size_t count)
     if (count == 1)
         return "1 line too wide for the sheet was cut at its right edge.";
     return std::to_string(count) + " lines too wide for the sheet were cut at their right edge.";
-}
-
-std::string pageModeNote(std::size_t count)
-{
-    if (count == 1)
-        return "1 page-mode (AFP) record was left out: it holds no text.";
-    return std::to_string(count) + " page-mode (AFP) records were left out: they hold no text.";
 }
 
 std::string cutLinesNote(std::size_t count)
@@ -132,10 +130,13 @@ JobNotes layOutCopies(PageSurface &surface, int copies, const LineSource &source
         }
         if (plain) {
             const std::unique_ptr<JobLayout> pages = makeJobLayout(counted, encoding, options);
-            const std::size_t skipped = runPrintJob(lines, *pages, options, copyProgress);
+            std::size_t firstSkipped = 0;
+            const std::size_t skipped
+                = runPrintJob(lines, *pages, options, copyProgress, &firstSkipped);
             pages->close();
             if (copyTally) {
-                copyTally->pageModeRecords += skipped;
+                if (skipped > 0)
+                    copyTally->pageModeSkipped(firstSkipped, skipped);
                 copyTally->cutLines += pages->cutLines();
             }
         } else {
@@ -154,7 +155,9 @@ JobNotes layOutCopies(PageSurface &surface, int copies, const LineSource &source
     if (tally.cutLines > 0)
         notes.add(formCutNote(tally.cutLines));
     if (tally.pageModeRecords > 0)
-        notes.add(pageModeNote(tally.pageModeRecords));
+        notes.add(document::PageModeRecords {
+            tally.pageModeRecords, tally.firstPageMode, lines.lineOffset(tally.firstPageMode) }
+                      .note());
     return notes;
 }
 

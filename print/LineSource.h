@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,13 @@ public:
         (void)index;
         (void)text;
         return false;
+    }
+    // Where line `index` starts in the file the lines come from, when they come from one: for
+    // notes that tell the user where to look.
+    virtual std::optional<std::uint64_t> lineOffset(std::size_t index) const
+    {
+        (void)index;
+        return std::nullopt;
     }
 };
 

@@ -159,7 +159,7 @@ long layOutPages(const LineSource &source, PageSurface &out, document::Encoding 
     JobTally counted;
     for (std::size_t i = startLine; i < count; ++i) {
         if (writeJobLine(source, i, *layout, options, width) == JobLine::PageModeSkipped)
-            ++counted.pageModeRecords;
+            counted.pageModeSkipped(i);
         if (progress)
             progress(i + 1, count);
         if (range.page() > last)

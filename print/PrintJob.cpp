@@ -200,7 +200,7 @@ JobLine writeJobLine(const LineSource &lines, std::size_t index, TextChannel &ch
 }
 
 std::size_t runPrintJob(const LineSource &lines, TextChannel &channel, const PrintOptions &options,
-    const PrintProgress &progress)
+    const PrintProgress &progress, std::size_t *firstSkipped)
 {
     // The options and the count are taken once: a job prints the document as it was when the
     // user chose Print, whatever happens to the window while it runs.
@@ -208,8 +208,10 @@ std::size_t runPrintJob(const LineSource &lines, TextChannel &channel, const Pri
     const int width = numberWidth(count);
     std::size_t skipped = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        if (writeJobLine(lines, i, channel, options, width) == JobLine::PageModeSkipped)
-            ++skipped;
+        if (writeJobLine(lines, i, channel, options, width) == JobLine::PageModeSkipped) {
+            if (skipped++ == 0 && firstSkipped)
+                *firstSkipped = i;
+        }
         if (progress)
             progress(i + 1, count);
     }

@@ -88,11 +88,21 @@ struct JobTally
 {
     std::size_t cutLines = 0; // lines on forms cut at the right edge
     std::size_t pageModeRecords = 0; // page-mode (AFP) records left out
+    std::size_t firstPageMode = 0; // the first of them, when there are any
+
+    // `count` page-mode records were left out, the first of them line `first`.
+    void pageModeSkipped(std::size_t first, std::size_t count = 1)
+    {
+        if (pageModeRecords == 0 || first < firstPageMode)
+            firstPageMode = first;
+        pageModeRecords += count;
+    }
 
     JobTally &operator+=(const JobTally &other)
     {
         cutLines += other.cutLines;
-        pageModeRecords += other.pageModeRecords;
+        if (other.pageModeRecords > 0)
+            pageModeSkipped(other.firstPageMode, other.pageModeRecords);
         return *this;
     }
 };
@@ -109,9 +119,10 @@ using PrintProgress = std::function<void(std::size_t done, std::size_t total)>;
 // column, and a carriage return. ASA codes are compared as the characters they decode to,
 // machine codes as bytes; what the job writes itself (blanks, line numbers) is in the channel's
 // encoding. The source is only read, never changed.
-// Returns how many page-mode records it left out.
+// Returns how many page-mode records it left out, and puts the first one's line in
+// `firstSkipped` when it left any out.
 std::size_t runPrintJob(const LineSource &lines, TextChannel &channel, const PrintOptions &options,
-    const PrintProgress &progress = {});
+    const PrintProgress &progress = {}, std::size_t *firstSkipped = nullptr);
 
 // Writes line `index` of the document as runPrintJob does; `width` is numberWidth() of the
 // document's line count. For callers that lay out only part of a document.

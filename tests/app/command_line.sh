@@ -145,6 +145,13 @@ check_error() {
 check_error 1 "tarnelle: Cannot open \"$work/missing.txt\": No such file or directory" \
     --print "$work/missing.txt" --printer "pdf:$work/x.pdf"
 [ -e "$work/x.pdf" ] && fail "a PDF was written for a missing file"
+# A compressed report is refused, not printed as pages of noise.
+gzip -c "$report" >"$work/Report.TXT.gz"
+check_error 1 "tarnelle: $work/Report.TXT.gz is compressed (gzip); Tarnelle cannot read compressed files yet." \
+    --print "$work/Report.TXT.gz" --printer "pdf:$work/x.pdf"
+[ "$(cat "$work/err")" = "tarnelle: $work/Report.TXT.gz is compressed (gzip); Tarnelle cannot read compressed files yet." ] ||
+    fail "a compressed file: $(cat "$work/err")"
+[ -e "$work/x.pdf" ] && fail "a PDF was written for a compressed file"
 check_error 1 'tarnelle: There is no printer "no-such-queue"' --print "$report" --printer no-such-queue
 # A PDF file that cannot be written says why.
 check_error 1 "tarnelle: Cannot write \"$work\": it is a folder." --print "$report" --printer "pdf:$work"

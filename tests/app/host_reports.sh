@@ -46,13 +46,14 @@ rdw() {
     printf "\\x$(printf %02x $((size >> 8)))\\x$(printf %02x $((size & 255)))\\x00\\x00"
 }
 
-# variable CODEPAGE: the report as variable records, each led by its descriptor.
+# variable CODEPAGE [LINES]: the report (or the lines of file LINES) as variable records, each
+# led by its descriptor.
 variable() {
     local line
     while IFS= read -r line; do
         rdw "${#line}"
         printf '%s' "$line" | iconv -f ASCII -t "$1"
-    done <"$work/report.txt"
+    done <"${2:-$work/report.txt}"
 }
 
 fixed IBM037 >"$work/fb133.bin"
@@ -111,4 +112,25 @@ check_broken --to-text "$work/broken.txt" "$work/broken.bin"
 check_broken --print "$work/broken.bin" --printer "pdf:$work/broken.pdf"
 [ ! -e "$work/broken.txt" ] || fail "--to-text of the broken file left a file"
 [ ! -e "$work/broken.pdf" ] || fail "--print of the broken file left a PDF"
+# An extract of 300 bookings by date, 1 to 25 March: its first column is the date's first digit,
+# "0", "1" or "2", no carriage control. Printed, every date is whole, and the records run on
+# from sheet to sheet as lines do rather than a "1" starting each.
+for i in $(seq 0 299); do
+    printf '%02d.03.2024 TRANSFER ACCOUNT %d AMOUNT %d.50\n' $((1 + i * 25 / 300)) \
+        $((470000 + i * 13)) $((i * 7 % 5000))
+done >"$work/dates.txt"
+variable IBM037 "$work/dates.txt" >"$work/dates.bin"
+run --print "$work/dates.bin" --printer "pdf:$work/dates.pdf" ||
+    fail "--print of the dates failed: $(cat "$work/err")"
+pdftotext -layout "$work/dates.pdf" "$work/dates.pdf.txt"
+for day in 01 09 10 19 20 25; do
+    grep -q "^ *$day\.03\.2024 TRANSFER" "$work/dates.pdf.txt" ||
+        fail "the dates printed without $day.03.2024: $(grep -m 3 TRANSFER "$work/dates.pdf.txt")"
+done
+[ "$(grep -c '\.03\.2024 TRANSFER' "$work/dates.pdf.txt")" = 300 ] ||
+    fail "not every booking printed: $(grep -c '\.03\.2024 TRANSFER' "$work/dates.pdf.txt")"
+pages=$(pdfinfo "$work/dates.pdf" | sed -n 's/^Pages: *//p')
+[ "$pages" -le 10 ] || fail "300 bookings printed on $pages sheets"
+run --to-text "$work/dates.out" "$work/dates.bin" || fail "--to-text of the dates: $(cat "$work/err")"
+cmp -s "$work/dates.txt" "$work/dates.out" || fail "the dates as text: $(head -n 3 "$work/dates.out")"
 echo "host reports from the command line: ok"

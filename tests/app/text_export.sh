@@ -112,4 +112,59 @@ refused 1 "tarnelle: " --to-text "$work/no/such/folder/out.txt" "$work/text.txt"
 cmp -s <(printf 'old\n') "$work/kept.txt" || fail "a failed export changed its target"
 [ -z "$(find "$work" -name '*.tmp-*')" ] || fail "a partial file was left: $(find "$work" -name '*.tmp-*')"
 
+# Compressed files are refused, each by its own signature: exit 1, the reason, nothing written.
+# "BZh" alone is text a report may start with.
+printf '1DAILY REPORT\n TOTAL 12\n' >"$work/packed.txt"
+for tool in gzip xz zstd bzip2; do
+    "$tool" -c "$work/packed.txt" >"$work/packed.$tool" 2>/dev/null
+    refused 1 "tarnelle: $work/packed.$tool is compressed ($tool); Tarnelle cannot read compressed files yet." \
+        --to-text "$work/packed.out" "$work/packed.$tool"
+    [ "$(wc -l <<<"$err")" -eq 1 ] || fail "--to-text of $tool said more than the reason: $err"
+    [ ! -e "$work/packed.out" ] || fail "--to-text of a $tool file wrote its target"
+done
+printf 'BZh9 BRANCH TOTALS\n BRANCH 1\n' >"$work/bzh.txt"
+run --to-text "$work/bzh.out" "$work/bzh.txt"
+quiet "--to-text of a text starting with BZh"
+cmp -s "$work/bzh.txt" "$work/bzh.out" || fail "BZh text: $(cat "$work/bzh.out")"
+
+# Machine codes with page-mode (AFP) data in records 3 and 5: left out of the text, as of the
+# paper, and a script hears where the first one is. Its structured fields hold NULs and line
+# ends, which would make the export binary.
+rdw() {
+    local size=$(($1 + 4))
+    # shellcheck disable=SC2059 # the format is built to hold the bytes
+    printf "\\x$(printf %02x $((size >> 8)))\\x$(printf %02x $((size & 255)))\\x00\\x00"
+}
+machine_record() { # CODE TEXT
+    rdw $((${#2} + 1))
+    # shellcheck disable=SC2059
+    printf "\\x$1"
+    printf '%s' "$2" | iconv -f ASCII -t IBM037
+}
+afp_record() {
+    rdw 12
+    printf '\x5a\x00\x0b\xd3\xa8\xaf\x00\x00\x15\x25\x00\x07'
+}
+{
+    machine_record 09 'ACCOUNT SUMMARY'
+    machine_record 09 'BALANCE 12.50'
+    afp_record
+    machine_record 09 'TOTAL 3'
+    afp_record
+    machine_record 09 'END OF REPORT'
+} >"$work/afp.bin"
+# Where record 3 starts: two records of 16 and 14 bytes, each after its descriptor.
+afp_note="tarnelle: note: 2 records of page-mode (AFP) data were left out, the first record 3 at offset 38."
+run --to-text "$work/afp.txt" --encoding ibm037 "$work/afp.bin"
+[ "$status" -eq 0 ] || fail "--to-text with page-mode records: status $status: $err"
+[ "$err" = "$afp_note" ] || fail "--to-text with page-mode records said '$err'"
+printf ' ACCOUNT SUMMARY\n BALANCE 12.50\n TOTAL 3\n END OF REPORT\n' | cmp -s - "$work/afp.txt" ||
+    fail "page-mode records in the text: $(od -c "$work/afp.txt")"
+! LC_ALL=C grep -q '[^[:print:]]' "$work/afp.txt" || fail "control characters in the text"
+[ "$(grep REPORT "$work/afp.txt" 2>&1)" = " END OF REPORT" ] ||
+    fail "grep finds: $(grep REPORT "$work/afp.txt" 2>&1)"
+run --print "$work/afp.bin" --encoding ibm037 --printer "pdf:$work/afp.pdf"
+[ "$status" -eq 0 ] || fail "--print with page-mode records: status $status: $err"
+[ "$err" = "$afp_note" ] || fail "--print with page-mode records said '$err'"
+
 echo "text export: ok"

@@ -384,3 +384,202 @@ TEST(Detect, TextFixturesOpenAsBefore)
         EXPECT_EQ(found.problem, "") << name;
     }
 }
+
+namespace {
+
+// An extract sorted by date: `records` records over the days first..last of March, each record
+// starting with its date, as a bank's booking list does.
+std::vector<std::string> datesExtract(int firstDay, int lastDay, std::size_t records = 300)
+{
+    std::vector<std::string> lines;
+    const int days = lastDay - firstDay + 1;
+    for (std::size_t i = 0; i < records; ++i) {
+        const int day = firstDay + int(i * std::size_t(days) / records);
+        const std::string dd = (day < 10 ? "0" : "") + std::to_string(day);
+        lines.push_back(dd + ".03.2024 TRANSFER   ACCOUNT " + std::to_string(470000 + i * 13)
+            + "   AMOUNT " + std::to_string(i * 7 % 5000) + ".50 EUR");
+    }
+    return lines;
+}
+
+// Account numbers first: every digit starts some record.
+std::vector<std::string> accountsExtract(std::size_t records = 300)
+{
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < records; ++i)
+        lines.push_back(std::to_string(1000000000 + i * 29999989 % 9000000000) + " MUELLER HANS   "
+            + std::to_string(i * 311 % 100000) + ".00");
+    return lines;
+}
+
+// A report as a text transfer hands it over: `sampleReport` with an underline ("+") under each
+// page's heading and a skip to channel 3 in each page's middle.
+std::vector<std::string> overprintingReport(std::size_t records = 300)
+{
+    std::vector<std::string> lines = sampleReport(records);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i % 50 == 3)
+            lines[i] = "+" + std::string(10, ' ') + std::string(20, '_');
+        else if (i % 50 == 25)
+            lines[i][0] = '3';
+    }
+    return lines;
+}
+
+std::string textLines(const std::vector<std::string> &lines, std::string_view end = "\n")
+{
+    std::string text;
+    for (const std::string &line : lines)
+        text += line + std::string(end);
+    return text;
+}
+
+} // namespace
+
+// Data whose first column happens to hold ASA codes only: digits of dates and account numbers.
+TEST(Detect, DataStartingWithDigitsIsNoAsa)
+{
+    struct Extract
+    {
+        const char *name;
+        std::vector<std::string> lines;
+    };
+    const Extract extracts[] = {
+        { "days 01-25", datesExtract(1, 25) },
+        { "days 01-15", datesExtract(1, 15) },
+        { "days 01-09", datesExtract(1, 9) },
+        { "account numbers", accountsExtract() },
+    };
+    for (const Extract &e : extracts) {
+        EXPECT_EQ(describeAll(detect(variableRecords(e.lines, Encoding::Ibm037))),
+            "EBCDIC 037 \u00B7 VB (RDW)")
+            << e.name;
+        // The digits still mark where fixed records start.
+        EXPECT_EQ(describeAll(detect(fixedRecords(e.lines, 80, Encoding::Ibm037))),
+            "EBCDIC 037 \u00B7 FB 80")
+            << e.name;
+        EXPECT_EQ(
+            describeAll(detect(ebcdicLines(e.lines, Encoding::Ibm037))), "EBCDIC 037 \u00B7 lines")
+            << e.name;
+        const Detection text = detect(textLines(e.lines));
+        EXPECT_EQ(describeAll(text), "UTF-8 \u00B7 lines") << e.name;
+        EXPECT_FALSE(text.asaCodesAsText) << e.name;
+    }
+}
+
+// Reports hold on to their ASA at the edges of the rule.
+TEST(Detect, ReportsAtTheEdgesOfTheAsaRule)
+{
+    // In every twenty records: four "1", one channel skip, ten blanks and five "-": one in
+    // five, one in twenty, and half single-spaced.
+    const std::string_view cycle = "12   1    1   -1----";
+    std::vector<std::string> edge;
+    for (std::size_t i = 0; i < 200; ++i)
+        edge.push_back(cycle[i % cycle.size()] + std::string("LINE ") + std::to_string(i));
+    const auto changed = [&](std::size_t record, char code) {
+        std::vector<std::string> lines = edge;
+        lines[record][0] = code;
+        return lines;
+    };
+    std::vector<std::string> pagesOfFour = edge;
+    std::vector<std::string> noNewPage = edge;
+    for (std::size_t i = 0; i < edge.size(); ++i) {
+        pagesOfFour[i][0] = i % 4 == 0 ? '1' : ' ';
+        noNewPage[i][0] = noNewPage[i][0] == '1' ? ' ' : noNewPage[i][0];
+    }
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> lines;
+        bool asa;
+    };
+    const Case cases[] = {
+        { "at every edge", edge, true },
+        { "overprint counts as single spacing", changed(2, '+'), true },
+        { "one channel skip too many", changed(14, '5'), false },
+        { "one single space too few", changed(2, '-'), false },
+        { "one new page too many", changed(14, '1'), false },
+        { "a page of four lines", pagesOfFour, false },
+        { "no new page", noNewPage, false },
+        // Under twenty records the codes alone decide.
+        { "a page of four lines, only four", { pagesOfFour.begin(), pagesOfFour.begin() + 4 },
+            true },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(detect(variableRecords(c.lines, Encoding::Ibm037)).format.control,
+            c.asa ? CarriageControl::Asa : CarriageControl::None)
+            << c.name;
+        EXPECT_EQ(detect(ebcdicLines(c.lines, Encoding::Ibm037)).format.control,
+            c.asa ? CarriageControl::Asa : CarriageControl::None)
+            << c.name;
+    }
+}
+
+// A text file's carriage control is the user's option; detection only says whether its column 1
+// holds codes that the basic control leaves as text.
+TEST(Detect, TextWithCodesOnlyAsaActsOn)
+{
+    std::vector<std::string> onlyOverprint = sampleReport(300);
+    for (std::size_t i = 3; i < onlyOverprint.size(); i += 50)
+        onlyOverprint[i] = "+" + std::string(10, ' ') + std::string(20, '_');
+    std::vector<std::string> tooManySkips = overprintingReport();
+    for (std::size_t i = 7; i < tooManySkips.size(); i += 10)
+        tooManySkips[i][0] = '9';
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+        bool hint;
+    };
+    const Case cases[] = {
+        { "overprints and channel skips", textLines(overprintingReport()), true },
+        { "CR LF lines", textLines(overprintingReport(), "\r\n"), true },
+        { "CR lines", textLines(overprintingReport(), "\r"), true },
+        { "overprints only", textLines(onlyOverprint), true },
+        { "blank, 0, - and 1 only", textLines(sampleReport(300)), false },
+        { "channel skips too many for a report", textLines(tooManySkips), false },
+        { "no codes", textLines(listing(300)), false },
+        { "dates", textLines(datesExtract(1, 25)), false },
+    };
+    for (const Case &c : cases) {
+        const Detection found = detect(c.bytes);
+        EXPECT_EQ(found.asaCodesAsText, c.hint) << c.name;
+        EXPECT_EQ(describeAll(found), "UTF-8 \u00B7 lines") << c.name;
+    }
+    // A host file's own ASA acts on every code: nothing to hint at.
+    EXPECT_FALSE(detect(ebcdicLines(overprintingReport(), Encoding::Ibm037)).asaCodesAsText);
+    EXPECT_EQ(describeAll(detect(ebcdicLines(overprintingReport(), Encoding::Ibm037))),
+        "EBCDIC 037 \u00B7 lines \u00B7 ASA");
+}
+
+TEST(Detect, CompressedFilesByTheirWholeSignature)
+{
+    using namespace std::string_literals;
+    const std::string report = " DAILY REPORT\n";
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+        std::string_view kind;
+    };
+    const Case cases[] = {
+        { "gzip", "\x1F\x8B\x08\x00\x00\x00\x00\x00"s, "gzip" },
+        { "zstd", "\x28\xB5\x2F\xFD\x04\x58"s, "zstd" },
+        { "xz", "\xFD\x37\x7A\x58\x5A\x00\x00\x04"s, "xz" },
+        { "bzip2", "BZh91AY&SY\x01"s, "bzip2" },
+        { "bzip2 of nothing", "BZh1\x17\x72\x45\x38\x50\x90\x00\x00\x00\x00"s, "bzip2" },
+        { "gzip, another method", "\x1F\x8B\x07\x00"s, "" },
+        { "gzip cut short", "\x1F\x8B"s, "" },
+        { "zstd cut short", "\x28\xB5\x2F"s, "" },
+        { "xz without its zero", "\xFD\x37\x7A\x58\x5A\x01"s, "" },
+        { "xz cut short", "\xFD\x37\x7A\x58\x5A"s, "" },
+        { "BZh as text", "BZh REPORT OF THE DAY\n"s, "" },
+        { "BZh and a digit as text", "BZh9 REPORT OF THE DAY\n"s, "" },
+        { "bzip2 block size 0", "BZh01AY&SY\x01"s, "" },
+        { "bzip2 mark cut short", "BZh91AY&S"s, "" },
+        { "signature not at the start", report + "\x1F\x8B\x08"s, "" },
+        { "empty", "", "" },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(compressionOf(c.bytes), c.kind) << c.name;
+}

@@ -459,3 +459,41 @@ TEST_F(DocumentTest, RandomTextMatchesASimpleSplit)
 }
 
 } // namespace
+
+// A compressed file would read as pages of noise: the open refuses it, whatever it is asked to
+// read the file as, naming the file and the compressor. "BZh" without the rest is text.
+TEST_F(DocumentTest, CompressedFilesAreRefused)
+{
+    using namespace std::string_literals;
+    struct Case
+    {
+        std::string name;
+        std::string bytes;
+        std::string kind; // empty: opens
+    };
+    const Case cases[] = {
+        { "report.txt.gz", "\x1F\x8B\x08\x08\x00\x00\x00\x00\x00\x03report.txt\x00"s, "gzip" },
+        { "report.zst", "\x28\xB5\x2F\xFD\x24\x00"s, "zstd" },
+        { "report.xz", "\xFD\x37\x7A\x58\x5A\x00\x00\x04\xE6\xD6"s, "xz" },
+        { "report.bz2", "BZh91AY&SY\x4E\xEC\xE8\x36"s, "bzip2" },
+        { "bzh.txt", "BZh9 BRANCH TOTALS\n BRANCH 1\n"s, "" },
+    };
+    const FormatChoice ebcdic { Encoding::Ibm037, std::nullopt };
+    for (const Case &c : cases) {
+        const fs::path path = write(c.name, c.bytes);
+        for (const FormatChoice &choice : { FormatChoice {}, ebcdic }) {
+            if (c.kind.empty()) {
+                EXPECT_GT(Document::open(path, choice)->lineCount(), 0u) << c.name;
+                continue;
+            }
+            try {
+                Document::open(path, choice);
+                ADD_FAILURE() << "opened " << c.name;
+            } catch (const DocumentError &error) {
+                EXPECT_EQ(std::string(error.what()),
+                    path.string() + " is compressed (" + c.kind
+                        + "); Tarnelle cannot read compressed files yet.");
+            }
+        }
+    }
+}

@@ -128,6 +128,60 @@ TEST_F(TextExportTest, FixedRecordsComeWholeWithoutTheirPadding)
         " " + std::string(10'000, 'A') + "Z\n " + std::string(10'000, 'A') + "Z\n");
 }
 
+// Page-mode (AFP) records under machine codes are no text: left out, as on paper, and the note
+// says where the first one is, by its record number and the offset of its descriptor.
+TEST_F(TextExportTest, LeavesOutPageModeRecordsAndSaysWhere)
+{
+    const auto variable = [](const std::vector<std::string> &records) {
+        std::string bytes;
+        for (const std::string &record : records)
+            bytes += std::string {
+                char((record.size() + 4) >> 8), char((record.size() + 4) & 0xFF), '\0', '\0'
+            } + record;
+        return bytes;
+    };
+    const auto printed = [](std::string_view text) { return "\x09" + ebcdic(text); };
+    // Structured fields: NULs, line ends and other controls in EBCDIC.
+    const std::string afp = std::string("\x5A\x00\x10\xD3\xA8\xAF\x00\x00\x15\x25\x0D\x07", 12);
+    // 140 records of 127 and 139 x 134 bytes with their descriptors: record 141 starts at
+    // offset 18 753.
+    std::vector<std::string> many { printed("FIRST" + std::string(117, '.')) };
+    std::string manyText = " FIRST" + std::string(117, '.') + "\n";
+    for (int i = 1; i < 140; ++i) {
+        const std::string line = "LINE " + std::to_string(1000 + i) + std::string(120, '.');
+        many.push_back(printed(line));
+        manyText += " " + line + "\n";
+    }
+    many.push_back(afp);
+    many.push_back(printed("LAST"));
+    manyText += " LAST\n";
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> records;
+        std::string text;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        { "none", { printed("A"), printed("B"), printed("C"), printed("D") }, " A\n B\n C\n D\n",
+            {} },
+        { "one", many, manyText,
+            { "Record 141 at offset 18 753 is page-mode (AFP) data and was left out." } },
+        { "several, one past the read limit",
+            { afp, printed("A"), afp + std::string(9000, '\0'), printed("B"), afp, printed("C") },
+            " A\n B\n C\n",
+            { "3 records of page-mode (AFP) data were left out, the first record 1 at offset "
+              "0." } },
+    };
+    const FormatChoice vb { Encoding::Ibm037, RecordFormat { RecordFormat::Kind::Variable, 0 } };
+    for (const Case &c : cases) {
+        const auto document = Document::open(write(c.name, variable(c.records)), vb);
+        ASSERT_EQ(document->format().control, CarriageControl::Machine) << c.name;
+        EXPECT_EQ(exportText(*document, m_dir / "out.txt"), c.notes) << c.name;
+        EXPECT_EQ(read(m_dir / "out.txt"), c.text) << c.name;
+    }
+}
+
 TEST_F(TextExportTest, RefusesToWriteOverTheFileBeingRead)
 {
     const std::string text = "keep me\n";

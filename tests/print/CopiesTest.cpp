@@ -224,7 +224,8 @@ TEST(Copies, AskAtTheEndWhetherTheLinesChanged)
 }
 
 // On forms, what the sheets could not hold is told once, however many copies print it: lines
-// cut at the right edge (trailing blanks are nothing lost) and page-mode records left out.
+// cut at the right edge (trailing blanks are nothing lost) and page-mode records left out, the
+// first of them named.
 TEST(Copies, FormNotesCountEachRecordOnce)
 {
     const LinesInMemory records({ coded(0x09, "a"), "\x09" + std::string(50, 'W'),
@@ -249,7 +250,7 @@ TEST(Copies, FormNotesCountEachRecordOnce)
             EXPECT_EQ(notes.notes,
                 (std::vector<std::string> {
                     "2 lines too wide for the sheet were cut at their right edge.",
-                    "2 page-mode (AFP) records were left out: they hold no text." }));
+                    "2 records of page-mode (AFP) data were left out, the first record 4." }));
             EXPECT_EQ(surface.pages.size(), std::size_t(2 * copies));
         }
     }

@@ -417,7 +417,9 @@ int exportFromCommandLine(const CommandLine &commandLine, const QString &setting
         const auto document = document::Document::open(toFsPath(commandLine.file), choice);
         if (!document->problem().empty())
             throw std::runtime_error(document->problem());
-        document::exportText(*document, toFsPath(commandLine.textTarget));
+        for (const std::string &note :
+            document::exportText(*document, toFsPath(commandLine.textTarget)))
+            std::fprintf(stderr, "tarnelle: note: %s\n", note.c_str());
     } catch (const std::exception &error) {
         std::fprintf(stderr, "tarnelle: %s\n", error.what());
         return 1;

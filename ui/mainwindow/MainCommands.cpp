@@ -18,6 +18,7 @@
 #include "ui/view/PreviewView.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QPointer>
 #include <QPrinter>
 #include <QToolButton>
@@ -146,8 +147,19 @@ void TMainForm::openWithChoice(
 void TMainForm::showFormat()
 {
     const auto document = Memo1->document();
-    setPanelText(
-        3, document ? QString::fromStdString(document::describe(document->format())) : QString());
+    const QString format
+        = document ? QString::fromStdString(document::describe(document->format())) : QString();
+    // The basic control acts on blank, "0", "-" and "1" alone: a text transfer's overprints and
+    // channel skips print as text, and the user sees why and what acts on them.
+    if (document && document->asaCodesAsText()
+        && reportOptions().control == print::ControlMode::Basic) {
+        setPanelText(3, tr("%1 \u00B7 ASA codes + and 2\u2013C print as text").arg(format));
+        m_panels[3]->setToolTip(tr("Column 1 holds ASA codes that Basic control prints as text. "
+                                   "To act on them, choose Options > Report Format > Carriage "
+                                   "control: ASA."));
+        return;
+    }
+    setPanelText(3, format);
 }
 
 void TMainForm::showLineCount()

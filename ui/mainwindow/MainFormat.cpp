@@ -174,10 +174,11 @@ void TMainForm::SaveAsText1Click()
         return;
     WaitCursor wait;
     QPointer<QWidget> closing;
+    std::vector<std::string> notes;
     try {
         ExportProgressWindow progress(*this);
         try {
-            document::exportText(
+            notes = document::exportText(
                 *document, toFsPath(*target), [&progress](std::uint64_t done, std::uint64_t total) {
                     progress.step(done, total);
                 });
@@ -193,7 +194,11 @@ void TMainForm::SaveAsText1Click()
             closing->close();
         return;
     }
-    setPanelText(0, tr("Saved as text."));
+    // What the text left out is said after it, as a printout's notes are.
+    QString saved = tr("Saved as text.");
+    for (const std::string &note : notes)
+        saved += QLatin1Char(' ') + QString::fromStdString(note);
+    setPanelText(0, saved);
 }
 
 } // namespace tarnelle::ui

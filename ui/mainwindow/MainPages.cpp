@@ -156,6 +156,8 @@ void TMainForm::printLayoutChanged(const PrintTarget *target)
     print::PrintOptions options = printOptions();
     // The view reads column 1 as the job does, so its rows are the ones the paper shows.
     Memo1->setControlMode(document ? options.control : print::ControlMode::None);
+    // The format panel's hint follows the carriage control.
+    showFormat();
     m_fitWidthWraps = false;
     const bool fitPage = FitPage1->isChecked();
     if (!document || !(FitWidth1->isChecked() || fitPage || options.onForms())) {

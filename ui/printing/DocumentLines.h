@@ -40,6 +40,10 @@ public:
         return text.size() >= document::Document::kReadLimit
             && m_document->lineBytes(index) > text.size();
     }
+    std::optional<std::uint64_t> lineOffset(std::size_t index) const override
+    {
+        return m_document->lineOffset(index);
+    }
 
 private:
     std::shared_ptr<const document::Document> m_document;
