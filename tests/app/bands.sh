@@ -24,9 +24,9 @@ report=$work/report.txt
 # and halfway down it: the paper behind its line, clear of any glyph.
 colour_at() {
     local box
-    box=$(pdftotext -f 1 -l 1 -bbox "$1" - | awk -v w=">$2</word>" 'index($0, w) {
+    box=$(pdftotext -f 1 -l 1 -bbox "$1" - | awk -v w=">$2</word>" 'index($0, w) && !found {
         for (i = 1; i <= NF; i++) { split($i, kv, "\""); v[substr($i, 1, 4)] = kv[2] }
-        printf "%d %d", v["xMax"] + 30, (v["yMin"] + v["yMax"]) / 2; exit }')
+        printf "%d %d", v["xMax"] + 30, (v["yMin"] + v["yMax"]) / 2; found = 1 }')
     [ -n "$box" ] || fail "$1: no word $2 on the first sheet"
     pdftoppm -r 72 -f 1 -l 1 -x "${box% *}" -y "${box#* }" -W 1 -H 1 "$1" | tail -c 3 | od -An -tu1 | xargs
 }

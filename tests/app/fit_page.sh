@@ -88,7 +88,7 @@ run --control basic --fit page --print "$work/short.txt" --printer "pdf:$work/sh
 [ ! -s "$work/err" ] || fail "a Fit Page run of short pages wrote on stderr: $(cat "$work/err")"
 [ "$(sheets "$work/short.pdf")" = 3 ] || fail "the 40-line pages took $(sheets "$work/short.pdf") sheets"
 run --control basic --print "$work/short.txt" --printer "pdf:$work/plain.pdf"
-height() { words "$1" | awk '$4 == "P1L1" { print $3 - $2; exit }'; }
+height() { words "$1" | awk '$4 == "P1L1" && !found { print $3 - $2; found = 1 }'; }
 fitted=$(height "$work/short.pdf")
 plain=$(height "$work/plain.pdf")
 if [ -z "$fitted" ] || [ "$fitted" != "$plain" ]; then
