@@ -3,6 +3,9 @@
 // What the fuzz targets share: a check that stops the run on a broken property, and a private
 // scratch directory for targets that need real files.
 
+#include "document/Detect.h"
+#include "document/DocumentError.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -62,6 +65,23 @@ inline void writeWholeFile(const std::filesystem::path &path, std::string_view b
     FUZZ_CHECK(file != nullptr);
     FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
     FUZZ_CHECK(std::fclose(file) == 0);
+}
+
+// A file that starts with a compressor's signature is refused with a reason, whatever it is asked
+// to be read as: `open` opens it and must throw. True when the bytes were compressed (the caller
+// then has nothing more to check).
+template <typename Open> bool refusedAsCompressed(std::string_view bytes, const Open &open)
+{
+    if (document::compressionOf(bytes).empty())
+        return false;
+    bool refused = false;
+    try {
+        open();
+    } catch (const document::DocumentError &error) {
+        refused = std::string_view(error.what()).find("is compressed (") != std::string_view::npos;
+    }
+    FUZZ_CHECK(refused);
+    return true;
 }
 
 // The whole file, or nothing with `exists` false when there is none.

@@ -136,6 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     tarnelle::fuzz::writeWholeFile(path, bytes);
 
     const std::size_t blockSize = blockSizeFrom(data[0], padded);
+    if (tarnelle::fuzz::refusedAsCompressed(bytes, [&] { Document::open(path, {}, blockSize); }))
+        return 0;
     std::uint64_t lastDone = 0;
     bool progressInOrder = true;
     const auto document = Document::open(

@@ -89,6 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     if (data[1] & 0x80)
         choice.encoding = Encoding::Windows1252;
+    if (tarnelle::fuzz::refusedAsCompressed(
+            bytes, [&] { Document::open(path, choice, {}, blockSize); }))
+        return 0;
     const auto document = Document::open(path, choice, {}, blockSize);
     const std::size_t count = document->lineCount();
     FUZZ_CHECK(document->fileSize() == bytes.size());
