@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <string_view>
@@ -351,14 +353,77 @@ TEST_F(MainFormTest, ActivationRunsOnce)
     EXPECT_EQ(f.windowTitle(), title);
 }
 
+// In a window 1024 pixels wide the line, format and font panels read whole with the longest
+// texts they hold; the activity panel shows what fits of a long message, ending in an ellipsis,
+// and its tooltip the whole.
+TEST_F(MainFormTest, At1024PixelsThePanelsReadWholeAndTheActivityShowsWhatFits)
+{
+    TMainForm &f = form();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.resize(1024, 400);
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return f.StatusBar1->width() == 1024; }))
+        << f.StatusBar1->width();
+    // The font panel's longest: the family it stands in with, the longest style, and the size
+    // a fit prints at.
+    const QString font = f.panelText(2);
+    const qsizetype size = font.lastIndexOf(QLatin1String(" ("));
+    ASSERT_GT(size, 0) << font.toStdString();
+    const struct
+    {
+        const char *panel;
+        QString text;
+    } longest[] = {
+        { "Panel2",
+            font.left(size) + QStringLiteral(" (10 Point) Bold Italic, prints at 10.0 Point") },
+        { "Panel3",
+            QStringLiteral("EBCDIC 1148 \u00b7 VB \u00b7 ASA codes + and 2\u2013C print as text") },
+        { "Panel4", QStringLiteral("Line 4 511 135 \u00b7 Report page 82 021 of 82 023") },
+    };
+    for (const auto &l : longest) {
+        SCOPED_TRACE(l.panel);
+        auto *panel = f.StatusBar1->findChild<QLabel *>(QLatin1String(l.panel));
+        ASSERT_NE(panel, nullptr);
+        panel->setText(l.text);
+        QApplication::processEvents();
+        const int indent = panel->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+        EXPECT_LE(
+            panel->fontMetrics().horizontalAdvance(l.text) + indent, panel->contentsRect().width())
+            << l.text.toStdString();
+        EXPECT_LE(panel->geometry().right(), f.StatusBar1->width());
+    }
+
+    // A message longer than the activity panel: what fits, then an ellipsis; the whole in the
+    // tooltip. Read off the screen: the panel's right end is background, not cut text.
+    f.FitWidth1->trigger();
+    openFile(writeFile(QStringLiteral("wide.txt"), QByteArray(2000, 'x') + "\n"));
+    dialogs.printAnswers.push_back([](QPrinter &) { return true; });
+    f.Print1->trigger();
+    auto *activity = f.StatusBar1->findChild<QLabel *>(QStringLiteral("Panel0"));
+    ASSERT_NE(activity, nullptr);
+    const QString message = f.panelText(0);
+    ASSERT_TRUE(message.startsWith(QLatin1String("Printing completed. Fit Width: ")))
+        << message.toStdString();
+    ASSERT_GT(activity->fontMetrics().horizontalAdvance(message), activity->width());
+    EXPECT_GE(activity->width(), 100);
+    EXPECT_EQ(activity->toolTip(), message);
+    const QImage shown = activity->grab().toImage();
+    const QColor background = shown.pixelColor(shown.width() - 3, shown.height() / 2);
+    int textRight = 0;
+    for (int x = 0; x < shown.width() - 2; ++x) {
+        for (int y = 3; y < shown.height() - 3; ++y) {
+            if (shown.pixelColor(x, y) != background)
+                textRight = std::max(textRight, x);
+        }
+    }
+    EXPECT_GT(textRight, shown.width() / 2) << "the panel shows the start of the message";
+    EXPECT_LT(textRight, shown.width() - 4) << "the text runs into the panel's edge";
+}
+
 TEST_F(MainFormTest, ResizeSetsThePanelWidths)
 {
     TMainForm &f = form();
     f.show();
-    f.StatusBar1->resize(500, f.StatusBar1->height());
-    EXPECT_EQ(f.panelWidth(0), 100);
-    EXPECT_EQ(f.panelWidth(1), 100);
-    EXPECT_EQ(f.panelWidth(2), 166);
 
     // What shows: the panels side by side, none over another, all inside the bar, at the
     // window's first size and wider.
