@@ -37,7 +37,7 @@ QString programVersion()
 }
 
 // A status bar panel that shows the start of a text too long for it, ending in an ellipsis; its
-// tooltip has the whole text. Its text takes no room of its own in the status bar's layout.
+// tooltip has the whole text.
 class StatusPanel : public QLabel
 {
 public:
@@ -64,12 +64,13 @@ private:
     }
 };
 
-// The width a framed panel needs to show `text` whole.
+// The width a framed panel needs to show `text` whole, as far from its right edge as from its
+// left.
 int neededWidth(const QLabel &panel, const QString &text)
 {
     const QFontMetrics metrics = panel.fontMetrics();
     const int indent = metrics.horizontalAdvance(QLatin1Char('x')) / 2;
-    return metrics.horizontalAdvance(text) + indent + 2 * panel.frameWidth() + 2;
+    return metrics.horizontalAdvance(text) + 2 * indent + 2 * panel.frameWidth();
 }
 
 // Widths for panels that need `needs`, in `room`: each what it needs when all fit, else each
@@ -355,7 +356,7 @@ void TMainForm::buildStatusBar()
     StatusBar1->setSizeGripEnabled(true);
     StatusBar1->setFixedHeight(19);
     for (int i = 0; i <= kLinePanel; ++i) {
-        m_panels[i] = i == 0 ? new StatusPanel(StatusBar1) : new QLabel(StatusBar1);
+        m_panels[i] = new StatusPanel(StatusBar1);
         m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
@@ -553,20 +554,23 @@ void TMainForm::FormActivate()
     ShowFontDescription();
 }
 
-// Panels 1 to 4 are as wide as the longest texts they hold, so they read whole in a window of
-// 1024 pixels; panel 0, the activity, has the rest and shows what fits of a long message. A
-// window too narrow for all shares the room out, panel 0 keeping a little.
+// Panels 1 to 4 are as wide as the longest texts they hold (the line count as its own), and panel
+// 0, the activity, has the rest, showing what fits of a long message. Where that is too little, the
+// line and format panels keep their widths longest, then the line count, then the font; a window
+// too narrow for those shares the room out.
 void TMainForm::FormResize()
 {
-    const int w = StatusBar1->width();
-    // The size grip and the gaps between the panels.
-    const int gaps = 24 + 4 * 6;
     std::vector<int> needs;
     for (int i = 1; i <= kLinePanel; ++i)
         needs.push_back(std::max(neededWidth(*m_panels[i], widestPanelText(i)),
             neededWidth(*m_panels[i], m_panels[i]->text())));
-    const int room = w - gaps - std::min(kActivityLeast, w / 5);
-    const std::vector<int> widths = shareOut(needs, room, kLeastPanel);
+    const int room = StatusBar1->width() - kStatusGaps - kActivityLeast;
+    const int kept = needs[0] + needs[2] + needs[3];
+    std::vector<int> widths = needs;
+    if (kept + kLeastPanel <= room)
+        widths[1] = std::min(needs[1], room - kept);
+    else
+        widths = shareOut(needs, room, kLeastPanel);
     for (int i = 1; i <= kLinePanel; ++i)
         m_panels[i]->setFixedWidth(widths[std::size_t(i - 1)]);
 }
@@ -574,8 +578,6 @@ void TMainForm::FormResize()
 QString TMainForm::widestPanelText(int panel) const
 {
     switch (panel) {
-    case 1:
-        return tr("%1 Lines").arg(qulonglong(99999999));
     case 2:
         return fontDescription(QStringLiteral("Bold Italic"),
             tr(", prints at %1 Point").arg(QString::number(Memo1->font().pointSizeF(), 'f', 1)));

@@ -271,7 +271,7 @@ private:
     void ShowFontDescription();
     // The font panel's text for the preview font in `style`, followed by `printedNote`.
     QString fontDescription(const QString &style, const QString &printedNote) const;
-    // The longest text each of panels 1 to 4 holds, for the preview font and the file open.
+    // The longest text each of panels 2 to 4 holds, for the preview font; panel 1 takes its own.
     QString widestPanelText(int panel) const;
     void SetPrinterOrientation(QPageLayout::Orientation orientation);
     void applySavedFrame();
@@ -384,7 +384,9 @@ private:
     static constexpr int kLinePanel = 4;
     QLabel *m_panels[5] = {};
     // Panel 0 gives up its room first: this much it keeps, where the window is wide enough.
-    static constexpr int kActivityLeast = 120;
+    static constexpr int kActivityLeast = 80;
+    // What the status bar's size grip and the gaps between its panels take.
+    static constexpr int kStatusGaps = 50;
     static constexpr int kLeastPanel = 50;
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
     bool m_activated = false;
