@@ -159,7 +159,7 @@ namespace {
 class MeasuringProgress
 {
 public:
-    MeasuringProgress(TMainForm &form, std::function<void(const QString &)> setActivity,
+    MeasuringProgress(TMainForm &form, const std::function<void(const QString &)> &setActivity,
         QString activity, LayoutWait wait)
     {
         if (wait == LayoutWait::Cancellable) {
