@@ -134,11 +134,12 @@ void TMainForm::openWithChoice(const QString &fileName, const document::FormatCh
     setPanelText(0, tr("Ready to print."));
     showLineCount();
     showFormat();
+    // The keys go to the file, not to the button or the dialog that opened it; what the user
+    // focuses while the lines are measured keeps the focus.
+    Memo1->setFocus(Qt::OtherFocusReason);
     // The lines are measured while the user may already read, scroll and search.
     wait.reset();
     printLayoutChanged();
-    // The keys go to the file, not to the button or the dialog that opened it.
-    Memo1->setFocus(Qt::OtherFocusReason);
     // What could be read is on screen behind the warning.
     if (!problem.isEmpty())
         m_dialogs.warn(this, problem);

@@ -112,6 +112,9 @@ TEST_F(MainMeasuringTest, FindOpensAndTakesTheTypingWhileALongFileIsMeasured)
     EXPECT_TRUE(f.FindBar1->isVisible());
     EXPECT_EQ(f.FindBar1->textEdit()->text(), QStringLiteral("needle"));
     EXPECT_EQ(typedInto, f.FindBar1->textEdit()->objectName());
+    // The rest of the word, typed once the file is open, goes on into the find bar.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" in"));
+    EXPECT_EQ(f.FindBar1->textEdit()->text(), QStringLiteral("needle in"));
     EXPECT_NE(f.panelText(2), fontBefore) << "the measuring did not go on to its end";
 }
 
