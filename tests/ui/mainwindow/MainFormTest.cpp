@@ -416,7 +416,12 @@ TEST_F(MainFormTest, ThePanelsReadWholeWithTheirLongestTextsFrom1024Pixels)
         auto *panel = f.StatusBar1->findChild<QLabel *>(QLatin1String(c.panel));
         ASSERT_NE(panel, nullptr);
         panel->setText(c.text);
-        QApplication::processEvents();
+        // The status bar lays its panels out again once it has taken its new width.
+        const auto *last = f.StatusBar1->findChild<QLabel *>(QStringLiteral("Panel4"));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return panel->width() == panel->minimumWidth()
+                && last->geometry().right() < f.StatusBar1->width();
+        }));
         const int indent = panel->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
         EXPECT_EQ(panel->fontMetrics().horizontalAdvance(c.text) + indent
                 <= panel->contentsRect().width(),
