@@ -2,6 +2,7 @@
 // keys, find and close reach it at once, a close stops the measuring, and a print afterwards
 // prints in the size the whole measuring finds.
 #include "MainFormFixture.h"
+#include "ui/printpreview/PrintPreview.h"
 #include "ui/view/FindBar.h"
 #include "ui/view/PreviewView.h"
 
@@ -172,4 +173,23 @@ TEST_F(MainMeasuringTest, APrintDuringTheMeasuringPrintsInTheMeasuredSize)
         << printedDuring.toStdString();
     EXPECT_EQ(printedDuring, printedAfter);
     EXPECT_EQ(note, f.panelText(0));
+}
+
+// Print Preview asked for while the lines are measured opens once the measuring is done, its
+// pages in the size fit to width found for the whole file.
+TEST_F(MainMeasuringTest, APreviewAskedForDuringTheMeasuringShowsTheMeasuredSize)
+{
+    TMainForm &f = shownWithFitWidth();
+    const QString file = writeFile(QStringLiteral("big.txt"), bigReport());
+    WhileMeasuring during(f, [&] { f.PrintPreview1->trigger(); });
+    openFile(file);
+    ASSERT_TRUE(during.ran());
+    auto *preview = f.findChild<TPrintPreview *>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    const double shown = preview->source().font.pointSizeF();
+    EXPECT_LT(shown, f.Memo1->font().pointSizeF());
+    EXPECT_TRUE(
+        f.panelText(2).endsWith(QStringLiteral(" at %1 Point").arg(QString::number(shown, 'f', 1))))
+        << f.panelText(2).toStdString() << " against " << shown;
 }
