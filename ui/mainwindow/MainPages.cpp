@@ -195,6 +195,14 @@ public:
         return !m_window->step(qint64(done), qint64(total));
     }
 
+    // A window the user asked to close with its close box while the measuring ran in a window
+    // of its own: it goes once the measuring has stopped, as it would have.
+    void closeWhatWasClosed() const
+    {
+        if (QWidget *closing = m_window ? m_window->closing() : nullptr)
+            closing->close();
+    }
+
 private:
     static qint64 percentOf(qint64 done, qint64 total)
     {
@@ -229,8 +237,10 @@ bool TMainForm::printLayoutChanged(const PrintTarget *target, LayoutWait wait)
         return shown.step(done, total) && pass == m_layoutPass;
     };
     // A job passes the target it resolved after turning the paper itself.
-    if (!target && !applyAutomaticOrientation(progress))
+    if (!target && !applyAutomaticOrientation(progress)) {
+        shown.closeWhatWasClosed();
         return false;
+    }
     const auto document = Memo1->document();
     m_fitPageForm.reset();
     m_pagesTooLong = 0;
@@ -247,8 +257,10 @@ bool TMainForm::printLayoutChanged(const PrintTarget *target, LayoutWait wait)
         updatePreview();
         return true;
     }
-    if (!measureLayout(target, options, progress))
+    if (!measureLayout(target, options, progress)) {
+        shown.closeWhatWasClosed();
         return false;
+    }
     m_layoutMeasured = true;
     ShowFontDescription();
     updatePreview();
