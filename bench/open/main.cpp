@@ -59,7 +59,7 @@ public:
     {
         return m_file;
     }
-    bool print(QWidget *, QPrinter &, bool) override { return false; }
+    bool print(QWidget *, QPrinter &, bool, const QString &) override { return false; }
     void printerSetup(QWidget *, QPrinter &) override { }
     bool chooseFont(QWidget *, QFont &, bool) override { return false; }
     bool headersFooters(QWidget *, tarnelle::print::HeadersFooters &) override { return false; }

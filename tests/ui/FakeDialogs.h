@@ -50,6 +50,7 @@ public:
     std::vector<FontCall> fontCalls;
     std::vector<bool> printCalls; // whether each print dialog offered the page shown
     std::vector<QWidget *> printParents; // the window each print dialog stood above
+    std::vector<QString> printSuggestions; // the file each print dialog proposed to print to
     std::vector<print::HeadersFooters> headersFootersCalls;
     std::vector<QString> textQuestions; // the labels asked
     std::vector<QString> textComplaints; // what the checks said of refused answers
@@ -64,9 +65,11 @@ public:
         return next(openAnswers, "open");
     }
 
-    bool print(QWidget *parent, QPrinter &printer, bool offerCurrentPage) override
+    bool print(QWidget *parent, QPrinter &printer, bool offerCurrentPage,
+        const QString &suggestedFile) override
     {
         printCalls.push_back(offerCurrentPage);
+        printSuggestions.push_back(suggestedFile);
         printParents.push_back(parent);
         return next(printAnswers, "print")(printer);
     }

@@ -12,6 +12,8 @@ namespace {
 
 constexpr qint64 kQuietMs = 500;
 constexpr qint64 kPumpEveryMs = 50;
+// Input let through is answered well within what a typist notices.
+constexpr qint64 kAnswerEveryMs = 20;
 
 bool isUserRequest(QEvent::Type type)
 {
@@ -58,16 +60,27 @@ ProgressPump::ProgressPump(Show show, Finish finish)
 
 ProgressPump::~ProgressPump()
 {
-    if (m_filtering) {
+    if (m_filtering)
         QCoreApplication::instance()->removeEventFilter(this);
-        if (m_finish)
-            m_finish();
-    }
+    if (m_shown && m_finish)
+        m_finish();
 }
 
 void ProgressPump::step(qint64 done, qint64 total)
 {
     const qint64 now = m_clock.elapsed();
+    if (m_inputFlows) {
+        if (now - m_lastPump < kAnswerEveryMs)
+            return;
+        m_lastPump = now;
+        // Work that ends quickly never flickers in the status bar.
+        if (now >= kQuietMs) {
+            m_shown = true;
+            m_show(done, total);
+        }
+        QCoreApplication::processEvents();
+        return;
+    }
     if (now < kQuietMs || now - m_lastPump < kPumpEveryMs)
         return;
     m_lastPump = now;
@@ -75,6 +88,7 @@ void ProgressPump::step(qint64 done, qint64 total)
         QCoreApplication::instance()->installEventFilter(this);
         m_filtering = true;
     }
+    m_shown = true;
     m_show(done, total);
     QCoreApplication::processEvents();
 }

@@ -13,7 +13,8 @@ namespace tarnelle::ui {
 // its progress now and then and lets the windows repaint, while user input and requests to
 // close a window are dropped until the work is done: the user cannot start a second job, or
 // close the window, in the middle of one. The one exception is a window the work names, such as
-// its own progress window with a Cancel button.
+// its own progress window with a Cancel button. Work the user need not wait for lets all input
+// through instead (see letInputThrough()).
 class ProgressPump : public QObject
 {
     Q_OBJECT
@@ -31,6 +32,12 @@ public:
 
     // Input to `window` (a progress window with a Cancel button) still gets through.
     void letThrough(QWidget *window) { m_window = window; }
+
+    // Work the user need not wait for (the window measuring lines for the status bar): every
+    // key, click and close reaches the program at once, between steps, from the first step on.
+    // What the user does may start work anew or close the window: the work asks after each
+    // step whether it is still wanted.
+    void letInputThrough() { m_inputFlows = true; }
 
     // Work that can stop takes Esc, in any of the program's windows, and a request to close one
     // as a request to stop: `stop` runs instead, with the window that asked to close (null for
@@ -50,6 +57,8 @@ private:
     QElapsedTimer m_clock;
     qint64 m_lastPump = 0;
     bool m_filtering = false;
+    bool m_shown = false;
+    bool m_inputFlows = false;
     QPointer<QWidget> m_window;
     Stop m_stop;
 };

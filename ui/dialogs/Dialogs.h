@@ -35,8 +35,11 @@ public:
     // or a range of them, and the page shown when `offerCurrentPage` (started from the print
     // preview); the choice is left in the printer's print range. The dialog starts on the
     // printer or PDF file chosen last, and leaves the printer's paper as it was unless the user
-    // chose another in the dialog.
-    virtual bool print(QWidget *parent, QPrinter &printer, bool offerCurrentPage) = 0;
+    // chose another in the dialog. Printing to a file proposes `suggestedFile` while no file was
+    // chosen yet.
+    virtual bool print(
+        QWidget *parent, QPrinter &printer, bool offerCurrentPage, const QString &suggestedFile)
+        = 0;
 
     // The printer and page set-up dialog on the shared printer; its result does not matter.
     virtual void printerSetup(QWidget *parent, QPrinter &printer) = 0;
@@ -78,7 +81,8 @@ class QtDialogs : public Dialogs
 public:
     std::optional<QString> openFile(
         QWidget *parent, const QString &initialDir, const QStringList &filters) override;
-    bool print(QWidget *parent, QPrinter &printer, bool offerCurrentPage) override;
+    bool print(QWidget *parent, QPrinter &printer, bool offerCurrentPage,
+        const QString &suggestedFile) override;
     void printerSetup(QWidget *parent, QPrinter &printer) override;
     bool chooseFont(QWidget *parent, QFont &font, bool fixedPitchOnly) override;
     bool headersFooters(QWidget *parent, print::HeadersFooters &lines) override;

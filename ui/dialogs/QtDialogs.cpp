@@ -16,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTimer>
 
 #include <climits>
 
@@ -38,7 +39,8 @@ std::optional<QString> QtDialogs::openFile(
     return dialog.selectedFiles().first();
 }
 
-bool QtDialogs::print(QWidget *parent, QPrinter &printer, bool offerCurrentPage)
+bool QtDialogs::print(
+    QWidget *parent, QPrinter &printer, bool offerCurrentPage, const QString &suggestedFile)
 {
     // Qt's dialog puts the printer on the default queue as it is built, which loses a PDF file
     // chosen last, and on OK gives the printer the paper its queue (or the PDF writer) starts
@@ -75,6 +77,14 @@ bool QtDialogs::print(QWidget *parent, QPrinter &printer, bool offerCurrentPage)
     dialog.setOptions(options);
     // The page count is known only once the pages are laid out.
     dialog.setMinMax(1, INT_MAX);
+    if (fileName.isEmpty() && !suggestedFile.isEmpty()) {
+        // Left alone, the dialog proposes print.pdf in the home folder; it fills its file field
+        // as it is shown, so the report's own name goes in once it is up.
+        QTimer::singleShot(0, &dialog, [&dialog, suggestedFile] {
+            if (auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("filename")))
+                file->setText(QDir::toNativeSeparators(suggestedFile));
+        });
+    }
     if (dialog.exec() != QDialog::Accepted)
         return false;
     if (!pageChosen)

@@ -16,10 +16,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolButton>
+
+#include <algorithm>
+#include <vector>
 
 namespace tarnelle::ui {
 
@@ -29,6 +34,64 @@ namespace {
 QString programVersion()
 {
     return QLatin1String("v") + QLatin1String(kProgramVersion);
+}
+
+// A status bar panel that shows the start of a text too long for it, ending in an ellipsis; its
+// tooltip has the whole text.
+class StatusPanel : public QLabel
+{
+public:
+    explicit StatusPanel(QWidget *parent)
+        : QLabel(parent)
+    { }
+
+protected:
+    void paintEvent(QPaintEvent * /*event*/) override
+    {
+        QPainter painter(this);
+        drawFrame(&painter);
+        const QRect room = contentsRect().adjusted(indentWidth(), 0, 0, 0);
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, room.width());
+        style()->drawItemText(
+            &painter, room, int(alignment()), palette(), isEnabled(), shown, foregroundRole());
+    }
+
+private:
+    // A framed label's text starts half an "x" in, as QLabel places it.
+    int indentWidth() const
+    {
+        return indent() >= 0 ? indent() : fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+    }
+};
+
+// The width a framed panel needs to show `text` whole, as far from its right edge as from its
+// left.
+int neededWidth(const QLabel &panel, const QString &text)
+{
+    const QFontMetrics metrics = panel.fontMetrics();
+    const int indent = metrics.horizontalAdvance(QLatin1Char('x')) / 2;
+    return metrics.horizontalAdvance(text) + 2 * indent + 2 * panel.frameWidth();
+}
+
+// Widths for panels that need `needs`, in `room`: each what it needs when all fit, else each
+// at least `least` and the rest shared in proportion to what they need beyond it.
+std::vector<int> shareOut(const std::vector<int> &needs, int room, int least)
+{
+    int total = 0;
+    for (const int need : needs)
+        total += need;
+    if (total <= room)
+        return needs;
+    const int spare = std::max(0, room - least * int(needs.size()));
+    int beyond = 0;
+    for (const int need : needs)
+        beyond += std::max(0, need - least);
+    std::vector<int> widths;
+    for (const int need : needs) {
+        const int share = beyond > 0 ? int(qint64(std::max(0, need - least)) * spare / beyond) : 0;
+        widths.push_back(least + share);
+    }
+    return widths;
 }
 
 // Enter presses the tool bar's focused button, as Space does: the window has no default button,
@@ -293,17 +356,17 @@ void TMainForm::buildStatusBar()
     StatusBar1->setSizeGripEnabled(true);
     StatusBar1->setFixedHeight(19);
     for (int i = 0; i <= kLinePanel; ++i) {
-        m_panels[i] = new QLabel(StatusBar1);
+        m_panels[i] = new StatusPanel(StatusBar1);
         m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
-        m_panels[i]->setMinimumWidth(50);
-        // The last panel stretches to the right edge; the others have the widths FormResize gives.
-        StatusBar1->addWidget(m_panels[i], i == kLinePanel ? 1 : 0);
+        m_panels[i]->setMinimumWidth(kLeastPanel);
+        // Panel 0 takes what the others leave; they have the widths FormResize gives.
+        StatusBar1->addWidget(m_panels[i], i == 0 ? 1 : 0);
+        if (i > 0)
+            m_panels[i]->setFixedWidth(kLeastPanel);
     }
-    m_panels[0]->setFixedWidth(50);
-    m_panels[1]->setFixedWidth(50);
-    m_panels[2]->setFixedWidth(50);
+    m_panels[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1->installEventFilter(this);
 }
 
@@ -364,6 +427,15 @@ void TMainForm::connectCommands()
     connect(Memo1, &PreviewView::documentGrown, this, &TMainForm::countReportPages);
     connect(Memo1, &PreviewView::documentReloaded, this, &TMainForm::countReportPages);
     connect(m_reportPages.get(), &ReportPageCount::progressed, this, &TMainForm::showPlace);
+    // The view's bands start again at each report page, as the paper's do at each sheet.
+    Memo1->setBandStart([this](std::size_t line) -> std::optional<std::uint64_t> {
+        const std::optional<long> page = m_reportPages->pageOf(line);
+        if (!page)
+            return std::nullopt;
+        return m_reportPages->firstLine(*page);
+    });
+    connect(
+        m_reportPages.get(), &ReportPageCount::progressed, Memo1, &PreviewView::bandStartsFound);
 }
 
 QString TMainForm::panelText(int panel) const
@@ -394,6 +466,16 @@ QString groupedDigits(qulonglong number)
     return digits;
 }
 
+// The line panel's text: the line, and the report page it is on of how many when they are
+// counted.
+QString placeText(qulonglong line, const QString &page = {}, const QString &pages = {})
+{
+    QString text = TMainForm::tr("Line %1").arg(groupedDigits(line));
+    if (!page.isEmpty())
+        text += TMainForm::tr(" \u00b7 Report page %1 of %2").arg(page, pages);
+    return text;
+}
+
 } // namespace
 
 // The line, and the report page it is on of how many: each shows as "\u2026" until the count in
@@ -406,26 +488,26 @@ void TMainForm::showPlace()
         return;
     }
     const std::size_t line = placeLine();
-    QString text = tr("Line %1").arg(groupedDigits(line + 1));
-    if (m_reportPages->active()) {
-        const QString unknown = QStringLiteral("\u2026");
-        // Options or lines the count is not of yet: it starts again at once.
-        const bool current
-            = m_reportPages->isOf(document.get(), document->lineCount(), printOptions());
-        const std::optional<long> page
-            = current ? m_reportPages->pageOf(line) : std::optional<long>();
-        text += tr(" \u00b7 Report page %1 of %2")
-                    .arg(page ? groupedDigits(qulonglong(*page)) : unknown,
-                        current && m_reportPages->done()
-                            ? groupedDigits(qulonglong(m_reportPages->count()))
-                            : unknown);
+    if (!m_reportPages->active()) {
+        setPanelText(kLinePanel, placeText(line + 1));
+        return;
     }
-    setPanelText(kLinePanel, text);
+    const QString unknown = QStringLiteral("\u2026");
+    // Options or lines the count is not of yet: it starts again at once.
+    const bool current = m_reportPages->isOf(document.get(), document->lineCount(), printOptions());
+    const std::optional<long> page = current ? m_reportPages->pageOf(line) : std::optional<long>();
+    setPanelText(kLinePanel,
+        placeText(line + 1, page ? groupedDigits(qulonglong(*page)) : unknown,
+            current && m_reportPages->done() ? groupedDigits(qulonglong(m_reportPages->count()))
+                                             : unknown));
 }
 
 void TMainForm::setPanelText(int panel, const QString &text)
 {
     m_panels[panel]->setText(text);
+    // A text longer than the longest one its panel was sized for makes room for itself.
+    if (panel > 0 && neededWidth(*m_panels[panel], text) > m_panels[panel]->width())
+        FormResize();
     // A text longer than its panel (a job's notes) can still be read whole.
     m_panels[panel]->setToolTip(text);
 }
@@ -439,6 +521,10 @@ bool TMainForm::event(QEvent *event)
     case QEvent::Move:
     case QEvent::Resize:
         applySavedFrame();
+        break;
+    case QEvent::Close:
+        // A measuring pass in the background stops at its next step.
+        ++m_layoutPass;
         break;
     case QEvent::WindowActivate:
         applySavedFrame();
@@ -468,12 +554,41 @@ void TMainForm::FormActivate()
     ShowFontDescription();
 }
 
+// Panels 1 to 4 are as wide as the longest texts they hold (the line count as its own), and panel
+// 0, the activity, has the rest, showing what fits of a long message. Where that is too little, the
+// line and format panels keep their widths longest, then the line count, then the font; a window
+// too narrow for those shares the room out.
 void TMainForm::FormResize()
 {
-    const int w = StatusBar1->width();
-    m_panels[0]->setFixedWidth(w / 5);
-    m_panels[1]->setFixedWidth(w / 5);
-    m_panels[2]->setFixedWidth(w / 3);
+    std::vector<int> needs;
+    for (int i = 1; i <= kLinePanel; ++i)
+        needs.push_back(std::max(neededWidth(*m_panels[i], widestPanelText(i)),
+            neededWidth(*m_panels[i], m_panels[i]->text())));
+    const int room = StatusBar1->width() - kStatusGaps - kActivityLeast;
+    const int kept = needs[0] + needs[2] + needs[3];
+    std::vector<int> widths = needs;
+    if (kept + kLeastPanel <= room)
+        widths[1] = std::min(needs[1], room - kept);
+    else
+        widths = shareOut(needs, room, kLeastPanel);
+    for (int i = 1; i <= kLinePanel; ++i)
+        m_panels[i]->setFixedWidth(widths[std::size_t(i - 1)]);
+}
+
+QString TMainForm::widestPanelText(int panel) const
+{
+    switch (panel) {
+    case 2:
+        return fontDescription(QStringLiteral("Bold Italic"),
+            tr(", prints at %1 Point").arg(QString::number(Memo1->font().pointSizeF(), 'f', 1)));
+    case 3:
+        return QStringLiteral(
+            "EBCDIC 1148 \u00b7 VB \u00b7 ASA codes + and 2\u2013C print as text");
+    case kLinePanel:
+        return placeText(4511135, QStringLiteral("82 021"), QStringLiteral("82 023"));
+    default:
+        return {};
+    }
 }
 
 QString captionForFile(const QString &fileName)

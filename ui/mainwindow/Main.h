@@ -2,6 +2,7 @@
 
 #include "document/FormatKeys.h"
 #include "print/HeadersFooters.h"
+#include "print/Pagination.h"
 #include "print/PrintJob.h"
 #include "settings/RecentFormats.h"
 #include "ui/printing/Paper.h"
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -58,6 +60,11 @@ struct FontDialogState
     QFont Font;
     bool FixedPitchOnly = true;
 };
+
+// How a measuring of the lines for the print layout goes: in the background while the user works
+// on (the window's own), holding input back (a job's, which has its own progress window), or in
+// a window of its own with Cancel (for a preview, which cannot show pages without it).
+enum class LayoutWait : std::uint8_t { Background, Job, Cancellable };
 
 // How the print font is fitted to the paper: not at all, to the widest line, or so that each
 // report page also prints on a sheet of its own.
@@ -275,6 +282,10 @@ private:
     void LoadSettings();
     void SaveSettings();
     void ShowFontDescription();
+    // The font panel's text for the preview font in `style`, followed by `printedNote`.
+    QString fontDescription(const QString &style, const QString &printedNote) const;
+    // The longest text each of panels 2 to 4 holds, for the preview font; panel 1 takes its own.
+    QString widestPanelText(int panel) const;
     void SetPrinterOrientation(QPageLayout::Orientation orientation);
     void applySavedFrame();
     void setOrientation(QPageLayout::Orientation orientation);
@@ -282,7 +293,7 @@ private:
     void followPrinterOrientation();
     void setFitChoice(FitChoice choice);
     // Turns the printer to the orientation Fit Page chooses, or back to the window's.
-    void applyAutomaticOrientation();
+    bool applyAutomaticOrientation(const print::PassProgress &progress = {});
     print::PrintOptions reportOptions() const;
 
     // One function per state change; each sets every control that shows the state, so a tool
@@ -321,7 +332,14 @@ private:
     // passes the target it prints on, so that fit to width measures on it rather than look the
     // printer and the font's file up again.
     PageSetup pageSetupForPrint(const PrintTarget &target);
-    void printLayoutChanged(const PrintTarget *target = nullptr);
+    // True once measured; false when the user stopped it, started it anew or closed the window.
+    bool printLayoutChanged(
+        const PrintTarget *target = nullptr, LayoutWait wait = LayoutWait::Background);
+    bool measureLayout(const PrintTarget *target, print::PrintOptions options,
+        const print::PassProgress &progress);
+    // Each measuring pass has a number; a pass goes on only while it is the latest.
+    std::uint64_t m_layoutPass = 0;
+    bool m_layoutMeasured = false; // the latest pass ran to its end
     void updatePreview();
     PreviewSource previewSource() const;
     void printFromPreview(long page);
@@ -384,6 +402,11 @@ private:
     QString m_settingsPath;
     static constexpr int kLinePanel = 4;
     QLabel *m_panels[5] = {};
+    // Panel 0 gives up its room first: this much it keeps, where the window is wide enough.
+    static constexpr int kActivityLeast = 80;
+    // What the status bar's size grip and the gaps between its panels take.
+    static constexpr int kStatusGaps = 50;
+    static constexpr int kLeastPanel = 50;
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
     bool m_activated = false;
     QString m_openedFile; // the file the preview shows, once one is open

@@ -18,6 +18,8 @@
 #include "ui/view/PreviewView.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPrinter>
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace tarnelle::ui {
 
@@ -98,7 +101,7 @@ void TMainForm::openWithChoice(
     const QString &fileName, const document::FormatChoice &choice, const FileLayout &layout)
 {
     const QString *chosen = &fileName;
-    WaitCursor wait;
+    std::optional<WaitCursor> wait(std::in_place);
     OpenDialog1.FileName = *chosen;
     QString initialDir = directoryPartOf(*chosen);
     // The dialog keeps a directory without its final separator, except for a root.
@@ -136,9 +139,12 @@ void TMainForm::openWithChoice(
     setPanelText(0, tr("Ready to print."));
     showLineCount();
     showFormat();
-    printLayoutChanged();
-    // The keys go to the file, not to the button or the dialog that opened it.
+    // The keys go to the file, not to the button or the dialog that opened it; what the user
+    // focuses while the lines are measured keeps the focus.
     Memo1->setFocus(Qt::OtherFocusReason);
+    // The lines are measured while the user may already read, scroll and search.
+    wait.reset();
+    printLayoutChanged();
     // What could be read is on screen behind the warning.
     if (!problem.isEmpty())
         m_dialogs.warn(this, problem);
@@ -212,7 +218,10 @@ void TMainForm::PrintBitBtnClick()
     m_printer.setCopyCount(1);
     // From the preview, the dialog stands above the preview.
     QWidget *owner = m_previewPage && m_preview ? static_cast<QWidget *>(m_preview) : this;
-    const bool confirmed = m_dialogs.print(owner, m_printer, m_previewPage.has_value());
+    // Printing to a file proposes the report's name in its folder, as Save As Text does.
+    const QFileInfo report(m_openedFile);
+    const bool confirmed = m_dialogs.print(owner, m_printer, m_previewPage.has_value(),
+        report.dir().filePath(report.completeBaseName() + QStringLiteral(".pdf")));
     followPrinterChange(m_printer, before);
     followPrinterOrientation();
     // The preview shows the layout the next print uses.

@@ -262,7 +262,7 @@ void TMainForm::FontBitBtnClick()
     ShowFontDescription();
 }
 
-void TMainForm::ShowFontDescription()
+QString TMainForm::fontDescription(const QString &style, const QString &printedNote) const
 {
     const QFont font = Memo1->font();
     // A family the system does not have prints in the one it stands in with: say which.
@@ -270,12 +270,15 @@ void TMainForm::ShowFontDescription()
     const QString printed = QFontInfo(font).family();
     if (printed != family)
         family += QStringLiteral(" \u2192 ") + printed;
+    return QStringLiteral("%1 (%2 Point) %3").arg(family).arg(font.pointSize()).arg(style)
+        + printedNote;
+}
+
+void TMainForm::ShowFontDescription()
+{
     setPanelText(2,
-        QStringLiteral("%1 (%2 Point) %3")
-                .arg(family)
-                .arg(font.pointSize())
-                .arg(QString::fromStdString(settings::describeStyle(styleOf(font))))
-            + printedSizeNote());
+        fontDescription(QString::fromStdString(settings::describeStyle(styleOf(Memo1->font()))),
+            printedSizeNote()));
 }
 
 } // namespace tarnelle::ui

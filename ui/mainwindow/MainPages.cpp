@@ -5,6 +5,7 @@
 #include "print/PageFit.h"
 #include "ui/common/Application.h"
 #include "ui/common/ProgressPump.h"
+#include "ui/common/StoppableProgress.h"
 #include "ui/dialogs/Dialogs.h"
 #include "ui/printing/DocumentLines.h"
 #include "ui/printing/PrintMetrics.h"
@@ -20,6 +21,8 @@
 #include <QPrinter>
 
 #include <climits>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace tarnelle::ui {
@@ -46,10 +49,11 @@ QPageLayout::Orientation TMainForm::printedOrientation() const
 }
 
 // Fit Page prints a report wider than a portrait sheet takes comfortably across the long side.
-// The choice is the job's alone: the button, the menu and the settings keep the user's.
-void TMainForm::applyAutomaticOrientation()
+// The choice is the job's alone: the button, the menu and the settings keep the user's. False
+// when `progress` stopped the measuring: the orientation is then left as it was.
+bool TMainForm::applyAutomaticOrientation(const print::PassProgress &progress)
 {
-    m_automaticOrientation.reset();
+    std::optional<QPageLayout::Orientation> automatic;
     const auto document = Memo1->document();
     if (document && FitPage1->isChecked() && !m_orientationChosen) {
         const print::PrintOptions options = reportOptions();
@@ -59,15 +63,20 @@ void TMainForm::applyAutomaticOrientation()
             measured.wide = m_measuredColumns->wide;
         } else {
             const DocumentLines lines(document);
-            measured.wide = print::widerThan(lines, document->encoding(), options, kPortraitColumns)
-                                .value_or(false);
+            const std::optional<bool> wide = print::widerThan(
+                lines, document->encoding(), options, kPortraitColumns, progress);
+            if (!wide && progress)
+                return false;
+            measured.wide = wide.value_or(false);
             m_measuredColumns = measured;
         }
-        m_automaticOrientation = measured.wide ? QPageLayout::Landscape : QPageLayout::Portrait;
+        automatic = measured.wide ? QPageLayout::Landscape : QPageLayout::Portrait;
     }
+    m_automaticOrientation = automatic;
     const QPageLayout::Orientation wanted = printedOrientation();
     if (m_printer.pageLayout().orientation() != wanted && !m_printer.setPageOrientation(wanted))
         throw std::runtime_error(tr("The printer does not take this orientation.").toStdString());
+    return true;
 }
 
 void TMainForm::HeadersFooters1Click()
@@ -84,11 +93,17 @@ void TMainForm::HeadersFooters1Click()
 
 void TMainForm::PrintPreview1Click()
 {
+    // The preview shows the pages in the size the job prints in: a measuring the window has not
+    // finished is finished now, and without it no preview opens.
+    if (!m_layoutMeasured && !printLayoutChanged(nullptr, LayoutWait::Cancellable))
+        return;
     if (!m_preview) {
         m_preview = new TPrintPreview(m_printer, this);
         m_preview->onPrint = [this](long page) { printFromPreview(page); };
     }
     m_preview->setSource(previewSource());
+    // At the sheet that holds the line the user is at, not at the top of the report.
+    m_preview->showLine(placeLine());
     m_preview->show();
     m_preview->raise();
     m_preview->activateWindow();
@@ -136,79 +151,166 @@ print::PageFacts TMainForm::pageFacts() const
     return facts;
 }
 
+namespace {
+
+// How a measuring pass shows its progress and takes the user's input: in panel 0 with input
+// flowing for the window's own pass, in panel 0 with input held for a job's (the job's own window
+// stops it), or in a window with Cancel for a preview that cannot open without the measurement.
+class MeasuringProgress
+{
+public:
+    MeasuringProgress(TMainForm &form, const std::function<void(const QString &)> &setActivity,
+        QString activity, LayoutWait wait)
+    {
+        if (wait == LayoutWait::Cancellable) {
+            m_window.emplace(
+                form, QStringLiteral("MeasuringProgress"), TMainForm::tr("Measuring lines"),
+                [this] { return TMainForm::tr("Measuring lines... %1%").arg(m_percent); },
+                [] { return TMainForm::tr("Measuring lines... %1%").arg(100); });
+            return;
+        }
+        // A job that printed while the window's pass waited in the background has its own say
+        // in panel 0 by the time the pass gives up: the pass leaves it there.
+        m_pump.emplace(
+            [this, setActivity](qint64 done, qint64 total) {
+                m_shown = TMainForm::tr("Measuring lines... %1%").arg(percentOf(done, total));
+                setActivity(m_shown);
+            },
+            [this, setActivity, &form, activity = std::move(activity)] {
+                if (form.panelText(0) == m_shown)
+                    setActivity(activity);
+            });
+        if (wait == LayoutWait::Background)
+            m_pump->letInputThrough();
+    }
+
+    // False once the user asked to stop.
+    bool step(std::size_t done, std::size_t total)
+    {
+        if (m_pump) {
+            m_pump->step(qint64(done), qint64(total));
+            return true;
+        }
+        m_percent = percentOf(qint64(done), qint64(total));
+        return !m_window->step(qint64(done), qint64(total));
+    }
+
+    // A window the user asked to close with its close box while the measuring ran in a window
+    // of its own: it goes once the measuring has stopped, as it would have.
+    void closeWhatWasClosed() const
+    {
+        if (QWidget *closing = m_window ? m_window->closing() : nullptr)
+            closing->close();
+    }
+
+private:
+    static qint64 percentOf(qint64 done, qint64 total)
+    {
+        return total > 0 ? done * 100 / total : 0;
+    }
+
+    QString m_shown;
+    qint64 m_percent = 0;
+    std::optional<StoppableProgress> m_window;
+    std::optional<ProgressPump> m_pump;
+};
+
+} // namespace
+
 // Fit to width depends on the document, the options, the font and the paper: when one changes
 // the size the status bar shows is measured again. A job on forms always fits its form to the
 // sheet, the header and footer included, whatever Fit Width says. Without a document there is
-// nothing to fit.
-void TMainForm::printLayoutChanged(const PrintTarget *target)
+// nothing to fit. The window measures while the user goes on working: a pass started anew, or
+// the window closing, stops the one that runs, which then leaves everything as it is.
+bool TMainForm::printLayoutChanged(const PrintTarget *target, LayoutWait wait)
 {
     if (m_printOnly && !target)
-        return;
+        return true;
+    const std::uint64_t pass = ++m_layoutPass;
+    m_layoutMeasured = false;
     // The report's own pages follow the document and the carriage control too.
     countReportPages();
-    const auto document = Memo1->document();
+    MeasuringProgress shown(
+        *this, [this](const QString &text) { setPanelText(0, text); }, panelText(0),
+        target ? LayoutWait::Job : wait);
+    const print::PassProgress progress = [this, pass, &shown](std::size_t done, std::size_t total) {
+        return shown.step(done, total) && pass == m_layoutPass;
+    };
     // A job passes the target it resolved after turning the paper itself.
-    if (!target)
-        applyAutomaticOrientation();
+    if (!target && !applyAutomaticOrientation(progress)) {
+        shown.closeWhatWasClosed();
+        return false;
+    }
+    const auto document = Memo1->document();
     m_fitPageForm.reset();
     m_pagesTooLong = 0;
     m_sheetsTooLong = 0;
-    print::PrintOptions options = printOptions();
+    const print::PrintOptions options = printOptions();
     // The view reads column 1 as the job does, so its rows are the ones the paper shows.
     Memo1->setControlMode(document ? options.control : print::ControlMode::None);
     // The format panel's hint follows the carriage control.
     showFormat();
     m_fitWidthWraps = false;
-    const bool fitPage = FitPage1->isChecked();
-    if (!document || !(FitWidth1->isChecked() || fitPage || options.onForms())) {
+    if (!document || !(FitWidth1->isChecked() || FitPage1->isChecked() || options.onForms())) {
         if (m_printedSize) {
             m_printedSize.reset();
             ShowFontDescription();
         }
+        m_layoutMeasured = true;
         updatePreview();
-        return;
-    }
-    const DocumentLines lines(document);
-    ProgressPump pump(
-        [this](qint64 done, qint64 total) {
-            setPanelText(0, tr("Measuring lines... %1%").arg(total > 0 ? done * 100 / total : 0));
-        },
-        [this, activity = panelText(0)] { setPanelText(0, activity); });
-    const auto progress = [&pump](std::size_t done, std::size_t total) {
-        pump.step(qint64(done), qint64(total));
         return true;
-    };
+    }
+    if (!measureLayout(target, options, progress)) {
+        shown.closeWhatWasClosed();
+        return false;
+    }
+    m_layoutMeasured = true;
+    ShowFontDescription();
+    updatePreview();
+    return true;
+}
+
+// False when `progress` stopped it: nothing is changed then.
+bool TMainForm::measureLayout(
+    const PrintTarget *target, print::PrintOptions options, const print::PassProgress &progress)
+{
+    const auto document = Memo1->document();
+    const DocumentLines lines(document);
+    const bool fitPageChecked = FitPage1->isChecked();
     const PrintTarget &measured = target ? *target : resolvePrintTarget(m_printer, Memo1->font());
-    if (fitPage && options.onForms()) {
-        const auto fit = fitPageForm(
+    std::optional<FitPageForm> fitPage;
+    if (fitPageChecked && options.onForms()) {
+        fitPage = fitPageForm(
             measured, lines, document->encoding(), options, m_headersFooters, progress);
-        if (!fit)
-            return;
-        m_fitPageForm = fit->form;
-        m_pagesTooLong = fit->pagesTooLong;
-        m_sheetsTooLong = fit->sheetsTooLong;
-        options.form = *m_fitPageForm;
+        if (!fitPage)
+            return false;
+        options.form = fitPage->form;
     }
     std::optional<FittedFont> fitted;
     if (options.onForms())
         fitted
             = fitToForm(measured, lines, document->encoding(), options, m_headersFooters, progress);
-    else if (fitPage)
+    else if (fitPageChecked)
         fitted
             = fitToPage(measured, lines, document->encoding(), options, m_headersFooters, progress);
     else
         fitted = fitToWidth(measured, lines, document->encoding(), options, progress);
-    if (!options.onForms()) {
-        m_pagesTooLong = fitted ? fitted->pagesTooLong : 0;
-        m_sheetsTooLong = fitted ? fitted->sheetsTooLong : 0;
+    if (!fitted)
+        return false;
+    if (fitPage) {
+        m_fitPageForm = fitPage->form;
+        m_pagesTooLong = fitPage->pagesTooLong;
+        m_sheetsTooLong = fitPage->sheetsTooLong;
+    } else if (!options.onForms()) {
+        m_pagesTooLong = fitted->pagesTooLong;
+        m_sheetsTooLong = fitted->sheetsTooLong;
     }
     m_printedSize.reset();
-    if (fitted && fitted->font.pointSizeF() < Memo1->font().pointSizeF())
+    if (fitted->font.pointSizeF() < Memo1->font().pointSizeF())
         m_printedSize = fitted->font.pointSizeF();
     // On forms a line too wide is cut, and the job's notes count such lines.
-    m_fitWidthWraps = fitted && !fitted->fits && !options.onForms();
-    ShowFontDescription();
-    updatePreview();
+    m_fitWidthWraps = !fitted->fits && !options.onForms();
+    return true;
 }
 
 // The size and orientation Fit Page chose are the job's alone: the user hears of them after it.

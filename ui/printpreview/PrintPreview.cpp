@@ -620,6 +620,12 @@ void TPrintPreview::resolveAnchor()
         showPage(*page);
 }
 
+void TPrintPreview::showLine(std::uint64_t line)
+{
+    m_anchor = Anchor { line, 0 };
+    resolveAnchor();
+}
+
 void TPrintPreview::countSome()
 {
     QElapsedTimer clock;

@@ -84,6 +84,9 @@ public:
     bool counting() const { return !m_pagination.done(); }
     long currentPage() const { return m_page; }
     void showPage(long page);
+    // Shows the page that holds line `line` (from 0) of the document, once the count has gone
+    // that far.
+    void showLine(std::uint64_t line);
     void setZoom(Zoom zoom);
     Zoom zoom() const;
     // The scale of the pages on screen against their size at 100 %.

@@ -181,12 +181,31 @@ void PreviewView::setBands(const print::Bands &bands)
 
 // The band spans the viewport's width, as the band of the paper spans the sheet, so that a
 // short line still shows which band it is in.
-void PreviewView::paintBand(QPainter &painter, std::size_t index, int row)
+bool PreviewView::inBand(std::size_t index) const
 {
     if (!m_bands.on() || !m_document || m_bands.lines < 1)
-        return;
-    const auto lines = static_cast<std::size_t>(m_bands.lines);
-    if ((index / lines) % 2 != 0)
+        return false;
+    std::uint64_t start = 0;
+    if (m_bandStart) {
+        const std::optional<std::uint64_t> found = m_bandStart(index);
+        if (found && *found <= index)
+            start = *found;
+        else
+            m_bandStartsMissing = true;
+    }
+    const auto lines = static_cast<std::uint64_t>(m_bands.lines);
+    return ((index - start) / lines) % 2 == 0;
+}
+
+void PreviewView::bandStartsFound()
+{
+    if (m_bandStartsMissing && m_bands.on())
+        viewport()->update();
+}
+
+void PreviewView::paintBand(QPainter &painter, std::size_t index, int row)
+{
+    if (!inBand(index))
         return;
     const print::Rgb tint = print::bandColour(m_bands.tint);
     painter.fillRect(QRect(0, row * m_rowHeight, viewport()->width(), m_rowHeight),
@@ -244,6 +263,7 @@ void PreviewView::paintEvent(QPaintEvent *event)
     const Position from = std::min(m_anchor, m_cursor);
     const Position to = std::max(m_anchor, m_cursor);
     const qreal widest = m_widest;
+    m_bandStartsMissing = false;
     guarded([&] {
         // The lines on screen may all be laid out already: look at the file first.
         if (m_document)

@@ -85,6 +85,15 @@ public:
     // of None draws none.
     void setBands(const print::Bands &bands);
     const print::Bands &bands() const { return m_bands; }
+    // Where the bands start again above a line, as they start again at the top of each sheet:
+    // the first line of the line's report page, or nothing while that is not known yet (the
+    // bands then run from the document's first line).
+    using BandStart = std::function<std::optional<std::uint64_t>(std::size_t index)>;
+    void setBandStart(BandStart start) { m_bandStart = std::move(start); }
+    // Whether line `index` is drawn in the tint.
+    bool inBand(std::size_t index) const;
+    // More of where the bands start is known: rows drawn without it are drawn again.
+    void bandStartsFound();
 
     // A row as it is painted: the line's text, merged with those printed over it; the columns
     // drawn underlined (none when empty); and whether the row is drawn dimmed, as a record that
@@ -250,6 +259,8 @@ private:
     std::shared_ptr<document::Document> m_document;
     print::ControlMode m_controlMode = print::ControlMode::None;
     print::Bands m_bands;
+    BandStart m_bandStart;
+    mutable bool m_bandStartsMissing = false; // rows on screen were banded from the first line
     std::size_t m_firstLine = 0;
     qint64 m_xOffset = 0;
     qint64 m_xScale = 1; // pixels per step of the horizontal bar

@@ -234,7 +234,7 @@ TEST_F(CupsQueue, ThePrintDialogStartsOnTheLastChoice)
             dialog->accept();
         });
         ui::QtDialogs dialogs;
-        ASSERT_TRUE(dialogs.print(nullptr, printer, false));
+        ASSERT_TRUE(dialogs.print(nullptr, printer, false, {}));
         EXPECT_EQ(shown.toStdString(), c.shown.toStdString());
         if (c.queue.isEmpty()) {
             EXPECT_EQ(shownFile.toStdString(), pdf.toStdString());

@@ -105,3 +105,39 @@ TEST(ProgressPump, TheMetaObjectsAreTheClassesOwn)
     EXPECT_STREQ(
         QCoreApplication::instance()->metaObject()->className(), "tarnelle::ui::Application");
 }
+
+// Work that lets input through runs what the user does between its steps from the first ones
+// on, before it shows any progress: typing and a close reach the window; after half a second the
+// progress shows, and it goes when the work ends.
+TEST(ProgressPump, WorkThatLetsInputThroughAnswersTheUserAtOnce)
+{
+    QLineEdit edit;
+    edit.show();
+    std::vector<std::pair<qint64, qint64>> shown;
+    bool finished = false;
+    {
+        ProgressPump pump([&](qint64 done, qint64 total) { shown.emplace_back(done, total); },
+            [&] { finished = true; });
+        pump.letInputThrough();
+        bool typed = false;
+        QTimer::singleShot(0, [&] {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            QApplication::sendEvent(&edit, &key);
+            typed = true;
+        });
+        // The work goes on until the user's turn has come.
+        while (!typed)
+            pump.step(1, 10);
+        EXPECT_EQ(edit.text(), QLatin1String("a"));
+        EXPECT_TRUE(shown.empty()) << "the progress shows only once the work lasts";
+        QCloseEvent close;
+        QApplication::sendEvent(&edit, &close);
+        EXPECT_TRUE(close.isAccepted()) << "a close goes through";
+
+        while (shown.empty())
+            pump.step(5, 10);
+        EXPECT_EQ(shown[0], std::make_pair(qint64(5), qint64(10)));
+        EXPECT_FALSE(finished);
+    }
+    EXPECT_TRUE(finished) << "the progress goes when the work ends";
+}

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QDir>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -10,6 +12,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QPrinter>
 #include <QTest>
 #include <QTimer>
 
@@ -192,4 +195,45 @@ TEST(QtFontDialog, CancelLeavesTheFont)
     }));
     EXPECT_EQ(font.family(), QLatin1String("Courier New"));
     EXPECT_EQ(font.pointSize(), 8);
+}
+
+// Printing to a file proposes the name it is given while the printer has no file yet, instead of
+// print.pdf in the home folder; a file chosen before stays proposed.
+TEST(QtPrintDialog, PrintToFileProposesTheGivenNameUntilAFileIsChosen)
+{
+    const QString suggested = QDir::temp().filePath(QStringLiteral("payroll.pdf"));
+    const struct
+    {
+        QString chosenBefore;
+        QString proposed;
+    } cases[] = {
+        { QString(), suggested },
+        { QDir::temp().filePath(QStringLiteral("kept.pdf")),
+            QDir::temp().filePath(QStringLiteral("kept.pdf")) },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chosenBefore.toStdString());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(c.chosenBefore);
+        QString shown;
+        bool inspected = false;
+        // The file field is filled once the dialog is up.
+        QTimer::singleShot(0, [&, expected = c.proposed] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (const auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename"))) {
+                if (!QTest::qWaitFor([&] { return file->text() == expected; }))
+                    ADD_FAILURE() << "the file field stays at " << file->text().toStdString();
+                shown = file->text();
+                inspected = true;
+            }
+            dialog->reject();
+        });
+        QtDialogs dialogs;
+        EXPECT_FALSE(dialogs.print(nullptr, printer, false, suggested));
+        ASSERT_TRUE(inspected);
+        EXPECT_EQ(QDir::fromNativeSeparators(shown), c.proposed);
+    }
 }

@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QMenu>
+#include <QTest>
 
 #include <cmath>
 #include <iterator>
@@ -254,4 +255,40 @@ TEST_F(MainFormTest, AnOpenPrintPreviewFollowsTheBands)
     f.ReportFormat1->trigger();
     EXPECT_EQ(preview->source().options.bands, (print::Bands { BandTint::Green, 2 }));
     preview->close();
+}
+
+// The view's bands start again at each report page's first line, as the paper's do at the top of
+// each sheet: a report page's heading is in the tint on screen as on paper.
+TEST_F(MainFormTest, ShowBandsInViewStartsTheBandsAgainAtEachReportPage)
+{
+    TMainForm &f = form();
+    f.resize(600, 400);
+    f.show();
+    // Report pages of 5, 4 and 7 lines: none begins where bands of 3 counted from the first
+    // line would put a tinted one.
+    QByteArray report;
+    for (const int lines : { 5, 4, 7 }) {
+        report += "1HEADING\r\n";
+        for (int i = 1; i < lines; ++i)
+            report += " row " + QByteArray::number(i) + "\r\n";
+    }
+    openFile(writeFile(QStringLiteral("report.txt"), report));
+    ASSERT_TRUE(f.MainframeControlCodes1->isChecked());
+    f.BandsGreen1->trigger();
+    f.ShowBandsInView1->trigger();
+    ASSERT_EQ(f.printBands().lines, 3);
+    const QColor white = f.Memo1->palette().base().color();
+    const QColor green = tintColour(BandTint::Green);
+    const struct
+    {
+        int line;
+        QColor colour;
+    } rows[] = { { 0, green }, { 2, green }, { 3, white }, { 4, white }, { 5, green }, { 7, green },
+        { 8, white }, { 9, green }, { 12, white }, { 15, green } };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.line);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rowColour(*f.Memo1, r.line) == r.colour; }))
+            << rowColour(*f.Memo1, r.line).name().toStdString();
+        EXPECT_EQ(f.Memo1->inBand(std::size_t(r.line)), r.colour == green);
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,12 +14,34 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <string_view>
 
 using namespace tarnelle::ui;
 using namespace tarnelle::ui::testing;
+
+namespace {
+
+// Read off the screen: the panel shows text, and its right end is background, not text cut at
+// the edge (a text too long ends in an ellipsis).
+bool endsClearOfTheEdge(QLabel &panel)
+{
+    const QImage shown = panel.grab().toImage();
+    // Inside the one-pixel frame, above the text.
+    const QColor background = shown.pixelColor(shown.width() / 2, 1);
+    int textRight = 0;
+    for (int x = 1; x < shown.width() - 1; ++x) {
+        for (int y = 2; y < shown.height() - 2; ++y) {
+            if (shown.pixelColor(x, y) != background)
+                textRight = std::max(textRight, x);
+        }
+    }
+    return textRight > 0 && textRight < shown.width() - 3;
+}
+
+} // namespace
 
 namespace {
 
@@ -389,14 +412,84 @@ TEST_F(MainFormTest, ActivationRunsOnce)
     EXPECT_EQ(f.windowTitle(), title);
 }
 
+// In a window 1024 pixels wide the line and format panels read whole with the longest texts they
+// hold, and from 1280 pixels on the font panel too; a panel too narrow shows what fits, ending in
+// an ellipsis, and its tooltip the whole. So does the activity panel with a long message.
+TEST_F(MainFormTest, ThePanelsReadWholeWithTheirLongestTextsFrom1024Pixels)
+{
+    TMainForm &f = form();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    // The font panel's longest: the family it stands in with, the longest style, and the size
+    // a fit prints at.
+    const QString font = f.panelText(2);
+    const qsizetype size = font.lastIndexOf(QLatin1String(" ("));
+    ASSERT_GT(size, 0) << font.toStdString();
+    const QString longestFont
+        = font.left(size) + QStringLiteral(" (10 Point) Bold Italic, prints at 10.0 Point");
+    const QString longestFormat
+        = QStringLiteral("EBCDIC 1148 \u00b7 VB \u00b7 ASA codes + and 2\u2013C print as text");
+    const QString longestLine
+        = QStringLiteral("Line 4 511 135 \u00b7 Report page 82 021 of 82 023");
+    const struct
+    {
+        int width;
+        const char *panel;
+        QString text;
+        bool whole;
+    } cases[] = {
+        { 1024, "Panel3", longestFormat, true },
+        { 1024, "Panel4", longestLine, true },
+        // With the family it stands in with named too, the font's text alone is 440 pixels.
+        { 1024, "Panel2", longestFont, false },
+        { 1280, "Panel2", longestFont, true },
+        { 1280, "Panel3", longestFormat, true },
+        { 1280, "Panel4", longestLine, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.panel) + " at " + std::to_string(c.width));
+        f.resize(c.width, 400);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.StatusBar1->width() == c.width; }))
+            << f.StatusBar1->width();
+        auto *panel = f.StatusBar1->findChild<QLabel *>(QLatin1String(c.panel));
+        ASSERT_NE(panel, nullptr);
+        panel->setText(c.text);
+        // The status bar lays its panels out again once it has taken its new width.
+        const auto *last = f.StatusBar1->findChild<QLabel *>(QStringLiteral("Panel4"));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return panel->width() == panel->minimumWidth()
+                && last->geometry().right() < f.StatusBar1->width();
+        }));
+        const int indent = panel->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+        EXPECT_EQ(panel->fontMetrics().horizontalAdvance(c.text) + indent
+                <= panel->contentsRect().width(),
+            c.whole)
+            << c.text.toStdString() << " in " << panel->contentsRect().width();
+        EXPECT_LE(panel->geometry().right(), f.StatusBar1->width());
+        EXPECT_TRUE(endsClearOfTheEdge(*panel));
+    }
+
+    // A message longer than the activity panel: what fits, then an ellipsis; the whole in the
+    // tooltip. Read off the screen: the panel's right end is background, not cut text.
+    f.FitWidth1->trigger();
+    openFile(writeFile(QStringLiteral("wide.txt"), QByteArray(2000, 'x') + "\n"));
+    dialogs.printAnswers.push_back([](QPrinter &) { return true; });
+    f.Print1->trigger();
+    auto *activity = f.StatusBar1->findChild<QLabel *>(QStringLiteral("Panel0"));
+    ASSERT_NE(activity, nullptr);
+    const QString message = f.panelText(0);
+    ASSERT_TRUE(message.startsWith(QLatin1String("Printing completed. Fit Width: ")))
+        << message.toStdString();
+    ASSERT_GT(activity->fontMetrics().horizontalAdvance(message), activity->width());
+    EXPECT_GE(activity->width(), 70);
+    EXPECT_EQ(activity->toolTip(), message);
+    EXPECT_TRUE(endsClearOfTheEdge(*activity)) << "the text runs into the panel's edge";
+}
+
 TEST_F(MainFormTest, ResizeSetsThePanelWidths)
 {
     TMainForm &f = form();
     f.show();
-    f.StatusBar1->resize(500, f.StatusBar1->height());
-    EXPECT_EQ(f.panelWidth(0), 100);
-    EXPECT_EQ(f.panelWidth(1), 100);
-    EXPECT_EQ(f.panelWidth(2), 166);
 
     // What shows: the panels side by side, none over another, all inside the bar, at the
     // window's first size and wider.

@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QList>
 #include <QLocale>
@@ -414,5 +416,34 @@ TEST_F(MainFormTest, ALongPrintShowsItsProgressAndStopsWhenTheUserSaysSo)
         EXPECT_TRUE(!progress || !progress->isVisible()) << "the progress window stays";
         EXPECT_EQ(f.isVisible(), c.stop != Stop::CloseBox);
         closeForm();
+    }
+}
+
+// The print dialog's Print to File proposes the report's own name with .pdf, in the report's
+// folder, as Save As Text proposes its .txt.
+TEST_F(MainFormTest, PrintToFileProposesTheReportsNameInItsFolder)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("reports")));
+    const struct
+    {
+        const char *report;
+        const char *proposed;
+    } cases[] = {
+        { "reports/payroll.txt", "reports/payroll.pdf" },
+        { "reports/PAYROLL", "reports/PAYROLL.pdf" },
+        { "reports/sales.2024.lst", "reports/sales.2024.pdf" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.report);
+        openFile(writeFile(QString::fromLatin1(c.report), "x\r\n"));
+        dialogs.saveAnswers.push_back(std::nullopt);
+        form().SaveAsText1->trigger();
+        dialogs.printAnswers.push_back([](QPrinter &) { return false; });
+        form().Print1->trigger();
+        ASSERT_FALSE(dialogs.printSuggestions.empty());
+        EXPECT_EQ(dialogs.printSuggestions.back(), path(QString::fromLatin1(c.proposed)));
+        ASSERT_FALSE(dialogs.saveCalls.empty());
+        EXPECT_EQ(QFileInfo(dialogs.printSuggestions.back()).dir(),
+            QFileInfo(dialogs.saveCalls.back()).dir());
     }
 }

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
 
 #include <cstdlib>
@@ -838,4 +839,38 @@ TEST_F(MainFormTest, PreviewShowsAnEbcdicReportPageByPage)
     const std::vector<std::string> text = textOf(*preview, printer, font, 1);
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.front(), "1SALES [PAGE 1]");
+}
+
+// Print Preview opens at the sheet that holds the report page the window shows, with that page's
+// text on it; opened again from another place, it turns there.
+TEST_F(MainFormTest, PreviewOpensAtTheSheetOfThePlaceTheWindowShows)
+{
+    QByteArray report;
+    for (int page = 1; page <= 5; ++page) {
+        report += "1PAGE " + QByteArray::number(page) + "\r\n";
+        for (int row = 0; row < 30; ++row)
+            report += " row\r\n";
+    }
+    openFile(writeFile(QStringLiteral("report.txt"), report));
+    TMainForm &f = form();
+    ASSERT_TRUE(f.MainframeControlCodes1->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return f.panelText(4).endsWith(QLatin1String(" of 5")); }));
+    const QFont font = f.Memo1->font();
+    TPrintPreview *preview = nullptr;
+    for (const int page : { 4, 2 }) {
+        SCOPED_TRACE(page);
+        dialogs.textAnswers.push_back(QString::number(page));
+        f.GoToReportPage1->trigger();
+        ASSERT_TRUE(f.panelText(4).contains(QStringLiteral("Report page %1 of 5").arg(page)));
+        f.PrintPreview1->trigger();
+        preview = f.findChild<TPrintPreview *>();
+        ASSERT_NE(preview, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return preview->currentPage() == page; }))
+            << "at page " << preview->currentPage();
+        EXPECT_EQ(preview->PageSpin->value(), page);
+        const std::vector<std::string> text = textOf(*preview, printer, font, page);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(QString::fromStdString(text.front()).trimmed().toStdString(),
+            "PAGE " + std::to_string(page));
+    }
 }
