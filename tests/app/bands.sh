@@ -40,7 +40,7 @@ for tint in green gray NONE; do
     "$exe" --bands "$tint" --print "$report" --printer "pdf:$work/$tint.pdf" 2>"$work/err" ||
         fail "--bands $tint --print failed: $(cat "$work/err")"
     [ ! -s "$work/err" ] || fail "--bands $tint --print said: $(cat "$work/err")"
-    pdftotext "$work/$tint.pdf" - | grep -q 'LINE 20' ||
+    grep -q 'LINE 20' <(pdftotext "$work/$tint.pdf" -) ||
         fail "--bands $tint: the text is not on the sheet: $(pdftotext "$work/$tint.pdf" - | head -n 3)"
     [ "$(colour_at "$work/$tint.pdf" 3)" = "${tinted[$tint]}" ] ||
         fail "--bands $tint: line 4 is $(colour_at "$work/$tint.pdf" 3), not ${tinted[$tint]}"

@@ -147,7 +147,7 @@ awk -v a="$(at M-ONE)" -v b="$(at M-SEVEN)" -v p="$pitch" 'BEGIN {
     split(a, x, " "); split(b, y, " "); d = (y[2] - x[2]) / p
     exit !(d < 0.2 && d > -0.2) }' || fail "after X'89' the record is not on line 1"
 # None of the code bytes prints.
-pdftotext "$work/machine.pdf" - | grep -q '[^[:print:][:space:]]' &&
+grep -q '[^[:print:][:space:]]' <(pdftotext "$work/machine.pdf" -) &&
     fail "a code byte printed: $(pdftotext "$work/machine.pdf" - | head -n 3)"
 
 # A report that starts with X'8B' (skip to channel 1 at once) prints its first record on line 1
@@ -162,7 +162,7 @@ pdftotext "$work/machine.pdf" - | grep -q '[^[:print:][:space:]]' &&
 run --control machine --print "$work/eject.fb" --printer "pdf:$work/eject.pdf"
 pages=$(pdfinfo "$work/eject.pdf" | sed -n 's/^Pages: *//p')
 [ "$pages" = 2 ] || fail "the report starting with X'8B' printed on $pages sheets, not 2"
-pdftotext -f 1 -l 1 "$work/eject.pdf" - | grep -q 'FIRST-RECORD' ||
+grep -q 'FIRST-RECORD' <(pdftotext -f 1 -l 1 "$work/eject.pdf" -) ||
     fail "the first sheet does not hold the first record: $(pdftotext -f 1 -l 1 "$work/eject.pdf" - | head -n 3)"
 read_pdf "$work/eject.pdf" FIRST-RECORD SECOND-RECORD
 awk -v a="$(at FIRST-RECORD)" -v b="$(at NEXT-SHEET)" -v p="$pitch" 'BEGIN {
@@ -172,7 +172,7 @@ awk -v a="$(at FIRST-RECORD)" -v b="$(at NEXT-SHEET)" -v p="$pitch" 'BEGIN {
 
 # Off, column 1 prints as the text it is.
 run --control off --print "$work/asa.fb" --printer "pdf:$work/off.pdf"
-pdftotext "$work/off.pdf" - | grep -q '^1ASA-L1' ||
+grep -q '^1ASA-L1' <(pdftotext "$work/off.pdf" -) ||
     fail "--control off did not print the codes as text: $(pdftotext "$work/off.pdf" - | head -n 3)"
 
 # ---- Each file's own, across runs ----
@@ -183,7 +183,7 @@ printf '1TEXT-TOP\n TEXT-TWO\n+         TEXT-OVER\n1TEXT-NEXT\n' >"$work/text.tx
 ini=$work/bin/quendle.ini
 printf '[Report Format]\nCarriage Control=ASA\n' >"$ini"
 run --print "$work/text.txt" --printer "pdf:$work/before.pdf"
-pdftotext "$work/before.pdf" - | grep -q '^+' ||
+grep -q '^+' <(pdftotext "$work/before.pdf" -) ||
     fail "Carriage Control=ASA of an earlier version was read: $(pdftotext "$work/before.pdf" - | head -n 5)"
 run --print "$work/machine.fb" --printer "pdf:$work/machine-before.pdf"
 [ "$(pdfinfo "$work/machine-before.pdf" | sed -n 's/^Pages: *//p')" = 2 ] ||
@@ -218,7 +218,7 @@ run --print "$work/text.txt" --printer "pdf:$work/text.pdf"
     fail "the text report by ASA is not 2 sheets: $(pdftotext "$work/text.pdf" - | head -n 5)"
 read_pdf "$work/text.pdf" TEXT-TOP TEXT-TWO
 slots_between TEXT-TWO TEXT-OVER 0
-pdftotext "$work/text.pdf" - | grep -q '+' && fail "the ASA \"+\" printed as text"
+grep -q '+' <(pdftotext "$work/text.pdf" -) && fail "the ASA \"+\" printed as text"
 run --print "$work/machine.fb" --printer "pdf:$work/machine-after.pdf"
 [ "$(pdfinfo "$work/machine-after.pdf" | sed -n 's/^Pages: *//p')" = 2 ] ||
     fail "the machine-code report did not keep its own codes after ASA was chosen for another file"

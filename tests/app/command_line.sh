@@ -57,12 +57,12 @@ pages=$(pdfinfo "$work/all.pdf" | awk '/^Pages:/ {print $2}')
 size=$(pdfinfo "$work/all.pdf" | awk '/^Page size:/ {print $3, $5}')
 read -r w h <<<"$size"
 awk -v w="$w" -v h="$h" 'BEGIN { exit !(w > h) }' || fail "not landscape: $size"
-pdffonts "$work/all.pdf" | grep -q 'DejaVuSansMono' || fail "not the saved font: $(pdffonts "$work/all.pdf")"
+grep -q 'DejaVuSansMono' <(pdffonts "$work/all.pdf") || fail "not the saved font: $(pdffonts "$work/all.pdf")"
 text=$(pdftotext -layout "$work/all.pdf" -)
 grep -q '2: *first line' <<<"$text" || fail "no line numbers: $text"
 cmp -s "$work/bin/quendle.ini" "$work/settings-before" || fail "the settings file was written"
 # Named after the file: its name without the folder.
-pdfinfo "$work/all.pdf" | grep -q '^Title: *Report.TXT$' || fail "not titled: $(pdfinfo "$work/all.pdf")"
+grep -q '^Title: *Report.TXT$' <(pdfinfo "$work/all.pdf") || fail "not titled: $(pdfinfo "$work/all.pdf")"
 
 # Pages 2 to 3 of each copy, two copies: a PDF file makes its copies itself.
 run --print "$report" --printer "pdf:$work/range.pdf" --pages 2-3 --copies 2
@@ -75,7 +75,7 @@ grep -q 'PAGE ONE' <<<"$text" && fail "page 1 printed: $text"
 run --print "$report" --printer "pdf:$work/one.pdf" --pages 3
 pages=$(pdfinfo "$work/one.pdf" | awk '/^Pages:/ {print $2}')
 [ "$status" -eq 0 ] && [ "$pages" = 1 ] || fail "page 3 alone: status $status, $pages pages"
-pdftotext "$work/one.pdf" - | grep -q 'PAGE THREE' || fail "page 3 is not the one printed"
+grep -q 'PAGE THREE' <(pdftotext "$work/one.pdf" -) || fail "page 3 is not the one printed"
 
 # A file in many scripts prints without a word from the text shaping.
 scripts=$work/scripts.txt

@@ -56,7 +56,7 @@ for paper in Letter A4; do
                     fail "$control on $paper: sheet $page does not hold line $line of its page"
             done
         done
-        pdfinfo "$pdf" | grep -q "^Page size: *[0-9.]* x [0-9.]* pts" ||
+        grep -q "^Page size: *[0-9.]* x [0-9.]* pts" <(pdfinfo "$pdf") ||
             fail "$control on $paper: no page size"
     done
 done
@@ -104,7 +104,7 @@ run --control asa --fit page --print "$work/joblog.txt" --printer "pdf:$work/job
     fail "the job log printed on $(sheets "$work/joblog.pdf") sheets, not 8"
 [ "$(cat "$work/err")" = "tarnelle: note: 2 report pages were longer than a sheet and print over 8 sheets." ] ||
     fail "the job log's note: $(cat "$work/err")"
-pdftotext -f 5 -l 5 "$work/joblog.pdf" - | grep -q "P2L1 " || fail "the second report page does not start sheet 5"
+grep -q "P2L1 " <(pdftotext -f 5 -l 5 "$work/joblog.pdf" -) || fail "the second report page does not start sheet 5"
 # No two rows of a sheet closer than the words are high.
 words "$work/joblog.pdf" | sort -k1,1n -k2,2n | awk '
     { if ($3 - $2 > high) high = $3 - $2 }
