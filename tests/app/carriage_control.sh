@@ -24,18 +24,6 @@ record() {
     printf '%-132s' "$2" | iconv -f ASCII -t IBM037
 }
 
-# words PDF: every word of the PDF as "PAGE YMIN YMAX WORD", from pdftotext -bbox.
-words() {
-    pdftotext -bbox "$1" - | awk '
-        /<page / { page++ }
-        /<word / {
-            match($0, /yMin="[^"]*"/); ymin = substr($0, RSTART + 6, RLENGTH - 7)
-            match($0, /yMax="[^"]*"/); ymax = substr($0, RSTART + 6, RLENGTH - 7)
-            text = $0; sub(/.*">/, "", text); sub(/<\/word>.*/, "", text)
-            print page, ymin, ymax, text
-        }'
-}
-
 # The word's page and its top and bottom in the last PDF read (its first occurrence).
 at() {
     local line

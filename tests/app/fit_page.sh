@@ -70,18 +70,6 @@ size=$(pdfinfo "$work/note.pdf" | sed -n 's/^Page size: *\([0-9.]*\) x \([0-9.]*
 awk -v s="$size" 'BEGIN { split(s, a, " "); exit !(a[1] > a[2]) }' ||
     fail "the 133-column report did not print landscape: $size"
 
-# words PDF: every word of the PDF as "PAGE YMIN YMAX WORD", from pdftotext -bbox.
-words() {
-    pdftotext -bbox "$1" - | awk '
-        /<page / { page++ }
-        /<word / {
-            match($0, /yMin="[^"]*"/); ymin = substr($0, RSTART + 6, RLENGTH - 7)
-            match($0, /yMax="[^"]*"/); ymax = substr($0, RSTART + 6, RLENGTH - 7)
-            text = $0; sub(/.*">/, "", text); sub(/<\/word>.*/, "", text)
-            print page, ymin, ymax, text
-        }'
-}
-
 # Pages that fit at the chosen size print at that size, not larger: their words are as high as
 # those of the same report printed without Fit Page.
 run --control basic --fit page --print "$work/short.txt" --printer "pdf:$work/short.pdf"

@@ -191,3 +191,15 @@ close_through_menu() {
     wait "$app_pid" || fail "Tarnelle ended with an error$(app_said)"
     app_pid=
 }
+
+# words PDF: every word of the PDF as "PAGE YMIN YMAX WORD", from pdftotext -bbox.
+words() {
+    pdftotext -bbox "$1" - | awk '
+        /<page / { page++ }
+        /<word / {
+            match($0, /yMin="[^"]*"/); ymin = substr($0, RSTART + 6, RLENGTH - 7)
+            match($0, /yMax="[^"]*"/); ymax = substr($0, RSTART + 6, RLENGTH - 7)
+            text = $0; sub(/.*">/, "", text); sub(/<\/word>.*/, "", text)
+            print page, ymin, ymax, text
+        }'
+}
