@@ -16,10 +16,13 @@ wm_pid=
 app_pid=
 app_err=
 
+# A process that has already ended must not stop the rest: a virtual display left running holds
+# the test runner's output open, and the runner then waits for it until its time-out.
 lib_cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    local pid
+    for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+        [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+    done
     # A test may have taken away its own right to write the folder.
     chmod -R u+w "$work" 2>/dev/null
     rm -rf "$work"
@@ -70,12 +73,23 @@ start_display() {
 wm_announced() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # openbox, with a home of its own; it announces itself on the root window once it manages the
-# screen.
+# screen. One that ends before it does is started once more; what it said is kept for the
+# failure message.
 start_wm() {
-    HOME=$work openbox --sm-disable >/dev/null 2>&1 &
-    wm_pid=$!
-    wait_until 20 wm_announced || fail "openbox did not start"
+    local attempt
+    for attempt in 1 2; do
+        HOME=$work openbox --sm-disable >/dev/null 2>>"$work/openbox.log" &
+        wm_pid=$!
+        wait_until 20 wm_settled && wm_announced && return 0
+        kill "$wm_pid" 2>/dev/null || true
+        wm_pid=
+        echo "openbox, start $attempt: not managing the screen" >>"$work/openbox.log"
+    done
+    fail "openbox did not start: $(cat "$work/openbox.log")"
 }
+
+# Whether openbox has come to an end of starting: it manages the screen, or it has ended.
+wm_settled() { wm_announced || ! kill -0 "$wm_pid" 2>/dev/null; }
 
 # Starts the program in the background: start_app COMMAND...
 start_app() {
