@@ -133,7 +133,12 @@ TEST_F(MainReportPagesTest, TheCountStartsAgainWhenTheCarriageControlChanges)
     dialogs.reportFormatAnswers.push_back(
         ReportFormatChoice { {}, ControlChoice::Asa, print::Form::standard(20) });
     f.ReportFormat1->trigger();
-    EXPECT_EQ(place(), "Line 1 \u00b7 Report page " + kCounting + " of " + kCounting);
+    // Fitting the font to the new form lets events through, so on a slow build the new count
+    // may already have ended; what never shows is the count of the old form.
+    EXPECT_NE(place(), "Line 1 \u00b7 Report page 1 of 3");
+    EXPECT_TRUE(place() == "Line 1 \u00b7 Report page " + kCounting + " of " + kCounting
+        || place() == "Line 1 \u00b7 Report page 1 of 6")
+        << place();
     waitForTheCount();
     EXPECT_EQ(place(), "Line 1 \u00b7 Report page 1 of 6");
 
