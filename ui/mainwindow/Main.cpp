@@ -1,6 +1,7 @@
 #include "ui/mainwindow/Main.h"
 
 #include "document/Document.h"
+#include "document/PageModeRecords.h"
 #include "settings/IniFile.h"
 #include "settings/Keys.h"
 #include "ui/common/Application.h"
@@ -458,12 +459,10 @@ std::size_t TMainForm::placeLine() const
 namespace {
 
 // Digits in groups of three, apart, as a long count reads best.
+// Grouped as the notes of a job group record numbers and offsets.
 QString groupedDigits(qulonglong number)
 {
-    QString digits = QString::number(number);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, QLatin1Char(' '));
-    return digits;
+    return QString::fromStdString(document::groupedDigits(number));
 }
 
 // The line panel's text: the line, and the report page it is on of how many when they are
