@@ -422,6 +422,9 @@ TEST_F(MainFormTest, ThePanelsReadWholeWithTheirLongestTextsFrom1024Pixels)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     // The font panel's longest: the family it stands in with, the longest style, and the size
     // a fit prints at.
+    // The font panel is written when the window is first activated, which a window manager does
+    // a moment after showing it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.panelText(2).isEmpty(); }));
     const QString font = f.panelText(2);
     const qsizetype size = font.lastIndexOf(QLatin1String(" ("));
     ASSERT_GT(size, 0) << font.toStdString();
@@ -454,16 +457,20 @@ TEST_F(MainFormTest, ThePanelsReadWholeWithTheirLongestTextsFrom1024Pixels)
         auto *panel = f.StatusBar1->findChild<QLabel *>(QLatin1String(c.panel));
         ASSERT_NE(panel, nullptr);
         panel->setText(c.text);
-        // The status bar lays its panels out again once it has taken its new width.
+        const int indent = panel->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+        const auto fits = [&] {
+            return panel->fontMetrics().horizontalAdvance(c.text) + indent
+                <= panel->contentsRect().width();
+        };
+        // The status bar lays its panels out again once it has taken its new width; under a
+        // window manager the window's own resize, which gives the panels their widths, may come
+        // a moment after the bar's.
         const auto *last = f.StatusBar1->findChild<QLabel *>(QStringLiteral("Panel4"));
         EXPECT_TRUE(QTest::qWaitFor([&] {
             return panel->width() == panel->minimumWidth()
-                && last->geometry().right() < f.StatusBar1->width();
+                && last->geometry().right() < f.StatusBar1->width() && (!c.whole || fits());
         }));
-        const int indent = panel->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
-        EXPECT_EQ(panel->fontMetrics().horizontalAdvance(c.text) + indent
-                <= panel->contentsRect().width(),
-            c.whole)
+        EXPECT_EQ(fits(), c.whole)
             << c.text.toStdString() << " in " << panel->contentsRect().width();
         EXPECT_LE(panel->geometry().right(), f.StatusBar1->width());
         EXPECT_TRUE(endsClearOfTheEdge(*panel));
