@@ -51,6 +51,13 @@ struct PrintOptions
 // host file's own kind of codes, and Basic for a text file.
 enum class ControlChoice : std::uint8_t { Auto, Basic, Asa, Machine };
 
+// How the print font is fitted to the paper: not at all, to the widest line, or so that each
+// report page also prints on a sheet of its own.
+enum class FitChoice : std::uint8_t { None, Width, Page };
+
+// Which way up the sheet prints.
+enum class Orientation : std::uint8_t { Portrait, Landscape };
+
 // The mode a job over a document of `format` prints in: None while the option is off, else
 // the choice, Auto resolved by the format.
 ControlMode controlMode(

@@ -66,9 +66,7 @@ struct FontDialogState
 // a window of its own with Cancel (for a preview, which cannot show pages without it).
 enum class LayoutWait : std::uint8_t { Background, Job, Cancellable };
 
-// How the print font is fitted to the paper: not at all, to the widest line, or so that each
-// report page also prints on a sheet of its own.
-enum class FitChoice : std::uint8_t { None, Width, Page };
+using FitChoice = print::FitChoice;
 
 // How a file's column 1 prints while Use Mainframe Control Codes is on, and the form ASA and
 // machine codes print on: chosen for each file in Report Format, and kept with its format.
