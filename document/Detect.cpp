@@ -1,5 +1,7 @@
 #include "document/Detect.h"
 
+#include "document/RecordDescriptors.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -33,9 +35,6 @@ namespace {
 //    least half, a channel skip ("2"-"9", "A"-"C") at most one in twenty, and "1" at least one
 //    and at most one in five. One in twenty cannot be judged on fewer than twenty records: those
 //    are taken by their codes alone.
-constexpr std::size_t kCheckedRecords = 8;
-constexpr std::uint32_t kMinDescriptor = 4;
-constexpr std::uint32_t kMinBlockDescriptor = 8; // a block holds at least one record
 constexpr std::uint64_t kBytesPerTextLineEnd = 200;
 constexpr std::uint64_t kEbcdicBlankRatio = 4;
 constexpr std::uint64_t kEbcdicTextPercent = 60;
@@ -51,105 +50,6 @@ constexpr std::uint64_t kChannelSkipShare = 20; // at most one in twenty
 constexpr std::uint64_t kNewPageShare = 5; // at most one in five
 
 constexpr std::string_view kLengthNotFound = "Record length not found: choose it in Report Format.";
-
-// The length a descriptor word at `at` gives, or nothing when it is not one. The caller has
-// made sure the four bytes are in `bytes`.
-std::optional<std::uint32_t> descriptorLength(
-    std::string_view bytes, std::uint64_t at, bool swapped)
-{
-    const auto byte
-        = [&](std::uint64_t i) { return std::uint32_t(static_cast<unsigned char>(bytes[at + i])); };
-    const std::uint64_t lengthAt = swapped ? 2 : 0;
-    const std::uint64_t zeroAt = swapped ? 0 : 2;
-    if (byte(zeroAt) != 0 || byte(zeroAt + 1) != 0)
-        return std::nullopt;
-    const std::uint32_t length = (byte(lengthAt) << 8) | byte(lengthAt + 1);
-    if (length < kMinDescriptor || length > RecordFormat::kMaxRecordLength)
-        return std::nullopt;
-    return length;
-}
-
-struct Chain
-{
-    std::size_t records = 0; // records whose descriptors were read and held
-    bool broken = false; // a descriptor was not one, or ran past the end of the file or block
-};
-
-// Follows the descriptors from the start of the file as far as `head` shows them, for at most
-// `limit` records, and hands each record's data (offset in the file, length) to `visit`. Every
-// step moves on by at least four bytes and stops where the head ends, so the walk is bounded by
-// the head's size whatever the file size claims.
-template <typename Visit>
-Chain walkRecords(std::string_view head, std::uint64_t fileSize, VariableLayout layout,
-    std::size_t limit, Visit &&visit)
-{
-    Chain chain;
-    const bool swapped = layout == VariableLayout::Swapped;
-    const bool blocked = layout == VariableLayout::Blocked;
-    std::uint64_t at = 0;
-    std::uint64_t blockEnd = 0;
-    while (chain.records < limit && at < fileSize) {
-        const std::uint64_t end = blocked && at < blockEnd ? blockEnd : fileSize;
-        if (at + kMinDescriptor > end) {
-            chain.broken = true;
-            break;
-        }
-        if (at + kMinDescriptor > head.size())
-            break;
-        const std::optional<std::uint32_t> length = descriptorLength(head, at, swapped);
-        if (blocked && at == blockEnd) {
-            if (!length || *length < kMinBlockDescriptor || at + *length > fileSize) {
-                chain.broken = true;
-                break;
-            }
-            blockEnd = at + *length;
-            at += kMinDescriptor;
-            continue;
-        }
-        if (!length || at + *length > end) {
-            chain.broken = true;
-            break;
-        }
-        visit(at + kMinDescriptor, std::uint64_t(*length - kMinDescriptor));
-        at += *length;
-        ++chain.records;
-    }
-    return chain;
-}
-
-// Blocked first: a file with block descriptors also reads as plain RDWs (each block then
-// looks like one record), while plain RDW records hardly ever hold a chain of their own.
-constexpr std::array kLayouts
-    = { VariableLayout::Blocked, VariableLayout::Rdw, VariableLayout::Swapped };
-
-std::optional<VariableLayout> variableLayout(std::string_view head, std::uint64_t fileSize)
-{
-    for (VariableLayout layout : kLayouts) {
-        const Chain chain = walkRecords(
-            head, fileSize, layout, kCheckedRecords, [](std::uint64_t, std::uint64_t) {});
-        if (!chain.broken && chain.records > 0)
-            return layout;
-    }
-    return std::nullopt;
-}
-
-// For a file the user says has variable records: the layout that holds longest.
-VariableLayout closestVariableLayout(std::string_view head, std::uint64_t fileSize)
-{
-    if (const std::optional<VariableLayout> layout = variableLayout(head, fileSize))
-        return *layout;
-    VariableLayout best = VariableLayout::Rdw;
-    std::size_t bestRecords = 0;
-    for (VariableLayout layout : kLayouts) {
-        const Chain chain = walkRecords(
-            head, fileSize, layout, kCheckedRecords, [](std::uint64_t, std::uint64_t) {});
-        if (chain.records > bestRecords) {
-            best = layout;
-            bestRecords = chain.records;
-        }
-    }
-    return best;
-}
 
 // What the code page is judged on.
 class ByteCounts
@@ -245,7 +145,7 @@ ByteCounts countSamples(std::string_view head, std::string_view tail, std::uint6
 ByteCounts countRecords(std::string_view head, std::uint64_t fileSize, VariableLayout layout)
 {
     ByteCounts counts;
-    walkRecords(head, fileSize, layout, std::numeric_limits<std::size_t>::max(),
+    walkDescriptors(head, fileSize, layout, std::numeric_limits<std::size_t>::max(),
         [&](std::uint64_t at, std::uint64_t length) {
             if (at < head.size())
                 counts.add(head.substr(std::size_t(at),
@@ -418,7 +318,7 @@ void recordStarts(
             visit(at, std::min<std::uint64_t>(format.records.length, visible - at));
         break;
     case RecordFormat::Kind::Variable:
-        walkRecords(head, fileSize, format.variable, std::numeric_limits<std::size_t>::max(),
+        walkDescriptors(head, fileSize, format.variable, std::numeric_limits<std::size_t>::max(),
             [&](std::uint64_t at, std::uint64_t length) {
                 if (length > 0 && at < visible)
                     visit(at, std::min<std::uint64_t>(length, visible - at));
@@ -519,7 +419,7 @@ Detection detectFormat(std::string_view head, std::string_view tail, std::uint64
 
     std::optional<VariableLayout> variable;
     if (!choice.records)
-        variable = variableLayout(head, fileSize);
+        variable = findVariableLayout(head, fileSize);
     else if (choice.records->kind == RecordFormat::Kind::Variable)
         variable = closestVariableLayout(head, fileSize);
     if (variable) {

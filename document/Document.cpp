@@ -2,6 +2,7 @@
 
 #include "document/Detect.h"
 #include "document/File.h"
+#include "document/RecordDescriptors.h"
 
 #include <algorithm>
 #include <cstring>
@@ -153,66 +154,6 @@ std::shared_ptr<Document> Document::open(
 {
     return open(path, FormatChoice {}, progress, blockSize);
 }
-
-namespace {
-
-std::uint32_t bigEndian16(const unsigned char *bytes)
-{
-    return std::uint32_t(bytes[0]) << 8 | bytes[1];
-}
-
-// The length a descriptor gives, and its other half, which must be zero.
-struct Descriptor
-{
-    std::uint32_t length = 0;
-    std::uint32_t rest = 0;
-};
-
-Descriptor readDescriptor(const unsigned char *bytes, VariableLayout layout)
-{
-    if (layout == VariableLayout::Swapped)
-        return { bigEndian16(bytes + 2), bigEndian16(bytes) };
-    return { bigEndian16(bytes), bigEndian16(bytes + 2) };
-}
-
-// True when the file starts as `layout` says: with a block descriptor whose block its record
-// descriptors fill (as far as the sample shows), or with a valid record descriptor.
-bool layoutFits(std::string_view head, std::uint64_t fileSize, VariableLayout layout)
-{
-    const auto *bytes = reinterpret_cast<const unsigned char *>(head.data());
-    if (head.size() < 4)
-        return false;
-    const Descriptor first = readDescriptor(bytes, layout);
-    if (first.length < 4 || first.rest != 0 || first.length > fileSize)
-        return false;
-    if (layout != VariableLayout::Blocked)
-        return first.length <= RecordFormat::kMaxRecordLength;
-    const std::uint64_t blockEnd = first.length;
-    if (blockEnd < 8)
-        return false;
-    std::uint64_t at = 4;
-    while (at < blockEnd && at + 4 <= head.size()) {
-        const Descriptor d = readDescriptor(bytes + at, layout);
-        if (d.length < 4 || d.rest != 0 || d.length > RecordFormat::kMaxRecordLength
-            || at + d.length > blockEnd)
-            return false;
-        at += d.length;
-    }
-    return true;
-}
-
-// The layout of a file the user said holds variable records: a block descriptor first, as it
-// also looks like a record descriptor holding the whole block.
-VariableLayout findLayout(std::string_view head, std::uint64_t fileSize)
-{
-    for (const VariableLayout layout :
-        { VariableLayout::Blocked, VariableLayout::Rdw, VariableLayout::Swapped })
-        if (layoutFits(head, fileSize, layout))
-            return layout;
-    return VariableLayout::Rdw;
-}
-
-} // namespace
 
 // Builds the index of variable records in one pass over the file's blocks: only the descriptors
 // are looked at, and each record goes into the same anchors and spans as a line, its descriptors
@@ -378,8 +319,6 @@ std::shared_ptr<Document> Document::open(const std::filesystem::path &path,
     if (format.records.kind == RecordFormat::Kind::Fixed)
         format.records.length
             = std::clamp<std::uint32_t>(format.records.length, 1, RecordFormat::kMaxRecordLength);
-    if (choice.records && choice.records->kind == RecordFormat::Kind::Variable)
-        format.variable = findLayout(head, opened.size);
     if (!found.problem.empty())
         d.m_problem = "\"" + displayName(path) + "\": " + found.problem;
     d.m_format = format;

@@ -7,6 +7,7 @@
 
 #include "FuzzSupport.h"
 
+#include "document/Detect.h"
 #include "document/Document.h"
 #include "document/Search.h"
 
@@ -116,6 +117,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         expectedStart = next;
     }
     FUZZ_CHECK(expectedStart == bytes.size());
+
+    // Detection describes the file in the layout it is opened in.
+    if (choice.records->kind == RecordFormat::Kind::Variable) {
+        const std::string_view all(bytes);
+        const std::string_view head = all.substr(0, kDetectSampleBytes);
+        const std::string_view tail
+            = all.substr(all.size() - std::min(all.size(), kDetectSampleBytes));
+        FUZZ_CHECK(detectFormat(head, tail, bytes.size(), choice).format.variable
+            == document->format().variable);
+    }
 
     // A plain RDW chain, if that is what was found, gives the reference's records; a break
     // shows the rest as rows.

@@ -1,3 +1,4 @@
+#include "document/Detect.h"
 #include "document/Document.h"
 #include "document/Search.h"
 
@@ -160,6 +161,30 @@ TEST_F(RecordsTest, LayoutsSplitIntoTheirRecordsAtAnyBlockSize)
             }
             EXPECT_EQ(document->bytesOfLines(0, layout.lines.size() - 1), layout.bytes.size());
         }
+    }
+}
+
+// A plain RDW file whose first record's data looks like a record descriptor: the file's first
+// descriptor then also reads as a block holding that one record. Only the chain after it tells
+// the two apart, and detection and opening must read it the same, as plain RDWs.
+TEST_F(RecordsTest, DetectionAndOpeningAgreeOnAFileThatStartsLikeABlock)
+{
+    const std::string first = std::string("\0\x08\0\0", 4) + ebcdic("ABCD");
+    const std::string bytes
+        = record(first) + record(ebcdic("HELLO")) + record("") + record(ebcdic("WORLD"));
+    const std::vector<std::string> lines { first, ebcdic("HELLO"), "", ebcdic("WORLD") };
+    for (const FormatChoice &choice : { kVariable, FormatChoice {} }) {
+        SCOPED_TRACE(choice.records ? "chosen variable" : "found out");
+        const Detection found = detectFormat(bytes, bytes, bytes.size(), choice);
+        EXPECT_EQ(found.format.records.kind, RecordFormat::Kind::Variable);
+        EXPECT_EQ(found.format.variable, VariableLayout::Rdw);
+
+        const auto document = Document::open(write("starts-like-a-block", bytes), choice);
+        EXPECT_EQ(document->format().variable, found.format.variable);
+        EXPECT_EQ(document->problem(), "");
+        ASSERT_EQ(document->lineCount(), lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(document->line(i), lines[i]) << "line " << i;
     }
 }
 
