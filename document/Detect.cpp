@@ -1,5 +1,6 @@
 #include "document/Detect.h"
 
+#include "document/LineEnds.h"
 #include "document/RecordDescriptors.h"
 
 #include <algorithm>
@@ -51,6 +52,11 @@ constexpr std::uint64_t kNewPageShare = 5; // at most one in five
 
 constexpr std::string_view kLengthNotFound = "Record length not found: choose it in Report Format.";
 
+// EBCDIC's line ends as the counts below index them.
+constexpr auto kCr = static_cast<unsigned char>(kEbcdicCr);
+constexpr auto kLf = static_cast<unsigned char>(kEbcdicLf);
+constexpr auto kNl = static_cast<unsigned char>(kEbcdicNl);
+
 // What the code page is judged on.
 class ByteCounts
 {
@@ -71,7 +77,7 @@ public:
         for (char c : bytes) {
             const auto byte = static_cast<unsigned char>(c);
             ++m_count[byte];
-            if (previous == 0x0D && (byte == 0x15 || byte == 0x25))
+            if (previous == kCr && isEbcdicFeed(static_cast<char>(byte)))
                 ++m_ebcdicCrPairs;
             previous = byte;
         }
@@ -115,7 +121,7 @@ public:
 
     bool hasEbcdicLineEnds() const
     {
-        const std::uint64_t ends = count(0x15) + count(0x25) + count(0x0D) - m_ebcdicCrPairs;
+        const std::uint64_t ends = count(kNl) + count(kLf) + count(kCr) - m_ebcdicCrPairs;
         return ends > 0 && ends * kBytesPerEbcdicLineEnd >= m_total;
     }
 
@@ -328,17 +334,16 @@ void recordStarts(
         // X'15', X'25', X'0D', X'0D25' and X'0D15' end EBCDIC lines; LF, CR and CR LF text lines
         // (the empty line between CR and LF has no start).
         const bool ebcdic = isEbcdic(format.encoding);
-        const auto isEnd = [ebcdic](char c) {
-            return ebcdic ? c == '\x15' || c == '\x25' || c == '\x0D' : c == '\n' || c == '\r';
-        };
+        const auto isEnd
+            = [ebcdic](char c) { return ebcdic ? isEbcdicLineEnd(c) : c == '\n' || c == '\r'; };
         std::uint64_t start = 0;
         for (std::uint64_t at = 0; at <= visible; ++at) {
             if (at < visible && !isEnd(head[std::size_t(at)]))
                 continue;
             if (at > start)
                 visit(start, at - start);
-            if (ebcdic && at + 1 < visible && head[std::size_t(at)] == '\x0D'
-                && (head[std::size_t(at + 1)] == '\x15' || head[std::size_t(at + 1)] == '\x25'))
+            if (ebcdic && at + 1 < visible && head[std::size_t(at)] == kEbcdicCr
+                && isEbcdicFeed(head[std::size_t(at + 1)]))
                 ++at;
             start = at + 1;
         }

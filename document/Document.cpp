@@ -2,21 +2,13 @@
 
 #include "document/Detect.h"
 #include "document/File.h"
+#include "document/LineEnds.h"
 #include "document/RecordDescriptors.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace tarnelle::document {
-
-namespace {
-
-// EBCDIC's line ends: NL and LF end a line alone, and after a CR.
-constexpr char kEbcdicCr = 0x0D;
-constexpr char kEbcdicLf = 0x25;
-constexpr char kEbcdicNl = 0x15;
-
-} // namespace
 
 // Builds the line index from the file's blocks, in order. Line ends are found with memchr, which
 // runs far faster than a byte loop over report-sized lines; the next CR and the next LF are
@@ -55,7 +47,7 @@ private:
     template <bool Ebcdic> static bool isFeed(char byte)
     {
         if constexpr (Ebcdic)
-            return byte == kEbcdicLf || byte == kEbcdicNl;
+            return isEbcdicFeed(byte);
         else
             return byte == '\n';
     }
@@ -560,7 +552,7 @@ const std::filesystem::path &Document::path() const
 bool Document::isLineEnd(char byte) const
 {
     if (isEbcdic(m_encoding))
-        return byte == kEbcdicCr || byte == kEbcdicLf || byte == kEbcdicNl;
+        return isEbcdicLineEnd(byte);
     return byte == '\r' || byte == '\n';
 }
 
@@ -789,9 +781,7 @@ std::string Document::line(std::size_t index, DiskCheck check) const
     if (whole) {
         // Text never holds a CR or LF other than the line end, so the end is what trails.
         const bool ebcdic = isEbcdic(m_encoding);
-        if (!bytes.empty()
-            && (ebcdic ? bytes.back() == kEbcdicLf || bytes.back() == kEbcdicNl
-                       : bytes.back() == '\n'))
+        if (!bytes.empty() && (ebcdic ? isEbcdicFeed(bytes.back()) : bytes.back() == '\n'))
             bytes.remove_suffix(1);
         if (!bytes.empty() && bytes.back() == (ebcdic ? kEbcdicCr : '\r'))
             bytes.remove_suffix(1);
