@@ -1,5 +1,6 @@
 #include "document/Detect.h"
 
+#include "document/CarriageControl.h"
 #include "document/LineEnds.h"
 #include "document/RecordDescriptors.h"
 
@@ -177,29 +178,37 @@ struct Codes
 
     explicit Codes(Encoding encoding)
     {
-        const auto set = [&](std::array<bool, 256> &table, std::string_view ascii) {
-            for (char c : ascii) {
-                if (const std::optional<unsigned char> byte
-                    = encodeCharacter(char32_t(c), encoding))
-                    table[*byte] = true;
-            }
-        };
-        set(asa, " 0-+123456789ABC");
-        set(asaSpacing, " 0-1");
-        set(singleSpacing, " 0+");
-        set(channelSkip, "23456789ABC");
-        set(newPage, "1");
-        set(sequenceDigit, "01");
+        for (const AsaCode &code : kAsaCodes) {
+            const std::optional<unsigned char> byte
+                = encodeCharacter(char32_t(code.character), encoding);
+            if (!byte)
+                continue;
+            const CarriageMove move = code.move;
+            const bool spaces = move.kind == CarriageMove::Kind::Space;
+            asa[*byte] = true;
+            asaSpacing[*byte] = spaces ? move.count > 0 : move.count == 1;
+            singleSpacing[*byte] = spaces && move.count <= 2;
+            channelSkip[*byte] = !spaces && move.count > 1;
+            newPage[*byte] = move == CarriageMove::skip(1);
+            if (move == CarriageMove::space(0))
+                overprint = *byte;
+        }
+        for (char c : std::string_view("01")) {
+            if (const std::optional<unsigned char> byte = encodeCharacter(char32_t(c), encoding))
+                sequenceDigit[*byte] = true;
+        }
         blank = encodeCharacter(U' ', encoding).value_or(' ');
-        overprint = encodeCharacter(U'+', encoding).value_or('+');
-        // Machine codes are command bytes, the same in every code page. X'5A' (page-mode data)
-        // belongs to such files too.
-        for (unsigned char byte : { 0x01, 0x09, 0x11, 0x19, 0x89, 0x91, 0x99, 0xA1, 0xA9, 0xB1,
-                 0xB9, 0xC1, 0xC9, 0xD1, 0xD9, 0xE1, 0x0B, 0x13, 0x1B, 0x8B, 0x93, 0x9B, 0xA3, 0xAB,
-                 0xB3, 0xBB, 0xC3, 0xCB, 0xD3, 0xDB, 0xE3, 0x03, 0x5A })
+        // X'5A' (page-mode data) belongs to such files too.
+        for (unsigned byte = 0; byte < machine.size(); ++byte) {
+            const std::optional<MachineCode> code
+                = machineCommand(static_cast<unsigned char>(byte));
+            if (!code)
+                continue;
             machine[byte] = true;
-        for (unsigned char byte : { 0x09, 0x11, 0x19, 0x8B })
-            machineWrite[byte] = true;
+            machineWrite[byte] = code->kind == MachineCode::Kind::Write
+                ? code->move.kind == CarriageMove::Kind::Space && code->move.count > 0
+                : code->move == CarriageMove::skip(1);
+        }
     }
 };
 

@@ -1,5 +1,6 @@
 #include "document/TextExport.h"
 
+#include "document/CarriageControl.h"
 #include "document/Document.h"
 #include "document/PageModeRecords.h"
 #include "document/ReplacingFile.h"
@@ -20,7 +21,6 @@ constexpr std::size_t kFlushAt = std::size_t(1) << 20;
 constexpr std::size_t kProgressEvery = 4096; // records
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-constexpr char kPageModeCode = '\x5A'; // a machine code: the record holds page-mode (AFP) data
 
 // The bytes at the end of `bytes` that begin a UTF-8 sequence the piece cut short: they are
 // decoded with the next piece. Anything else (complete, or malformed) is decoded now.
@@ -81,7 +81,8 @@ std::vector<std::string> exportText(
         // reads from it; a longer one is read in pieces.
         std::string shortRecord = document.line(record, Document::DiskCheck::WhenReadFromDisk);
         // Page-mode data is no text: as on paper, it is left out, and said where.
-        if (machineCodes && !shortRecord.empty() && shortRecord[0] == kPageModeCode) {
+        if (machineCodes && !shortRecord.empty()
+            && static_cast<unsigned char>(shortRecord[0]) == kPageModeCode) {
             pageMode.add(record, document.lineOffset(record));
             continue;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/CarriageControl.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -47,86 +49,12 @@ std::string formatChannels(const Form &form);
 // character). An empty text gives a form with no channels.
 std::optional<Form> parseChannels(std::string_view text, int lines);
 
-// One movement of the carriage: down `count` lines, or on to the next line carrying channel
-// `count`.
-struct CarriageMove
-{
-    enum class Kind : std::uint8_t { Space, Skip };
-    Kind kind = Kind::Space;
-    int count = 1;
-
-    static constexpr CarriageMove space(int lines) { return { Kind::Space, lines }; }
-    static constexpr CarriageMove skip(int channel) { return { Kind::Skip, channel }; }
-    bool operator==(const CarriageMove &) const = default;
-};
-
-// What an ASA code asks for before its line prints: " " one line, "0" two, "-" three, "+" none
-// (the line prints over the one before), "1" to "9" and "A" to "C" a skip to channel 1 to 12.
-// Any other character spaces one line, as a blank does. `code` is the character the code
-// byte decodes to.
-constexpr CarriageMove asaMove(char32_t code)
-{
-    switch (code) {
-    case U'0':
-        return CarriageMove::space(2);
-    case U'-':
-        return CarriageMove::space(3);
-    case U'+':
-        return CarriageMove::space(0);
-    case U'A':
-    case U'B':
-    case U'C':
-        return CarriageMove::skip(10 + int(code - U'A'));
-    default:
-        if (code >= U'1' && code <= U'9')
-            return CarriageMove::skip(int(code - U'0'));
-        return CarriageMove::space(1);
-    }
-}
-
-// A machine carriage-control byte (a channel command): whether the record prints, and how the
-// carriage moves after it (or instead of it).
-struct MachineCode
-{
-    enum class Kind : std::uint8_t {
-        Write, // print the record, then move
-        Immediate, // move at once; the record prints nothing
-        NoOperation, // nothing at all
-        PageMode, // page-mode (AFP) data, not text: the record is skipped and reported
-    };
-    Kind kind = Kind::Write;
-    CarriageMove move = CarriageMove::space(1);
-};
-
-// X'01', X'09', X'11', X'19' write and space 0 to 3 lines; X'89' + 8(n - 1) write and skip to
-// channel n; X'0B', X'13', X'1B' space 1 to 3 at once and X'8B' + 8(n - 1) skip at once;
-// X'03' does nothing; X'5A' is page-mode data. Any other byte prints the record single-spaced.
-constexpr MachineCode machineCode(unsigned char code)
-{
-    using Kind = MachineCode::Kind;
-    switch (code) {
-    case 0x01:
-    case 0x09:
-    case 0x11:
-    case 0x19:
-        return { Kind::Write, CarriageMove::space(code >> 3) };
-    case 0x0B:
-    case 0x13:
-    case 0x1B:
-        return { Kind::Immediate, CarriageMove::space(code >> 3) };
-    case 0x03:
-        return { Kind::NoOperation, CarriageMove::space(0) };
-    case 0x5A:
-        return { Kind::PageMode, CarriageMove::space(0) };
-    default:
-        break;
-    }
-    if (code >= 0x89 && code <= 0xE3 && (code & 7U) == 1U)
-        return { Kind::Write, CarriageMove::skip((code - 0x89) / 8 + 1) };
-    if (code >= 0x8B && code <= 0xE3 && (code & 7U) == 3U)
-        return { Kind::Immediate, CarriageMove::skip((code - 0x8B) / 8 + 1) };
-    return { Kind::Write, CarriageMove::space(1) };
-}
+// The carriage's moves and what the ASA and machine codes ask for are the host's rules,
+// which detection reads too.
+using document::asaMove;
+using document::CarriageMove;
+using document::machineCode;
+using document::MachineCode;
 
 // The carriage of a host printer on a form: which form and line it stands on. Line 0 is above
 // line 1, where an ASA job starts: its first line's spacing then lands on line 1 ("1" included,

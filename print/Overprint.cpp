@@ -12,7 +12,7 @@ MachineCode machineOf(const RecordCode &code)
 
 bool isOverprintCode(const RecordCode &code)
 {
-    return code.present && code.character == U'+';
+    return code.present && asaMove(code.character) == CarriageMove::space(0);
 }
 
 bool keepsCarriage(const MachineCode &machine)
