@@ -84,27 +84,46 @@ std::string formatChannels(const Form &form)
     return text;
 }
 
-std::optional<Form> parseChannels(std::string_view text, int lines)
+ChannelsReading readChannels(std::string_view text, int lines)
 {
+    using Kind = ChannelsFault::Kind;
+    ChannelsReading reading;
     Form form;
     form.lines = lines;
-    if (trimmed(text).empty())
-        return form;
+    if (trimmed(text).empty()) {
+        reading.form = form;
+        return reading;
+    }
+    const auto fault = [&reading](Kind kind, std::string_view entry) {
+        reading.fault = { kind, std::string(trimmed(entry)) };
+        return reading;
+    };
     while (true) {
         const std::size_t comma = text.find(',');
         const std::string_view pair = text.substr(0, comma);
         const std::size_t colon = pair.find(':');
+        if (trimmed(pair).empty())
+            return fault(Kind::EmptyEntry, pair);
         if (colon == std::string_view::npos)
-            return std::nullopt;
+            return fault(Kind::NotAPair, pair);
         const auto channel = number(pair.substr(0, colon), 1, Form::kChannels);
+        if (!channel)
+            return fault(Kind::BadChannel, pair);
         const auto line = number(pair.substr(colon + 1), 1, Form::kMaxLines);
-        if (!channel || !line)
-            return std::nullopt;
+        if (!line)
+            return fault(Kind::BadLine, pair);
         form.setChannel(*channel, *line);
-        if (comma == std::string_view::npos)
-            return form;
+        if (comma == std::string_view::npos) {
+            reading.form = form;
+            return reading;
+        }
         text.remove_prefix(comma + 1);
     }
+}
+
+std::optional<Form> parseChannels(std::string_view text, int lines)
+{
+    return readChannels(text, lines).form;
 }
 
 bool Carriage::move(CarriageMove move)

@@ -44,9 +44,33 @@ struct Form
 // The channels as the settings and the command line write them: "channel:line" pairs joined by
 // commas, in line order ("1:1,2:7,3:13"). Blanks around the parts are allowed when reading.
 std::string formatChannels(const Form &form);
-// Reads "channel:line" pairs into the channels of a form of `lines` lines; nothing when the
-// text is not such a list (a channel outside 1 to 12, a line outside 1 to 255, a stray
-// character). An empty text gives a form with no channels.
+// Why a text of channels does not read: the first entry at fault, with the blanks around it
+// taken off, and what is wrong with it.
+struct ChannelsFault
+{
+    enum class Kind : std::uint8_t {
+        EmptyEntry, // nothing between two commas, or before the first or after the last
+        NotAPair, // no colon
+        BadChannel, // the channel is not a number from 1 to Form::kChannels
+        BadLine, // the line is not a number from 1 to Form::kMaxLines
+    };
+    Kind kind = Kind::NotAPair;
+    std::string entry;
+
+    bool operator==(const ChannelsFault &) const = default;
+};
+
+// What a text of channels reads as: the form, or else why not.
+struct ChannelsReading
+{
+    std::optional<Form> form;
+    ChannelsFault fault; // when there is no form
+};
+
+// Reads "channel:line" pairs into the channels of a form of `lines` lines: decimal numbers,
+// blanks and tabs around them allowed. An empty text gives a form with no channels.
+ChannelsReading readChannels(std::string_view text, int lines);
+// The form readChannels gives; nothing when the text is not such a list.
 std::optional<Form> parseChannels(std::string_view text, int lines);
 
 // The carriage's moves and what the ASA and machine codes ask for are the host's rules,

@@ -195,6 +195,44 @@ TEST(Form, ChannelsReadAndWrite)
     }
 }
 
+TEST(Form, ChannelsThatDoNotReadNameTheFirstEntryAtFault)
+{
+    using K = ChannelsFault::Kind;
+    const struct
+    {
+        const char *text;
+        K kind;
+        const char *entry;
+    } cases[] = {
+        { "1:1,,2:7", K::EmptyEntry, "" },
+        { "1:1, \t ,2:7", K::EmptyEntry, "" },
+        { "1:1,", K::EmptyEntry, "" },
+        { ",1:1", K::EmptyEntry, "" },
+        { "1", K::NotAPair, "1" },
+        { "1:1;2:7", K::BadLine, "1:1;2:7" },
+        { "1:1, 2-7 ,3:x", K::NotAPair, "2-7" },
+        { ":5", K::BadChannel, ":5" },
+        { "1:1,0:5", K::BadChannel, "0:5" },
+        { "13:1", K::BadChannel, "13:1" },
+        { "a:1,2:x", K::BadChannel, "a:1" },
+        { "1:", K::BadLine, "1:" },
+        { "2:256", K::BadLine, "2:256" },
+        { "1:1,2:0", K::BadLine, "2:0" },
+        { "1:-3", K::BadLine, "1:-3" },
+        { "1:1:2", K::BadLine, "1:1:2" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const ChannelsReading reading = readChannels(c.text, 66);
+        EXPECT_FALSE(reading.form);
+        EXPECT_EQ(reading.fault, (ChannelsFault { c.kind, c.entry }));
+        EXPECT_FALSE(parseChannels(c.text, 66));
+    }
+    const ChannelsReading good = readChannels(" 1:1 , 9:40 ", 60);
+    ASSERT_TRUE(good.form);
+    EXPECT_EQ(good.form, parseChannels("1:1,9:40", 60));
+}
+
 TEST(Form, CodesActAsTheHostsTablesSay)
 {
     using M = CarriageMove;

@@ -10,9 +10,6 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-#include <algorithm>
-#include <optional>
-
 namespace tarnelle::ui {
 
 namespace {
@@ -23,20 +20,6 @@ enum RecordsRow { AutoRecords, LinesRecords, FixedRecords, VariableRecords };
 // Most host reports are 133 bytes: a code byte and 132 print columns.
 constexpr int kUsualLength = 133;
 
-// A number from `low` to `high` as parseChannels reads it: decimal digits, blanks around them.
-std::optional<int> channelNumber(QString text, int low, int high)
-{
-    text = text.trimmed();
-    if (text.isEmpty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](QChar c) {
-            return c.isDigit() && c.unicode() < 0x80;
-        }))
-        return std::nullopt;
-    const int value = text.toInt();
-    if (value < low || value > high)
-        return std::nullopt;
-    return value;
-}
-
 QString translated(const char *text)
 {
     return QCoreApplication::translate("TReportFormatDialog", text);
@@ -46,24 +29,26 @@ QString translated(const char *text)
 
 QString channelsProblem(const QString &text)
 {
-    if (print::parseChannels(text.toStdString(), print::Form::kMaxLines))
+    using Kind = print::ChannelsFault::Kind;
+    const print::ChannelsReading reading
+        = print::readChannels(text.toStdString(), print::Form::kMaxLines);
+    if (reading.form)
         return {};
-    for (const QString &entry : text.split(QLatin1Char(','))) {
-        const qsizetype colon = entry.indexOf(QLatin1Char(':'));
-        if (entry.trimmed().isEmpty())
-            return translated("Channels: an entry between commas is empty; write channel:line "
-                              "pairs such as 1:1,2:7.");
-        if (colon < 0)
-            return translated("Channels: \"%1\" is not a channel:line pair such as 2:7.")
-                .arg(entry.trimmed());
-        if (!channelNumber(entry.left(colon), 1, print::Form::kChannels))
-            return translated("Channels: in \"%1\" the channel is not a number from 1 to %2.")
-                .arg(entry.trimmed())
-                .arg(print::Form::kChannels);
-        if (!channelNumber(entry.mid(colon + 1), 1, print::Form::kMaxLines))
-            return translated("Channels: in \"%1\" the line is not a number from 1 to %2.")
-                .arg(entry.trimmed())
-                .arg(print::Form::kMaxLines);
+    const QString entry = QString::fromStdString(reading.fault.entry).trimmed();
+    switch (reading.fault.kind) {
+    case Kind::EmptyEntry:
+        return translated("Channels: an entry between commas is empty; write channel:line "
+                          "pairs such as 1:1,2:7.");
+    case Kind::NotAPair:
+        return translated("Channels: \"%1\" is not a channel:line pair such as 2:7.").arg(entry);
+    case Kind::BadChannel:
+        return translated("Channels: in \"%1\" the channel is not a number from 1 to %2.")
+            .arg(entry)
+            .arg(print::Form::kChannels);
+    case Kind::BadLine:
+        return translated("Channels: in \"%1\" the line is not a number from 1 to %2.")
+            .arg(entry)
+            .arg(print::Form::kMaxLines);
     }
     return translated("Channels: \"%1\" is not a list of channel:line pairs such as "
                       "1:1,2:7.")
@@ -75,10 +60,18 @@ TReportFormatDialog::TReportFormatDialog(const ReportFormatChoice &reportChoice,
     , m_form(reportChoice.form)
     , m_foundLength(reportChoice.foundLength)
 {
-    const document::FormatChoice &choice = reportChoice.format;
     setObjectName(QStringLiteral("ReportFormatDialog"));
     setWindowTitle(tr("Report Format"));
 
+    createFileFields(reportChoice);
+    createFormFields(reportChoice);
+    layOutFields();
+    recordsChanged();
+}
+
+void TReportFormatDialog::createFileFields(const ReportFormatChoice &reportChoice)
+{
+    const document::FormatChoice &choice = reportChoice.format;
     CodePageCombo = new QComboBox(this);
     CodePageCombo->setObjectName(QStringLiteral("CodePageCombo"));
     CodePageCombo->addItem(tr("Auto"), -1);
@@ -118,7 +111,10 @@ TReportFormatDialog::TReportFormatDialog(const ReportFormatChoice &reportChoice,
         }
     }
     RecordsCombo->setCurrentIndex(row);
+}
 
+void TReportFormatDialog::createFormFields(const ReportFormatChoice &reportChoice)
+{
     ControlCombo = new QComboBox(this);
     ControlCombo->setObjectName(QStringLiteral("ControlCombo"));
     ControlCombo->addItem(tr("Auto"), static_cast<int>(print::ControlChoice::Auto));
@@ -155,7 +151,10 @@ TReportFormatDialog::TReportFormatDialog(const ReportFormatChoice &reportChoice,
     ChannelsProblem->setObjectName(QStringLiteral("ChannelsProblem"));
     ChannelsProblem->setWordWrap(true);
     ChannelsProblem->setVisible(false);
+}
 
+void TReportFormatDialog::layOutFields()
+{
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     auto *layout = new QFormLayout(this);
     layout->addRow(tr("&Code page:"), CodePageCombo);
@@ -172,7 +171,6 @@ TReportFormatDialog::TReportFormatDialog(const ReportFormatChoice &reportChoice,
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(
         RecordsCombo, &QComboBox::currentIndexChanged, this, &TReportFormatDialog::recordsChanged);
-    recordsChanged();
 }
 
 void TReportFormatDialog::recordsChanged()

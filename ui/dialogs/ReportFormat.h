@@ -61,6 +61,9 @@ public:
     QLabel *ChannelsProblem = nullptr;
 
 private:
+    void createFileFields(const ReportFormatChoice &reportChoice);
+    void createFormFields(const ReportFormatChoice &reportChoice);
+    void layOutFields();
     void recordsChanged();
     document::FormatChoice fileChoice() const;
 
