@@ -1,5 +1,6 @@
 #include "print/FitPlan.h"
 
+#include "print/LayoutRules.h"
 #include "print/LineSource.h"
 #include "print/PageFit.h"
 #include "print/PageSurface.h"
@@ -74,14 +75,12 @@ std::optional<WidthAtSize> measureWidth(const SizedMetrics &metricsAt, double po
     return measured;
 }
 
-// The height of a slot of the form: the body's height, what the header and footer in this size
-// leave, shared out among the form's lines. The layout puts line k at the k-th share rounded
-// down, so the narrowest slot is the share rounded down.
+// The narrowest slot of the form in the height the header and footer in this size leave.
 std::int64_t slotHeight(PageSurface &metrics, const HeadersFooters &headersFooters, int formLines)
 {
     const PageFacts facts;
     const HeadersFootersSurface body(metrics, headersFooters, facts);
-    return std::max(0, body.printableHeight()) / std::max(1, formLines);
+    return narrowestFormSlot(formLines, body.printableHeight());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "print/PageFit.h"
 
 #include "print/Form.h"
+#include "print/LayoutRules.h"
 #include "print/LineSource.h"
 #include "print/PageSurface.h"
 #include "print/TextChannel.h"
@@ -79,7 +80,7 @@ public:
     {
         if (m_lineHasText) {
             ++m_text;
-            m_pendingText = { saturated(m_text + 2), saturated(m_empty) };
+            m_pendingText = { saturated(m_text + kLinesKeptBelow), saturated(m_empty) };
             m_hasPendingText = true;
         } else {
             ++m_empty;
@@ -350,11 +351,10 @@ struct Advances
     std::int64_t height;
 };
 
-// The layout's own rules: a text line advances its height plus two, an empty line the font's
-// character height.
+// The layout's own pitches, in the body's font.
 Advances advancesOn(const PageSurface &body)
 {
-    return { static_cast<std::int64_t>(body.textHeight(U"0")) + 2, body.characterHeight(),
+    return { textLinePitch(body.textHeight(U"0")), emptyLinePitch(body.characterHeight()),
         body.printableHeight() };
 }
 
