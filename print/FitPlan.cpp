@@ -15,9 +15,6 @@ namespace tarnelle::print {
 
 namespace {
 
-// How often, in lines, counting the sheets on a form reports its progress.
-constexpr std::size_t kFormsEvery = 4096;
-
 // The widest line at another size of the font: from the lines that may be the widest there when
 // the first pass could keep them all, else from the whole document again.
 std::int64_t widestAt(const WidthCandidates &candidates, const LineSource &lines,
@@ -281,12 +278,8 @@ std::optional<PageForm> fitPageForm(const SizedMetrics &metricsAt, double points
     PrintOptions onForm = options;
     onForm.form = fit.form;
     ReportPages sheets;
-    sheets.begin(lines, encoding, onForm);
-    const std::size_t count = lines.lineCount();
-    while (!sheets.step(kFormsEvery)) {
-        if (progress && !progress(sheets.linesDone(), count))
-            return std::nullopt;
-    }
+    if (!sheets.run(lines, encoding, onForm, progress))
+        return std::nullopt;
     fit.sheetsTooLong = sheets.count() - (pages.printedPages() - fit.pagesTooLong);
     return fit;
 }

@@ -16,7 +16,6 @@ namespace {
 
 constexpr char32_t kTab = 9;
 constexpr char32_t kFormFeed = 12;
-constexpr std::size_t kReportEvery = 4096;
 
 std::uint32_t saturated(std::uint64_t n)
 {
@@ -270,19 +269,17 @@ bool PageFit::run(const LineSource &source, document::Encoding encoding,
     const PrintOptions &options, const PassProgress &progress)
 {
     begin(source, encoding, options);
-    const std::size_t count = source.lineCount();
-    while (!step(kReportEvery)) {
-        if (progress && !progress(linesDone(), count)) {
-            m_pass.reset();
-            m_pages.clear();
-            m_hardest.clear();
-            m_formDepths.clear();
-            return false;
-        }
-    }
-    if (progress)
-        progress(count, count);
-    return true;
+    return finishPass(*this, source.lineCount(), progress);
+}
+
+void PageFit::cancel()
+{
+    m_pass.reset();
+    m_pages.clear();
+    m_hardest.clear();
+    m_formDepths.clear();
+    m_blankLastPage = false;
+    m_longestForm = 0;
 }
 
 void PageFit::finish()
