@@ -1,5 +1,6 @@
 #include "print/FormLayout.h"
 
+#include "print/LayoutRules.h"
 #include "print/PageLayout.h"
 #include "print/PageSurface.h"
 #include "print/PrintJob.h"
@@ -20,38 +21,28 @@ FormLayout::FormLayout(PageSurface &surface, document::Encoding encoding, const 
     int startLine, const Bands &bands)
     : m_surface(surface)
     , m_encoding(encoding)
-    , m_table(document::isSingleByte(encoding) ? &document::byteTable(encoding) : nullptr)
+    , m_line(surface, encoding)
     , m_form(form)
     , m_width(surface.printableWidth())
     , m_height(surface.printableHeight())
     , m_tabWidth(static_cast<int>(tabWidth(surface.averageCharacterWidth())))
     , m_carriage(m_form, startLine)
     , m_bands { bands.tint, std::clamp(bands.lines, kFewestBandLines, kMostBandLines) }
-{
-    m_narrowWidths.fill(-1);
-}
+{ }
 
 int FormLayout::slotTop(int line) const
 {
-    const std::int64_t slot = std::clamp(line, 1, m_form.lines) - 1;
-    return static_cast<int>(slot * std::max(m_height, 0) / m_form.lines);
+    return formSlotTop(line, m_form.lines, m_height);
 }
 
 void FormLayout::write(std::string_view bytes)
 {
     if (bytes.empty())
         return;
-    if (m_table) {
-        const std::array<char32_t, 256> &table = *m_table;
-        m_text.resize(bytes.size());
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            m_text[i] = table[static_cast<unsigned char>(bytes[i])];
-    } else {
-        m_text = document::decode(bytes, m_encoding);
-    }
+    const std::u32string &text = m_line.decode(bytes);
     std::size_t start = 0;
-    for (std::size_t i = 0; i < m_text.size(); ++i) {
-        const char32_t c = m_text[i];
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
         if (c != kTab && c != kFormFeed)
             continue;
         drawRun(start, i);
@@ -62,27 +53,28 @@ void FormLayout::write(std::string_view bytes)
             m_x = nextTabStop(m_x, m_tabWidth);
         }
     }
-    drawRun(start, m_text.size());
+    drawRun(start, text.size());
 }
 
 void FormLayout::drawRun(std::size_t start, std::size_t end)
 {
     if (start >= end)
         return;
+    const std::u32string &text = m_line.text();
     // Only what fits is drawn: a form's line never wraps onto the next.
     std::size_t fits = start;
     std::int64_t x = m_x;
     while (fits < end) {
-        const std::int64_t next = x + widthOf(m_text[fits]);
+        const std::int64_t next = x + m_line.widthOf(text[fits]);
         if (next > m_width)
             break;
         x = next;
         ++fits;
     }
     if (fits < end) {
-        const auto lost = std::find_if(m_text.begin() + std::ptrdiff_t(fits),
-            m_text.begin() + std::ptrdiff_t(end), [](char32_t c) { return !isBlank(c); });
-        if (lost != m_text.begin() + std::ptrdiff_t(end))
+        const auto lost = std::find_if(text.begin() + std::ptrdiff_t(fits),
+            text.begin() + std::ptrdiff_t(end), [](char32_t c) { return !isBlank(c); });
+        if (lost != text.begin() + std::ptrdiff_t(end))
             m_cut = true;
     }
     if (fits > start) {
@@ -90,7 +82,7 @@ void FormLayout::drawRun(std::size_t start, std::size_t end)
         beginPendingPage();
         bandSheet();
         m_surface.drawText(static_cast<int>(m_x), slotTop(m_carriage.line()),
-            std::u32string_view(m_text).substr(start, fits - start));
+            std::u32string_view(text).substr(start, fits - start));
     }
     // Past the edge X stays past it, so a tab there cannot bring later text back on the page.
     m_x = fits < end ? std::max<std::int64_t>(x, m_width) + 1 : x;
@@ -164,14 +156,6 @@ void FormLayout::bandSheet()
         if (bottom > top)
             m_surface.fillRect(0, top, m_width, bottom - top, colour);
     }
-}
-
-int FormLayout::measure(char32_t c)
-{
-    const int w = std::max(0, m_surface.characterWidth(c));
-    if (c < m_narrowWidths.size())
-        m_narrowWidths[c] = w;
-    return w;
 }
 
 std::unique_ptr<JobLayout> makeJobLayout(

@@ -3,11 +3,9 @@
 #include "document/Encoding.h"
 #include "print/Form.h"
 #include "print/JobLayout.h"
+#include "print/LineText.h"
 
-#include <array>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 namespace tarnelle::print {
 
@@ -65,18 +63,10 @@ private:
     void drawRun(std::size_t start, std::size_t end);
     void beginPendingPage();
     void bandSheet();
-    int widthOf(char32_t c)
-    {
-        // Every character of every record is measured here: the common case stays inline.
-        if (c < m_narrowWidths.size() && m_narrowWidths[c] >= 0)
-            return m_narrowWidths[c];
-        return measure(c);
-    }
-    int measure(char32_t c);
 
     PageSurface &m_surface;
     document::Encoding m_encoding;
-    const std::array<char32_t, 256> *m_table;
+    LineText m_line;
     const Form m_form;
     const int m_width;
     const int m_height;
@@ -90,9 +80,6 @@ private:
     bool m_wrote = false; // a record printed since the carriage last moved
     bool m_cut = false; // the record being written lost text at the right edge
     std::size_t m_cutLines = 0;
-
-    std::array<std::int32_t, 256> m_narrowWidths;
-    std::u32string m_text;
 };
 
 } // namespace tarnelle::print

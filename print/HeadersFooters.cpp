@@ -1,6 +1,7 @@
 #include "print/HeadersFooters.h"
 
 #include "document/Encoding.h"
+#include "print/LayoutRules.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -71,7 +72,7 @@ HeadersFootersSurface::HeadersFootersSurface(PageSurface &out, const HeadersFoot
     , m_page(page)
     , m_pageCount(pageCount)
     // The height the layout gives a line of text in this font.
-    , m_lineHeight(out.characterHeight() + 2)
+    , m_lineHeight(textLinePitch(out.characterHeight()))
     , m_headerBand(lines.header.empty() ? 0 : 2 * m_lineHeight)
     , m_footerBand(lines.footer.empty() ? 0 : 2 * m_lineHeight)
     , m_bodyHeight(std::max(0, out.printableHeight() - m_headerBand - m_footerBand))

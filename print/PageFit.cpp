@@ -1,6 +1,7 @@
 #include "print/PageFit.h"
 
 #include "print/Form.h"
+#include "print/LayoutRules.h"
 #include "print/LineSource.h"
 #include "print/PageSurface.h"
 #include "print/TextChannel.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr char32_t kTab = 9;
 constexpr char32_t kFormFeed = 12;
-constexpr std::size_t kReportEvery = 4096;
 
 std::uint32_t saturated(std::uint64_t n)
 {
@@ -79,7 +79,7 @@ public:
     {
         if (m_lineHasText) {
             ++m_text;
-            m_pendingText = { saturated(m_text + 2), saturated(m_empty) };
+            m_pendingText = { saturated(m_text + kLinesKeptBelow), saturated(m_empty) };
             m_hasPendingText = true;
         } else {
             ++m_empty;
@@ -269,19 +269,17 @@ bool PageFit::run(const LineSource &source, document::Encoding encoding,
     const PrintOptions &options, const PassProgress &progress)
 {
     begin(source, encoding, options);
-    const std::size_t count = source.lineCount();
-    while (!step(kReportEvery)) {
-        if (progress && !progress(linesDone(), count)) {
-            m_pass.reset();
-            m_pages.clear();
-            m_hardest.clear();
-            m_formDepths.clear();
-            return false;
-        }
-    }
-    if (progress)
-        progress(count, count);
-    return true;
+    return finishPass(*this, source.lineCount(), progress);
+}
+
+void PageFit::cancel()
+{
+    m_pass.reset();
+    m_pages.clear();
+    m_hardest.clear();
+    m_formDepths.clear();
+    m_blankLastPage = false;
+    m_longestForm = 0;
 }
 
 void PageFit::finish()
@@ -350,11 +348,10 @@ struct Advances
     std::int64_t height;
 };
 
-// The layout's own rules: a text line advances its height plus two, an empty line the font's
-// character height.
+// The layout's own pitches, in the body's font.
 Advances advancesOn(const PageSurface &body)
 {
-    return { static_cast<std::int64_t>(body.textHeight(U"0")) + 2, body.characterHeight(),
+    return { textLinePitch(body.textHeight(U"0")), emptyLinePitch(body.characterHeight()),
         body.printableHeight() };
 }
 

@@ -45,6 +45,8 @@ public:
     bool step(std::size_t lineCount);
     bool done() const { return !m_pass; }
     std::size_t linesDone() const;
+    // Stops the pass and forgets what it read.
+    void cancel();
     // The whole pass; false when `progress` cancelled it.
     bool run(const LineSource &source, document::Encoding encoding, const PrintOptions &options,
         const PassProgress &progress = {});

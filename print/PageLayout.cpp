@@ -1,5 +1,6 @@
 #include "print/PageLayout.h"
 
+#include "print/LayoutRules.h"
 #include "print/PageSurface.h"
 #include "print/TextRules.h"
 
@@ -17,7 +18,7 @@ constexpr char32_t kFormFeed = 12;
 PageLayout::PageLayout(PageSurface &surface, document::Encoding encoding, const Bands &bands)
     : m_surface(surface)
     , m_encoding(encoding)
-    , m_table(document::isSingleByte(encoding) ? &document::byteTable(encoding) : nullptr)
+    , m_line(surface, encoding)
     , m_width(surface.printableWidth())
     , m_height(surface.printableHeight())
     , m_characterHeight(surface.characterHeight())
@@ -25,24 +26,13 @@ PageLayout::PageLayout(PageSurface &surface, document::Encoding encoding, const 
     , m_banded(bands.on())
     , m_bandColour(bandColour(bands.tint))
     , m_bandLines(std::clamp(bands.lines, kFewestBandLines, kMostBandLines))
-{
-    m_narrowWidths.fill(-1);
-}
+{ }
 
 void PageLayout::write(std::string_view bytes)
 {
     if (bytes.empty())
         return;
-    // Decoded into a buffer the layout keeps, so that a line costs no allocation.
-    if (m_table) {
-        const std::array<char32_t, 256> &table = *m_table;
-        m_text.resize(bytes.size());
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            m_text[i] = table[static_cast<unsigned char>(bytes[i])];
-    } else {
-        m_text = document::decode(bytes, m_encoding);
-    }
-    const std::u32string &text = m_text;
+    const std::u32string &text = m_line.decode(bytes);
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char32_t c = text[i];
@@ -84,22 +74,6 @@ void PageLayout::restore(LineStart state)
     m_bandedTo = m_y;
 }
 
-int PageLayout::measure(char32_t c)
-{
-    if (c < m_narrowWidths.size()) {
-        std::int32_t &w = m_narrowWidths[c];
-        if (w < 0)
-            w = std::max(0, m_surface.characterWidth(c));
-        return w;
-    }
-    const auto found = m_wideWidths.find(c);
-    if (found != m_wideWidths.end())
-        return found->second;
-    const int w = std::max(0, m_surface.characterWidth(c));
-    m_wideWidths.emplace(c, w);
-    return w;
-}
-
 void PageLayout::writeText(std::u32string_view text)
 {
     // Cumulative widths make "the longest leading piece that fits" a binary search instead of
@@ -108,7 +82,7 @@ void PageLayout::writeText(std::u32string_view text)
     m_prefix.resize(n + 1);
     m_prefix[0] = 0;
     for (std::size_t i = 0; i < n; ++i)
-        m_prefix[i + 1] = m_prefix[i] + widthOf(text[i]);
+        m_prefix[i + 1] = m_prefix[i] + m_line.widthOf(text[i]);
 
     std::size_t start = 0;
     while (start < n) {
@@ -129,7 +103,7 @@ void PageLayout::writeText(std::u32string_view text)
         beginPendingPage();
         const int height = m_surface.textHeight(piece);
         if (height > m_lineHeight)
-            m_lineHeight = height < INT32_MAX - 2 ? height + 2 : INT32_MAX;
+            m_lineHeight = textLinePitch(height);
         // The band goes first: a streamed page keeps what is drawn in order.
         bandLineTo(static_cast<std::int64_t>(m_y) + m_lineHeight);
         m_surface.drawText(m_x, m_y, piece);
@@ -147,14 +121,14 @@ void PageLayout::advanceLine()
     const int ended = m_lineHeight;
     m_x = 0;
     const std::int64_t y
-        = static_cast<std::int64_t>(m_y) + (ended != 0 ? ended : m_characterHeight);
+        = static_cast<std::int64_t>(m_y) + (ended != 0 ? ended : emptyLinePitch(m_characterHeight));
     // An empty line's band; a line with text has its band already, unless a piece was taller.
     if (!m_pagePending)
         bandLineTo(y);
     m_y = static_cast<int>(std::min<std::int64_t>(y, INT32_MAX));
     m_bandLine = nextBandLine(m_bandLine);
     m_bandedTo = m_y;
-    if (y > static_cast<std::int64_t>(m_height) - 2LL * ended) {
+    if (pageEndsAfter(y, ended, m_height)) {
         // The page is told about only when something lands on it; an empty page that another
         // break ends is real, though, and goes out blank.
         if (m_pagePending) {
@@ -238,7 +212,7 @@ void PageLayout::bandLines(int top, int bottom, std::int64_t pitch, int line)
 void PageLayout::bandPendingLines()
 {
     if (m_banded)
-        bandLines(0, m_y, m_characterHeight, 0);
+        bandLines(0, m_y, emptyLinePitch(m_characterHeight), 0);
 }
 
 // Below the sheet's last line the paper goes on banded, at the pitch of a line of text.
@@ -249,7 +223,7 @@ void PageLayout::bandRestOfSheet()
     int line = m_bandLine;
     if (m_bandedTo > m_y)
         line = nextBandLine(line);
-    bandLines(m_bandedTo, m_height, std::int64_t(m_characterHeight) + 2, line);
+    bandLines(m_bandedTo, m_height, textLinePitch(m_characterHeight), line);
 }
 
 } // namespace tarnelle::print

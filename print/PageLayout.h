@@ -2,12 +2,10 @@
 
 #include "document/Encoding.h"
 #include "print/JobLayout.h"
+#include "print/LineText.h"
 
-#include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tarnelle::print {
@@ -67,19 +65,10 @@ private:
     void bandLines(int top, int bottom, std::int64_t pitch, int line);
     void bandPendingLines();
     void bandRestOfSheet();
-    int widthOf(char32_t c)
-    {
-        // Every character of every line is measured here: the common case stays inline.
-        if (c < m_narrowWidths.size() && m_narrowWidths[c] >= 0)
-            return m_narrowWidths[c];
-        return measure(c);
-    }
-    int measure(char32_t c);
 
     PageSurface &m_surface;
     document::Encoding m_encoding;
-    // The code page, for every single-byte encoding: decoding is then one load a byte.
-    const std::array<char32_t, 256> *m_table;
+    LineText m_line;
     const int m_width;
     const int m_height;
     const int m_characterHeight;
@@ -99,11 +88,7 @@ private:
     int m_bandLine = 0;
     int m_bandedTo = 0;
 
-    // Character advances, asked of the surface once per character.
-    std::array<std::int32_t, 256> m_narrowWidths;
-    std::unordered_map<char32_t, int> m_wideWidths;
     std::vector<std::int64_t> m_prefix; // cumulative widths of the text being laid out
-    std::u32string m_text; // the write being laid out, decoded
 };
 
 } // namespace tarnelle::print

@@ -15,13 +15,9 @@ namespace tarnelle::print {
 
 namespace {
 
-// How often, in lines, the passes report: often enough for a progress bar and a Cancel button,
-// rarely enough to cost nothing.
-constexpr std::size_t kReportEvery = 4096;
-
 [[maybe_unused]] bool keepGoing(const PassProgress &progress, std::size_t done, std::size_t total)
 {
-    if (!progress || (done % kReportEvery != 0 && done != total))
+    if (!progress || (done % kPassSlice != 0 && done != total))
         return true;
     return progress(done, total);
 }
@@ -114,17 +110,13 @@ bool Pagination::run(const LineSource &source, const PageSurface &metrics,
     const PassProgress &progress)
 {
     begin(source, metrics, encoding, options, lines);
-    const std::size_t count = source.lineCount();
-    while (!step(kReportEvery)) {
-        if (progress && !progress(linesDone(), count)) {
-            m_pass.reset();
-            m_starts.clear();
-            return false;
-        }
-    }
-    if (progress)
-        progress(count, count);
-    return true;
+    return finishPass(*this, source.lineCount(), progress);
+}
+
+void Pagination::cancel()
+{
+    m_pass.reset();
+    m_starts.clear();
 }
 
 long layOutPages(const LineSource &source, PageSurface &out, document::Encoding encoding,

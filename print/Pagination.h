@@ -3,6 +3,7 @@
 #include "document/Encoding.h"
 #include "print/HeadersFooters.h"
 #include "print/JobLayout.h"
+#include "print/Pass.h"
 #include "print/PrintJob.h"
 
 #include <cstdint>
@@ -15,9 +16,6 @@ namespace tarnelle::print {
 
 class LineSource;
 class PageSurface;
-
-// Called now and then with (lines done, line count); returning false cancels the work.
-using PassProgress = std::function<bool(std::size_t done, std::size_t total)>;
 
 // Where a page begins: the line during which the layout moved onto it, where the layout stood
 // when that line began, and how many pages back the layout then was. Sixteen bytes a page, so
@@ -59,6 +57,8 @@ public:
     bool step(std::size_t lineCount);
     bool done() const { return !m_pass; }
     std::size_t linesDone() const;
+    // Stops the pass and forgets the pages found.
+    void cancel();
 
     // Pages begun so far; once done(), the document's page count. Before that, every page but
     // the last one counted is complete.

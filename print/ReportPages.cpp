@@ -107,6 +107,19 @@ std::size_t ReportPages::linesDone() const
     return m_pass ? m_pass->next : 0;
 }
 
+void ReportPages::cancel()
+{
+    m_pass.reset();
+    m_starts.clear();
+}
+
+bool ReportPages::run(const LineSource &source, document::Encoding encoding,
+    const PrintOptions &options, const PassProgress &progress)
+{
+    begin(source, encoding, options);
+    return finishPass(*this, source.lineCount(), progress);
+}
+
 bool ReportPages::step(std::size_t lineCount)
 {
     if (!m_pass)

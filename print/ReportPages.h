@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/Encoding.h"
+#include "print/Pass.h"
 #include "print/PrintJob.h"
 
 #include <cstdint>
@@ -29,6 +30,11 @@ public:
     bool step(std::size_t lineCount);
     bool done() const { return !m_pass; }
     std::size_t linesDone() const;
+    // Stops the pass and forgets the pages found.
+    void cancel();
+    // The whole pass; false when `progress` cancelled it.
+    bool run(const LineSource &source, document::Encoding encoding, const PrintOptions &options,
+        const PassProgress &progress = {});
 
     // Pages found so far; once done(), the report's page count. A document with no lines has
     // one, empty page.

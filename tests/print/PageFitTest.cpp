@@ -1,53 +1,25 @@
 #include "print/PageFit.h"
+#include "print/FitPlan.h"
 #include "print/HeadersFooters.h"
 #include "print/LineSource.h"
 #include "print/Pagination.h"
 #include "print/ReportPages.h"
+#include "tests/print/SizedSurface.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 using namespace tarnelle::print;
+using namespace tarnelle::print::testing;
 using tarnelle::document::Encoding;
 
 namespace {
 
-// A font at `tenths` tenths of a point on a sheet measured in tenths of a point, its advances
-// rounded to whole units as a printer's are: 1.17 times the size high, 0.6 times wide.
-class SizedSurface : public PageSurface
-{
-public:
-    SizedSurface(int tenths, int width, int height)
-        : m_width(width)
-        , m_height(height)
-        , m_characterHeight(int(std::lround(tenths * 1.17)))
-        , m_characterWidth(int(std::lround(tenths * 0.6)))
-    { }
-
-    int printableWidth() const override { return m_width; }
-    int printableHeight() const override { return m_height; }
-    int characterHeight() const override { return m_characterHeight; }
-    int averageCharacterWidth() const override { return m_characterWidth; }
-    int characterWidth(char32_t) const override { return m_characterWidth; }
-    int textHeight(std::u32string_view) const override { return m_characterHeight; }
-    void drawText(int, int, std::u32string_view) override { }
-    void fillRect(int, int, int, int, Rgb) override { }
-    void newPage() override { }
-
-private:
-    int m_width;
-    int m_height;
-    int m_characterHeight;
-    int m_characterWidth;
-};
-
-// Letter, half-inch margins, portrait.
-constexpr int kWidth = 5400;
-constexpr int kHeight = 7200;
+constexpr int kWidth = kSheetWidth;
+constexpr int kHeight = kSheetHeight;
 constexpr int kChosenTenths = 120;
 constexpr int kSmallestTenths = 50;
 
@@ -82,23 +54,22 @@ struct Fit
 {
     int tenths;
     bool fits;
+    long pagesTooLong;
+    long sheetsTooLong;
 };
 
-// The size Fit Page prints in: from the chosen size down a tenth at a time to the first that
-// both fits the widest line and fits every report page on one sheet, by the counts alone.
-Fit fitPage(const PageFit &fit, const LineSource &source, const PrintOptions &options,
-    const HeadersFooters &headers, int height)
+// The size Fit Page prints in, from the chosen size down, found by the fit itself.
+Fit fitPage(const LineSource &source, const PrintOptions &options, const HeadersFooters &headers,
+    int height)
 {
-    const PageFacts facts;
-    for (int tenths = kChosenTenths; tenths >= kSmallestTenths; --tenths) {
-        SizedSurface metrics(tenths, kWidth, height);
-        if (widestLine(source, metrics, Encoding::Windows1252, options) > kWidth)
-            continue;
-        const HeadersFootersSurface body(metrics, headers, facts);
-        if (fit.fits(body))
-            return { tenths, true };
-    }
-    return { kSmallestTenths, false };
+    const SizedMetrics sized
+        = [height](double points) { return sizedSurface(points, kWidth, height); };
+    const auto found = tarnelle::print::fitPage(
+        sized, kChosenTenths / 10.0, source, Encoding::Windows1252, options, headers);
+    EXPECT_TRUE(found);
+    if (!found)
+        return {};
+    return { int(tenthsOf(found->points)), found->fits, found->pagesTooLong, found->sheetsTooLong };
 }
 
 long sheets(const LineSource &source, const PrintOptions &options, const HeadersFooters &headers,
@@ -191,8 +162,9 @@ TEST(PageFit, EachReportPageEndsOnItsOwnSheetAtTheSizeFound)
         pages.step(source.lineCount());
         ASSERT_EQ(fit.reportPages(), pages.count());
 
-        const Fit found = fitPage(fit, source, options, c.headers, c.height);
+        const Fit found = fitPage(source, options, c.headers, c.height);
         ASSERT_TRUE(found.fits);
+        EXPECT_EQ(found.pagesTooLong, 0);
         SCOPED_TRACE(found.tenths);
         EXPECT_EQ(sheets(source, options, c.headers, found.tenths, c.height), pages.count());
         if (found.tenths < kChosenTenths) {
@@ -209,8 +181,6 @@ TEST(PageFit, CountsThePagesTooLongAtTheSmallestSize)
     PrintOptions options;
     PageFit fit;
     ASSERT_TRUE(fit.run(source, Encoding::Windows1252, options));
-    const Fit found = fitPage(fit, source, options, {}, kHeight);
-    EXPECT_FALSE(found.fits);
     SizedSurface smallest(kSmallestTenths, kWidth, kHeight);
     EXPECT_EQ(fit.pagesTooLong(smallest), 2);
     EXPECT_GT(sheets(source, options, {}, kSmallestTenths, kHeight), 5);
@@ -227,15 +197,17 @@ TEST(PageFit, PagesTooLongEvenAtTheSmallestSizeLeaveTheSizeToTheOthers)
     const PageFacts facts;
     SizedSurface smallest(kSmallestTenths, kWidth, kHeight);
     fit.leaveOutPagesLongerThan(HeadersFootersSurface(smallest, {}, facts));
-    const Fit found = fitPage(fit, source, options, {}, kHeight);
+    const Fit found = fitPage(source, options, {}, kHeight);
     ASSERT_TRUE(found.fits);
     EXPECT_GT(found.tenths, kSmallestTenths + 10);
     SizedSurface chosen(found.tenths, kWidth, kHeight);
     EXPECT_EQ(fit.pagesTooLong(chosen), 2);
+    EXPECT_EQ(found.pagesTooLong, 2);
     EXPECT_EQ(fit.printedPages(), 5);
     // The 66-line pages fill a sheet each at that size: a page of 400 lines takes at least six.
     const long total = sheets(source, options, {}, found.tenths, kHeight);
     EXPECT_GE(total - 3, 12);
+    EXPECT_EQ(found.sheetsTooLong, total - 3);
     SizedSurface larger(found.tenths + 1, kWidth, kHeight);
     EXPECT_GT(fit.pagesTooLong(larger), 2);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/Encoding.h"
+#include "print/FitPlan.h"
 #include "print/Pagination.h"
 #include "print/PrintJob.h"
 #include "ui/printing/PrintTarget.h"
@@ -29,7 +30,7 @@ std::unique_ptr<print::PageSurface> printMetrics(const PrintTarget &target);
 std::unique_ptr<print::PageSurface> printMetrics(QPrinter &printer, const QFont &font);
 
 // Fit to width never prints smaller than this: below it a page only looks blank.
-inline constexpr double kSmallestFitPoints = 5.0;
+inline constexpr double kSmallestFitPoints = print::kSmallestFitPoints;
 
 // What fit to width prints in.
 struct FittedFont
@@ -100,5 +101,13 @@ struct FitPageForm
 std::optional<FitPageForm> fitPageForm(const PrintTarget &target, const print::LineSource &lines,
     document::Encoding encoding, const print::PrintOptions &options,
     const print::HeadersFooters &headersFooters, const print::PassProgress &progress = {});
+
+// The job's fit (print::planFit) on `target`, in `target`'s font at its own size (the request's
+// size is that one): the sheet Fit Page turns is the printer turned and looked up again. The
+// printer is left turned to the orientation the plan prints in, or as it was when `progress`
+// cancels.
+std::optional<print::FitPlan> planFit(const PrintTarget &target, const print::LineSource &lines,
+    document::Encoding encoding, const print::PrintOptions &options, print::FitRequest request,
+    const print::PassProgress &progress = {});
 
 } // namespace tarnelle::ui

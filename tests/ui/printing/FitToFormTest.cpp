@@ -1,4 +1,5 @@
 #include "print/HeadersFooters.h"
+#include "print/LayoutRules.h"
 #include "print/LineSource.h"
 #include "print/PageSurface.h"
 #include "print/Pagination.h"
@@ -48,7 +49,7 @@ Fit fitsIn(const ui::PrintTarget &target, const print::LineSource &lines,
     const auto metrics = ui::printMetrics(target);
     const print::PageFacts facts;
     const print::HeadersFootersSurface body(*metrics, headersFooters, facts);
-    const int slot = body.printableHeight() / options.form.lines;
+    const int slot = print::narrowestFormSlot(options.form.lines, body.printableHeight());
     const std::int64_t widest
         = print::widestLine(lines, *metrics, document::Encoding::Windows1252, options);
     return { metrics->characterHeight() <= slot, widest <= metrics->printableWidth() };
