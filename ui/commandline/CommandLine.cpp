@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kMostCopies = 999;
 
-struct Options
+struct ParserOptions
 {
     QCommandLineOption print { QStringLiteral("print"),
         QCoreApplication::translate("CommandLine",
@@ -93,7 +93,7 @@ struct Options
         QStringLiteral("OUT") };
 };
 
-void setUp(QCommandLineParser &parser, const Options &options)
+void setUp(QCommandLineParser &parser, const ParserOptions &options)
 {
     parser.setApplicationDescription(QCoreApplication::translate("CommandLine",
         "Tarnelle prints plain-text files, above all mainframe reports.\n"
@@ -234,7 +234,7 @@ void choosePrinter(QPrinter &printer, const QString &name)
 CommandLine parseCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    const Options options;
+    const ParserOptions options;
     setUp(parser, options);
     if (!parser.parse(arguments))
         refuse(parser.errorText());
@@ -367,7 +367,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
 QString commandLineHelp()
 {
     QCommandLineParser parser;
-    const Options options;
+    const ParserOptions options;
     setUp(parser, options);
     return parser.helpText();
 }
@@ -413,7 +413,7 @@ int exportFromCommandLine(const CommandLine &commandLine, const QString &setting
     try {
         const settings::IniFile ini(settingsPath.toStdString());
         const document::FormatChoice choice = commandLine.format.over(
-            rememberedChoice(settings::RecentFormats::read(ini), commandLine.file));
+            rememberedChoice(settings::RecentFormats::read(ini), commandLine.file.toStdString()));
         const auto document = document::Document::open(toFsPath(commandLine.file), choice);
         if (!document->problem().empty())
             throw std::runtime_error(document->problem());

@@ -3,7 +3,6 @@
 #include "document/Document.h"
 #include "document/PageModeRecords.h"
 #include "settings/IniFile.h"
-#include "settings/Keys.h"
 #include "ui/common/Application.h"
 #include "ui/common/Icons.h"
 #include "ui/common/Version.h"
@@ -182,8 +181,7 @@ TMainForm::TMainForm(
     setAcceptDrops(true);
     // Until the settings file is read: nothing to print, the options at their defaults.
     setDocumentOpen(false);
-    setControlCodes(settings::keys::UseMainframeControlCodes.defaultValue);
-    setLineNumbers(settings::keys::PrintLineNumbers.defaultValue);
+    showOptions();
     OpenBitBtn->setFocus();
     FormCreate(settingsPath);
 }
@@ -214,7 +212,7 @@ void TMainForm::buildPanel()
     PrintLineNumbersSB = speedButton(
         Panel1, "PrintLineNumbersSB", 172, QStringLiteral("#"), tr("Print Line Numbers"));
 
-    const std::string_view portrait = orientationName(QPageLayout::Portrait);
+    const std::string_view portrait = orientationName(print::Orientation::Portrait);
     OrienBitBtn
         = new QPushButton(QString::fromLatin1(portrait.data(), qsizetype(portrait.size())), Panel1);
     OrienBitBtn->setObjectName(QStringLiteral("OrienBitBtn"));
@@ -548,8 +546,9 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 void TMainForm::FormActivate()
 {
     // A file named on the command line may be open before the window is first active.
-    setWindowTitle(m_openedFile.isEmpty() ? QStringLiteral("Tarnelle (%1)").arg(programVersion())
-                                          : captionForFile(m_openedFile));
+    const QString file = openedFile();
+    setWindowTitle(file.isEmpty() ? QStringLiteral("Tarnelle (%1)").arg(programVersion())
+                                  : captionForFile(file));
     ShowFontDescription();
 }
 

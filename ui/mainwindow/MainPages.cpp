@@ -29,23 +29,30 @@ namespace tarnelle::ui {
 
 void TMainForm::FitWidth1Click()
 {
-    m_savedOverridden.fit.reset();
-    m_printedSize.reset();
-    printLayoutChanged();
-    ShowFontDescription();
+    chooseFit();
 }
 
 void TMainForm::FitPage1Click()
 {
-    m_savedOverridden.fit.reset();
+    chooseFit();
+}
+
+// The menu's group has checked what the user clicked, and unchecked the other.
+void TMainForm::chooseFit()
+{
+    m_saved.fit = FitPage1->isChecked() ? FitChoice::Page
+        : FitWidth1->isChecked()        ? FitChoice::Width
+                                        : FitChoice::None;
+    m_run.fit.reset();
     m_printedSize.reset();
+    showOptions();
     printLayoutChanged();
     ShowFontDescription();
 }
 
 QPageLayout::Orientation TMainForm::printedOrientation() const
 {
-    return m_automaticOrientation.value_or(m_orientation);
+    return m_automaticOrientation.value_or(orientation());
 }
 
 // Fit Page prints a report wider than a portrait sheet takes comfortably across the long side.
@@ -55,7 +62,7 @@ bool TMainForm::applyAutomaticOrientation(const print::PassProgress &progress)
 {
     std::optional<QPageLayout::Orientation> automatic;
     const auto document = Memo1->document();
-    if (document && FitPage1->isChecked() && !m_orientationChosen) {
+    if (document && fitChoice() == FitChoice::Page && !m_saved.orientationChosen) {
         const print::PrintOptions options = reportOptions();
         MeasuredColumns measured { document.get(), document->lineCount(), options.control,
             options.lineNumbers, 0 };
@@ -81,11 +88,11 @@ bool TMainForm::applyAutomaticOrientation(const print::PassProgress &progress)
 
 void TMainForm::HeadersFooters1Click()
 {
-    if (!m_dialogs.headersFooters(this, m_headersFooters))
+    if (!m_dialogs.headersFooters(this, m_saved.headersFooters))
         return;
     // On forms the header and footer take their room from the form's slots, and with Fit Page
     // from the report pages' sheets.
-    if (printOptions().onForms() || FitPage1->isChecked())
+    if (printOptions().onForms() || fitChoice() == FitChoice::Page)
         printLayoutChanged();
     else
         updatePreview();
@@ -128,7 +135,7 @@ PreviewSource TMainForm::previewSource() const
     source.font = Memo1->font();
     if (m_printedSize)
         source.font.setPointSizeF(*m_printedSize);
-    source.headersFooters = m_headersFooters;
+    source.headersFooters = m_saved.headersFooters;
     source.facts = pageFacts();
     return source;
 }
@@ -145,7 +152,7 @@ print::PageFacts TMainForm::pageFacts() const
     print::PageFacts facts;
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale;
-    facts.fileName = QFileInfo(OpenDialog1.FileName).fileName().toStdString();
+    facts.fileName = QFileInfo(openedFile()).fileName().toStdString();
     facts.date = locale.toString(now.date(), QLocale::ShortFormat).toStdString();
     facts.time = locale.toString(now.time(), QLocale::ShortFormat).toStdString();
     return facts;
@@ -251,7 +258,7 @@ bool TMainForm::printLayoutChanged(const PrintTarget *target, LayoutWait wait)
     // The format panel's hint follows the carriage control.
     showFormat();
     m_fitWidthWraps = false;
-    if (!document || !(FitWidth1->isChecked() || FitPage1->isChecked() || options.onForms())) {
+    if (!document || !(fitChoice() != FitChoice::None || options.onForms())) {
         if (m_printedSize) {
             m_printedSize.reset();
             ShowFontDescription();
@@ -276,23 +283,23 @@ bool TMainForm::measureLayout(
 {
     const auto document = Memo1->document();
     const DocumentLines lines(document);
-    const bool fitPageChecked = FitPage1->isChecked();
+    const bool fitPageChecked = fitChoice() == FitChoice::Page;
     const PrintTarget &measured = target ? *target : resolvePrintTarget(m_printer, Memo1->font());
     std::optional<FitPageForm> fitPage;
     if (fitPageChecked && options.onForms()) {
         fitPage = fitPageForm(
-            measured, lines, document->encoding(), options, m_headersFooters, progress);
+            measured, lines, document->encoding(), options, m_saved.headersFooters, progress);
         if (!fitPage)
             return false;
         options.form = fitPage->form;
     }
     std::optional<FittedFont> fitted;
     if (options.onForms())
-        fitted
-            = fitToForm(measured, lines, document->encoding(), options, m_headersFooters, progress);
+        fitted = fitToForm(
+            measured, lines, document->encoding(), options, m_saved.headersFooters, progress);
     else if (fitPageChecked)
-        fitted
-            = fitToPage(measured, lines, document->encoding(), options, m_headersFooters, progress);
+        fitted = fitToPage(
+            measured, lines, document->encoding(), options, m_saved.headersFooters, progress);
     else
         fitted = fitToWidth(measured, lines, document->encoding(), options, progress);
     if (!fitted)
@@ -353,12 +360,12 @@ PageSetup TMainForm::pageSetupForPrint(const PrintTarget &target)
         for (qsizetype i = 1; i < ranges.size(); ++i)
             setup.laterRanges.push_back({ ranges[i].from, lastOf(ranges[i].to) });
     }
-    setup.title = QFileInfo(m_openedFile).fileName();
-    setup.lines = m_headersFooters;
+    setup.title = QFileInfo(openedFile()).fileName();
+    setup.lines = m_saved.headersFooters;
     if (!setup.lines.empty())
         setup.facts = pageFacts();
-    const bool fitPage = FitPage1->isChecked();
-    if (FitWidth1->isChecked() || fitPage || reportOptions().onForms()) {
+    const bool fitPage = fitChoice() == FitChoice::Page;
+    if (fitChoice() != FitChoice::None || reportOptions().onForms()) {
         printLayoutChanged(&target);
         if (m_printedSize) {
             QFont font = Memo1->font();
