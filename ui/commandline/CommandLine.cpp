@@ -5,8 +5,8 @@
 #include "settings/IniFile.h"
 #include "ui/common/Application.h"
 #include "ui/common/FilePaths.h"
-#include "ui/dialogs/Dialogs.h"
-#include "ui/mainwindow/Main.h"
+#include "ui/options/OptionsQt.h"
+#include "ui/options/PrintFile.h"
 #include "ui/printing/Paper.h"
 #include "ui/printing/PrintToPrinter.h"
 
@@ -157,19 +157,8 @@ QPageRanges pageList(const QString &text)
     return pages;
 }
 
-// An error display for a run without a window: the message is on the standard error stream
-// already (the application writes every error there); this one only remembers the failure.
-// The window's dialogs for a run without a window: a file that opens only in part is a
-// failure there, with its problem as the reason, rather than a warning nobody would see.
-class CommandLineDialogs : public QtDialogs
-{
-public:
-    void warn(QWidget *, const QString &message) override
-    {
-        throw std::runtime_error(message.toStdString());
-    }
-};
-
+// The message is on the standard error stream already (the application writes every error
+// there); this display only remembers the failure.
 class FailureRecorder : public ErrorDisplay
 {
 public:
@@ -372,37 +361,64 @@ QString commandLineHelp()
     return parser.helpText();
 }
 
+namespace {
+
+// The options saved by the last run with the file's own format and layout, under the command
+// line's; the paper as the printer takes it. Nothing is written back.
+Options printedOptions(const CommandLine &commandLine, const settings::IniFile &ini)
+{
+    Options saved = loadOptions(ini);
+    const std::string path = commandLine.file.toStdString();
+    saved.fileLayout = rememberedLayout(saved.recentFormats, path, saved.defaultForm);
+    if (saved.paper && !chosenPaper(*saved.paper))
+        saved.paper.reset();
+    return withOverride(saved, commandLine.print);
+}
+
+// The printer as a run of the window starts it: on the starting paper, or the one chosen in
+// Print Setup, turned as the options say; then on the printer named, keeping that page, as the
+// window's print dialog keeps it. Only another queue, with no paper chosen in Print Setup,
+// prints on its own default paper.
+void setUpPrinter(QPrinter &printer, const Options &options, const QString &name)
+{
+    setStartingPaper(printer);
+    if (!printer.setPageOrientation(qtOrientation(options.orientation)))
+        failPrint(QCoreApplication::translate(
+            "TMainForm", "The printer does not take this orientation."));
+    if (options.paper)
+        applyChosenPaper(printer, *chosenPaper(*options.paper));
+    const QPageLayout page = printer.pageLayout();
+    choosePrinter(printer, name);
+    printer.setPageLayout(page);
+    if (!options.paper)
+        adoptPrinterDefaultPageSize(printer);
+    printer.setPageOrientation(page.orientation());
+}
+
+} // namespace
+
 int printFromCommandLine(const CommandLine &commandLine, const QString &settingsPath)
 {
     FailureRecorder failures;
     QPrinter printer(QPrinter::HighResolution);
-    setStartingPaper(printer);
     Application::runHandler([&] {
-        // The window reads the settings file into its controls, as at a start; it is never
-        // shown nor closed, so nothing is written back.
-        CommandLineDialogs dialogs;
-        TMainForm form(dialogs, printer, settingsPath);
-        if (failures.failed)
-            return;
-        form.setPrintOnly();
-        form.overridePrintOptions(commandLine.print);
-        form.openFile(commandLine.file, commandLine.format);
-        // The page the settings gave stays with the printer chosen now, as the window's print
-        // dialog keeps it; only another queue, with no paper chosen in Print Setup, prints on
-        // its own default paper.
-        const QPageLayout page = printer.pageLayout();
-        choosePrinter(printer, commandLine.printer);
-        printer.setPageLayout(page);
-        if (!form.paperChosen())
-            adoptPrinterDefaultPageSize(printer);
-        printer.setPageOrientation(page.orientation());
+        const settings::IniFile ini(settingsPath.toStdString());
+        const Options options = printedOptions(commandLine, ini);
+        const auto document = document::Document::open(toFsPath(commandLine.file),
+            commandLine.format.over(
+                rememberedChoice(options.recentFormats, commandLine.file.toStdString())));
+        // A file that opens only in part fails here, with its problem as the reason.
+        if (!document->problem().empty())
+            throw std::runtime_error(document->problem());
+        setUpPrinter(printer, options, commandLine.printer);
         printer.setCopyCount(commandLine.copies);
         if (!commandLine.pages.isEmpty()) {
             printer.setPrintRange(QPrinter::PageRange);
             printer.setPageRanges(commandLine.pages);
         }
         // What did not print as it is; the size and orientation the job chose are not news here.
-        for (const std::string &note : form.printOpenedDocument().notes)
+        for (const std::string &note :
+            printFile(printer, document, commandLine.file, options).notes)
             std::fprintf(stderr, "tarnelle: note: %s\n", note.c_str());
     });
     return failures.failed ? 1 : 0;

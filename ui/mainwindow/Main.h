@@ -6,6 +6,7 @@
 #include "print/PrintJob.h"
 #include "settings/RecentFormats.h"
 #include "ui/options/Options.h"
+#include "ui/options/PrintFile.h"
 #include "ui/printing/Paper.h"
 
 #include <QFont>
@@ -324,15 +325,7 @@ private:
     TPrintPreview *m_preview = nullptr;
     std::optional<long> m_previewPage; // the page the preview shows, while it prints
     QString printedSizeNote() const;
-    void addFitPageNotes(print::JobNotes &notes) const;
-    // Fit Page prints landscape when the widest line is longer than this, in characters.
-    static constexpr std::int64_t kPortraitColumns = 90;
-    std::optional<double> m_printedSize; // points, when fit to width scaled the font
-    bool m_fitWidthWraps = false; // fit to width stopped at its smallest size
-    // Fit Page on forms: the form as long as the longest report page one sheet holds.
-    std::optional<print::Form> m_fitPageForm;
-    long m_pagesTooLong = 0; // Fit Page: report pages that print across sheets
-    long m_sheetsTooLong = 0; // and the sheets they print over
+    LayoutFit m_fit; // what the latest measuring found
     std::optional<QPageLayout::Orientation> m_automaticOrientation; // what Fit Page chose
     // Whether a printed line is wider than a portrait sheet takes, as Fit Page measured it, and
     // what it measured: a print right after a change need not read a long report again.

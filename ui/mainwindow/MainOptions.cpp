@@ -64,23 +64,14 @@ void TMainForm::showFont()
 
 print::PrintOptions TMainForm::reportOptions() const
 {
-    const auto document = Memo1->document();
-    const Options shown = options();
-    print::PrintOptions options
-        = print::jobOptions(document ? document->format() : document::DocumentFormat {},
-            shown.controlCodes, shown.lineNumbers, shown.fileLayout.control, shown.fileLayout.form);
-    options.bands = shown.bands;
-    return options;
+    return jobPrintOptions(Memo1->document().get(), options());
 }
 
 // Fit Page lengthens the form to the longest report page a sheet holds; printLayoutChanged finds
 // it, so that the print, the preview and the page count all see the same form.
 print::PrintOptions TMainForm::printOptions() const
 {
-    print::PrintOptions options = reportOptions();
-    if (m_fitPageForm && options.onForms() && fitChoice() == FitChoice::Page)
-        options.form = *m_fitPageForm;
-    return options;
+    return jobPrintOptions(Memo1->document().get(), options(), m_fit);
 }
 
 void TMainForm::overridePrintOptions(const PrintOverride &override)
@@ -95,7 +86,7 @@ void TMainForm::overridePrintOptions(const PrintOverride &override)
     take(m_run.bands, override.bands);
     take(m_run.fit, override.fit);
     if (override.fit)
-        m_printedSize.reset();
+        m_fit.printedSize.reset();
     showOptions();
     if (!override.empty())
         printLayoutChanged();
@@ -199,7 +190,7 @@ void TMainForm::FontBitBtnClick()
     }
     takeFont(m_saved, FontDialog1.Font);
     showFont();
-    m_printedSize.reset();
+    m_fit.printedSize.reset();
     printLayoutChanged();
     ShowFontDescription();
 }
