@@ -218,6 +218,103 @@ void choosePrinter(QPrinter &printer, const QString &name)
     printer.setPrinterName(name);
 }
 
+// --encoding and --records.
+document::PartialChoice formatChoice(const QCommandLineParser &parser, const ParserOptions &options)
+{
+    document::PartialChoice format;
+    if (parser.isSet(options.encoding)) {
+        const QString key = parser.value(options.encoding);
+        document::FormatChoice choice;
+        if (!document::readEncodingChoice(key.toStdString(), choice))
+            refuse(QCoreApplication::translate(
+                "CommandLine", "Invalid code page \"%1\": use one of %2.")
+                       .arg(key, QString::fromStdString(document::encodingChoiceKeys())));
+        format.encoding = choice.encoding;
+    }
+    if (parser.isSet(options.records)) {
+        const QString key = parser.value(options.records);
+        document::FormatChoice choice;
+        if (!document::readRecordsChoice(key.toStdString(), choice))
+            refuse(QCoreApplication::translate(
+                "CommandLine", "Invalid records \"%1\": use one of %2, with N from 1 to %3.")
+                       .arg(key,
+                           QString::fromLatin1(document::kRecordsChoiceKeys.data(),
+                               qsizetype(document::kRecordsChoiceKeys.size())))
+                       .arg(document::RecordFormat::kMaxRecordLength));
+        format.records = choice.records;
+    }
+    return format;
+}
+
+// --control, --form, --bands and --fit.
+PrintOverride printOverride(const QCommandLineParser &parser, const ParserOptions &options)
+{
+    PrintOverride run;
+    if (parser.isSet(options.control)) {
+        const QString mode = parser.value(options.control);
+        if (mode.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0) {
+            run.controlCodes = false;
+        } else if (const auto choice = controlChoiceFromName(mode.toStdString())) {
+            run.controlCodes = true;
+            run.control = *choice;
+        } else {
+            refuse(QCoreApplication::translate("CommandLine",
+                "Invalid carriage control \"%1\": use off, basic, asa, machine or auto.")
+                       .arg(mode));
+        }
+    }
+    if (parser.isSet(options.form)) {
+        const QString lines = parser.value(options.form);
+        bool ok = false;
+        const int value = lines.toInt(&ok);
+        if (!ok || value < print::Form::kMinLines || value > print::Form::kMaxLines)
+            refuse(QCoreApplication::translate(
+                "CommandLine", "Invalid form length \"%1\": use a number of lines from %2 to %3.")
+                       .arg(lines)
+                       .arg(print::Form::kMinLines)
+                       .arg(print::Form::kMaxLines));
+        run.formLines = value;
+    }
+    if (parser.isSet(options.bands)) {
+        const QString tint = parser.value(options.bands);
+        run.bands = print::bandTintFromName(tint.toStdString());
+        if (!run.bands)
+            refuse(QCoreApplication::translate(
+                "CommandLine", "Invalid bands \"%1\": use none, green, blue or grey.")
+                       .arg(tint));
+    }
+
+    if (parser.isSet(options.fit)) {
+        const QString fit = parser.value(options.fit);
+        const auto choice = fitChoiceFromName(fit.toStdString());
+        if (!choice)
+            refuse(QCoreApplication::translate(
+                "CommandLine", "Invalid fit \"%1\" for --fit: use none, width or page.")
+                       .arg(fit));
+        run.fit = *choice;
+    }
+    return run;
+}
+
+// --printer, --copies and --pages, once --print is known to be given.
+void readPrintJob(
+    const QCommandLineParser &parser, const ParserOptions &options, CommandLine &result)
+{
+    result.printer = parser.value(options.printer);
+
+    bool ok = false;
+    const QString copies = parser.value(options.copies);
+    result.copies = copies.toInt(&ok);
+    if (!ok || result.copies < 1 || result.copies > kMostCopies)
+        refuse(QCoreApplication::translate(
+            "CommandLine", "Invalid number of copies \"%1\": use a number from 1 to %2.")
+                   .arg(copies)
+                   .arg(kMostCopies));
+
+    if (parser.isSet(options.pages))
+        result.pages = pageList(parser.value(options.pages));
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList &arguments)
@@ -242,71 +339,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
     if (!files.isEmpty())
         result.file = QFileInfo(files.first()).absoluteFilePath();
 
-    if (parser.isSet(options.encoding)) {
-        const QString key = parser.value(options.encoding);
-        document::FormatChoice choice;
-        if (!document::readEncodingChoice(key.toStdString(), choice))
-            refuse(QCoreApplication::translate(
-                "CommandLine", "Invalid code page \"%1\": use one of %2.")
-                       .arg(key, QString::fromStdString(document::encodingChoiceKeys())));
-        result.format.encoding = choice.encoding;
-    }
-    if (parser.isSet(options.records)) {
-        const QString key = parser.value(options.records);
-        document::FormatChoice choice;
-        if (!document::readRecordsChoice(key.toStdString(), choice))
-            refuse(QCoreApplication::translate(
-                "CommandLine", "Invalid records \"%1\": use one of %2, with N from 1 to %3.")
-                       .arg(key,
-                           QString::fromLatin1(document::kRecordsChoiceKeys.data(),
-                               qsizetype(document::kRecordsChoiceKeys.size())))
-                       .arg(document::RecordFormat::kMaxRecordLength));
-        result.format.records = choice.records;
-    }
-
-    if (parser.isSet(options.control)) {
-        const QString mode = parser.value(options.control);
-        if (mode.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0) {
-            result.print.controlCodes = false;
-        } else if (const auto choice = controlChoiceFromName(mode.toStdString())) {
-            result.print.controlCodes = true;
-            result.print.control = *choice;
-        } else {
-            refuse(QCoreApplication::translate("CommandLine",
-                "Invalid carriage control \"%1\": use off, basic, asa, machine or auto.")
-                       .arg(mode));
-        }
-    }
-    if (parser.isSet(options.form)) {
-        const QString lines = parser.value(options.form);
-        bool ok = false;
-        const int value = lines.toInt(&ok);
-        if (!ok || value < print::Form::kMinLines || value > print::Form::kMaxLines)
-            refuse(QCoreApplication::translate(
-                "CommandLine", "Invalid form length \"%1\": use a number of lines from %2 to %3.")
-                       .arg(lines)
-                       .arg(print::Form::kMinLines)
-                       .arg(print::Form::kMaxLines));
-        result.print.formLines = value;
-    }
-    if (parser.isSet(options.bands)) {
-        const QString tint = parser.value(options.bands);
-        result.print.bands = print::bandTintFromName(tint.toStdString());
-        if (!result.print.bands)
-            refuse(QCoreApplication::translate(
-                "CommandLine", "Invalid bands \"%1\": use none, green, blue or grey.")
-                       .arg(tint));
-    }
-
-    if (parser.isSet(options.fit)) {
-        const QString fit = parser.value(options.fit);
-        const auto choice = fitChoiceFromName(fit.toStdString());
-        if (!choice)
-            refuse(QCoreApplication::translate(
-                "CommandLine", "Invalid fit \"%1\" for --fit: use none, width or page.")
-                       .arg(fit));
-        result.print.fit = *choice;
-    }
+    result.format = formatChoice(parser, options);
+    result.print = printOverride(parser, options);
 
     const bool print = parser.isSet(options.print);
     if (parser.isSet(options.toText)) {
@@ -337,19 +371,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     result.action = CommandLine::Action::Print;
     if (result.file.isEmpty())
         refuse(QCoreApplication::translate("CommandLine", "--print needs the FILE to print."));
-    result.printer = parser.value(options.printer);
-
-    bool ok = false;
-    const QString copies = parser.value(options.copies);
-    result.copies = copies.toInt(&ok);
-    if (!ok || result.copies < 1 || result.copies > kMostCopies)
-        refuse(QCoreApplication::translate(
-            "CommandLine", "Invalid number of copies \"%1\": use a number from 1 to %2.")
-                   .arg(copies)
-                   .arg(kMostCopies));
-
-    if (parser.isSet(options.pages))
-        result.pages = pageList(parser.value(options.pages));
+    readPrintJob(parser, options, result);
     return result;
 }
 

@@ -268,6 +268,19 @@ void TMainForm::buildMenu()
     Exit1 = menuItem(File1, "Exit1", tr("E&xit"), tr("Exit this application"));
     Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
+    buildOptionsMenu();
+    buildBandsMenu();
+
+    Help1 = MainMenu1->addMenu(tr("&Help"));
+    Help1->setObjectName(QStringLiteral("Help1"));
+    Contents1 = menuItem(Help1, "Contents1", tr("&Help"), tr("Display Help"));
+    Contents1->setShortcut(QKeySequence(QKeySequence::HelpContents));
+    N3 = separator(Help1, "N3");
+    About1 = menuItem(Help1, "About1", tr("&About..."), tr("About this application"));
+}
+
+void TMainForm::buildOptionsMenu()
+{
     Options1 = MainMenu1->addMenu(tr("&Options"));
     Options1->setObjectName(QStringLiteral("Options1"));
     Font1 = menuItem(Options1, "Font1", tr("&Font..."), tr("Select a font"));
@@ -312,6 +325,10 @@ void TMainForm::buildMenu()
     ReportFormat1 = menuItem(Options1, "ReportFormat1", tr("Report Fo&rmat..."),
         tr("Choose the code page and the records the file is read with"));
     N9 = separator(Options1, "N9");
+}
+
+void TMainForm::buildBandsMenu()
+{
     Bands1 = Options1->addMenu(tr("&Bands"));
     Bands1->setObjectName(QStringLiteral("Bands1"));
     Bands1->menuAction()->setObjectName(QStringLiteral("Bands1"));
@@ -339,13 +356,6 @@ void TMainForm::buildMenu()
     ShowBandsInView1 = menuItem(Options1, "ShowBandsInView1", tr("Show Bands in &View"),
         tr("Band the lines in the window as they print"));
     ShowBandsInView1->setCheckable(true);
-
-    Help1 = MainMenu1->addMenu(tr("&Help"));
-    Help1->setObjectName(QStringLiteral("Help1"));
-    Contents1 = menuItem(Help1, "Contents1", tr("&Help"), tr("Display Help"));
-    Contents1->setShortcut(QKeySequence(QKeySequence::HelpContents));
-    N3 = separator(Help1, "N3");
-    About1 = menuItem(Help1, "About1", tr("&About..."), tr("About this application"));
 }
 
 void TMainForm::buildStatusBar()

@@ -243,6 +243,9 @@ protected:
 private:
     void buildPanel();
     void buildMenu();
+    void buildOptionsMenu();
+    // The Bands submenu of Options, and Show Bands in View after it.
+    void buildBandsMenu();
     void buildStatusBar();
     void connectCommands();
     void buildEditMenu();
