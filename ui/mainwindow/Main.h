@@ -121,10 +121,6 @@ public:
     print::Bands printBands() const;
     // The command line's options, for this run; see PrintOverride. Before a file opens.
     void overridePrintOptions(const PrintOverride &override);
-    // The window is never shown: it reads the settings and a file only to print it once
-    // (--print). It then measures the lines for the job alone, on the printer the job prints on,
-    // and counts no report pages. Before a file opens.
-    void setPrintOnly() { m_printOnly = true; }
     // Which of Fit Width and Fit Page is checked, if either.
     FitChoice fitChoice() const;
     // The orientation the next job prints in: with Fit Page, unless the user chose one in this
@@ -353,7 +349,6 @@ private:
     Options m_saved;
     PrintOverride m_run;
     std::unique_ptr<ReportPageCount> m_reportPages;
-    bool m_printOnly = false; // see setPrintOnly()
 
     Dialogs &m_dialogs;
     QPrinter &m_printer;

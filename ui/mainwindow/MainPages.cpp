@@ -223,8 +223,6 @@ private:
 // the window closing, stops the one that runs, which then leaves everything as it is.
 bool TMainForm::printLayoutChanged(const PrintTarget *target, LayoutWait wait)
 {
-    if (m_printOnly && !target)
-        return true;
     const std::uint64_t pass = ++m_layoutPass;
     m_layoutMeasured = false;
     // The report's own pages follow the document and the carriage control too.

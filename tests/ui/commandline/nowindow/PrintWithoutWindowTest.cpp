@@ -60,7 +60,7 @@ TEST_F(PrintWithoutWindow, PrintsWithTheSavedOptionsAndTheRunsOverThem)
     ASSERT_EQ(sheets.size(), 2U);
     EXPECT_NE(sheets[0].find("Head r.txt"), std::string::npos) << sheets[0];
     EXPECT_NE(sheets[0].find("FIRST PAGE"), std::string::npos) << sheets[0];
-    EXPECT_NE(sheets[1].find("3"), std::string::npos) << sheets[1];
+    EXPECT_NE(sheets[1].find('3'), std::string::npos) << sheets[1];
     EXPECT_NE(sheets[1].find("SECOND PAGE"), std::string::npos) << sheets[1];
 
     // --control off prints column 1 as text, on one sheet; the settings file keeps its own.
