@@ -50,6 +50,8 @@ public:
 
     const std::vector<RecentFormat> &entries() const { return m_entries; }
 
+    bool operator==(const RecentFormats &) const = default;
+
 private:
     std::vector<RecentFormat> m_entries;
 };

@@ -5,8 +5,8 @@
 #include "settings/IniFile.h"
 #include "ui/common/Application.h"
 #include "ui/common/FilePaths.h"
-#include "ui/dialogs/Dialogs.h"
-#include "ui/mainwindow/Main.h"
+#include "ui/options/OptionsQt.h"
+#include "ui/options/PrintFile.h"
 #include "ui/printing/Paper.h"
 #include "ui/printing/PrintToPrinter.h"
 
@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kMostCopies = 999;
 
-struct Options
+struct ParserOptions
 {
     QCommandLineOption print { QStringLiteral("print"),
         QCoreApplication::translate("CommandLine",
@@ -93,7 +93,7 @@ struct Options
         QStringLiteral("OUT") };
 };
 
-void setUp(QCommandLineParser &parser, const Options &options)
+void setUp(QCommandLineParser &parser, const ParserOptions &options)
 {
     parser.setApplicationDescription(QCoreApplication::translate("CommandLine",
         "Tarnelle prints plain-text files, above all mainframe reports.\n"
@@ -157,19 +157,8 @@ QPageRanges pageList(const QString &text)
     return pages;
 }
 
-// An error display for a run without a window: the message is on the standard error stream
-// already (the application writes every error there); this one only remembers the failure.
-// The window's dialogs for a run without a window: a file that opens only in part is a
-// failure there, with its problem as the reason, rather than a warning nobody would see.
-class CommandLineDialogs : public QtDialogs
-{
-public:
-    void warn(QWidget *, const QString &message) override
-    {
-        throw std::runtime_error(message.toStdString());
-    }
-};
-
+// The message is on the standard error stream already (the application writes every error
+// there); this display only remembers the failure.
 class FailureRecorder : public ErrorDisplay
 {
 public:
@@ -229,12 +218,109 @@ void choosePrinter(QPrinter &printer, const QString &name)
     printer.setPrinterName(name);
 }
 
+// --encoding and --records.
+document::PartialChoice formatChoice(const QCommandLineParser &parser, const ParserOptions &options)
+{
+    document::PartialChoice format;
+    if (parser.isSet(options.encoding)) {
+        const QString key = parser.value(options.encoding);
+        document::FormatChoice choice;
+        if (!document::readEncodingChoice(key.toStdString(), choice))
+            refuse(QCoreApplication::translate(
+                "CommandLine", "Invalid code page \"%1\": use one of %2.")
+                       .arg(key, QString::fromStdString(document::encodingChoiceKeys())));
+        format.encoding = choice.encoding;
+    }
+    if (parser.isSet(options.records)) {
+        const QString key = parser.value(options.records);
+        document::FormatChoice choice;
+        if (!document::readRecordsChoice(key.toStdString(), choice))
+            refuse(QCoreApplication::translate(
+                "CommandLine", "Invalid records \"%1\": use one of %2, with N from 1 to %3.")
+                       .arg(key,
+                           QString::fromLatin1(document::kRecordsChoiceKeys.data(),
+                               qsizetype(document::kRecordsChoiceKeys.size())))
+                       .arg(document::RecordFormat::kMaxRecordLength));
+        format.records = choice.records;
+    }
+    return format;
+}
+
+// --control, --form, --bands and --fit.
+PrintOverride printOverride(const QCommandLineParser &parser, const ParserOptions &options)
+{
+    PrintOverride run;
+    if (parser.isSet(options.control)) {
+        const QString mode = parser.value(options.control);
+        if (mode.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0) {
+            run.controlCodes = false;
+        } else if (const auto choice = controlChoiceFromName(mode.toStdString())) {
+            run.controlCodes = true;
+            run.control = *choice;
+        } else {
+            refuse(QCoreApplication::translate("CommandLine",
+                "Invalid carriage control \"%1\": use off, basic, asa, machine or auto.")
+                       .arg(mode));
+        }
+    }
+    if (parser.isSet(options.form)) {
+        const QString lines = parser.value(options.form);
+        bool ok = false;
+        const int value = lines.toInt(&ok);
+        if (!ok || value < print::Form::kMinLines || value > print::Form::kMaxLines)
+            refuse(QCoreApplication::translate(
+                "CommandLine", "Invalid form length \"%1\": use a number of lines from %2 to %3.")
+                       .arg(lines)
+                       .arg(print::Form::kMinLines)
+                       .arg(print::Form::kMaxLines));
+        run.formLines = value;
+    }
+    if (parser.isSet(options.bands)) {
+        const QString tint = parser.value(options.bands);
+        run.bands = print::bandTintFromName(tint.toStdString());
+        if (!run.bands)
+            refuse(QCoreApplication::translate(
+                "CommandLine", "Invalid bands \"%1\": use none, green, blue or grey.")
+                       .arg(tint));
+    }
+
+    if (parser.isSet(options.fit)) {
+        const QString fit = parser.value(options.fit);
+        const auto choice = fitChoiceFromName(fit.toStdString());
+        if (!choice)
+            refuse(QCoreApplication::translate(
+                "CommandLine", "Invalid fit \"%1\" for --fit: use none, width or page.")
+                       .arg(fit));
+        run.fit = *choice;
+    }
+    return run;
+}
+
+// --printer, --copies and --pages, once --print is known to be given.
+void readPrintJob(
+    const QCommandLineParser &parser, const ParserOptions &options, CommandLine &result)
+{
+    result.printer = parser.value(options.printer);
+
+    bool ok = false;
+    const QString copies = parser.value(options.copies);
+    result.copies = copies.toInt(&ok);
+    if (!ok || result.copies < 1 || result.copies > kMostCopies)
+        refuse(QCoreApplication::translate(
+            "CommandLine", "Invalid number of copies \"%1\": use a number from 1 to %2.")
+                   .arg(copies)
+                   .arg(kMostCopies));
+
+    if (parser.isSet(options.pages))
+        result.pages = pageList(parser.value(options.pages));
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    const Options options;
+    const ParserOptions options;
     setUp(parser, options);
     if (!parser.parse(arguments))
         refuse(parser.errorText());
@@ -253,71 +339,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
     if (!files.isEmpty())
         result.file = QFileInfo(files.first()).absoluteFilePath();
 
-    if (parser.isSet(options.encoding)) {
-        const QString key = parser.value(options.encoding);
-        document::FormatChoice choice;
-        if (!document::readEncodingChoice(key.toStdString(), choice))
-            refuse(QCoreApplication::translate(
-                "CommandLine", "Invalid code page \"%1\": use one of %2.")
-                       .arg(key, QString::fromStdString(document::encodingChoiceKeys())));
-        result.format.encoding = choice.encoding;
-    }
-    if (parser.isSet(options.records)) {
-        const QString key = parser.value(options.records);
-        document::FormatChoice choice;
-        if (!document::readRecordsChoice(key.toStdString(), choice))
-            refuse(QCoreApplication::translate(
-                "CommandLine", "Invalid records \"%1\": use one of %2, with N from 1 to %3.")
-                       .arg(key,
-                           QString::fromLatin1(document::kRecordsChoiceKeys.data(),
-                               qsizetype(document::kRecordsChoiceKeys.size())))
-                       .arg(document::RecordFormat::kMaxRecordLength));
-        result.format.records = choice.records;
-    }
-
-    if (parser.isSet(options.control)) {
-        const QString mode = parser.value(options.control);
-        if (mode.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0) {
-            result.print.controlCodes = false;
-        } else if (const auto choice = controlChoiceFromName(mode.toStdString())) {
-            result.print.controlCodes = true;
-            result.print.control = *choice;
-        } else {
-            refuse(QCoreApplication::translate("CommandLine",
-                "Invalid carriage control \"%1\": use off, basic, asa, machine or auto.")
-                       .arg(mode));
-        }
-    }
-    if (parser.isSet(options.form)) {
-        const QString lines = parser.value(options.form);
-        bool ok = false;
-        const int value = lines.toInt(&ok);
-        if (!ok || value < print::Form::kMinLines || value > print::Form::kMaxLines)
-            refuse(QCoreApplication::translate(
-                "CommandLine", "Invalid form length \"%1\": use a number of lines from %2 to %3.")
-                       .arg(lines)
-                       .arg(print::Form::kMinLines)
-                       .arg(print::Form::kMaxLines));
-        result.print.formLines = value;
-    }
-    if (parser.isSet(options.bands)) {
-        const QString tint = parser.value(options.bands);
-        result.print.bands = print::bandTintFromName(tint.toStdString());
-        if (!result.print.bands)
-            refuse(QCoreApplication::translate(
-                "CommandLine", "Invalid bands \"%1\": use none, green, blue or grey.")
-                       .arg(tint));
-    }
-
-    if (parser.isSet(options.fit)) {
-        const QString fit = parser.value(options.fit);
-        const auto choice = fitChoiceFromName(fit.toStdString());
-        if (!choice)
-            refuse(QCoreApplication::translate(
-                "CommandLine", "Invalid fit \"%1\" for --fit: use none, width or page.")
-                       .arg(fit));
-        result.print.fit = *choice;
-    }
+    result.format = formatChoice(parser, options);
+    result.print = printOverride(parser, options);
 
     const bool print = parser.isSet(options.print);
     if (parser.isSet(options.toText)) {
@@ -348,61 +371,76 @@ CommandLine parseCommandLine(const QStringList &arguments)
     result.action = CommandLine::Action::Print;
     if (result.file.isEmpty())
         refuse(QCoreApplication::translate("CommandLine", "--print needs the FILE to print."));
-    result.printer = parser.value(options.printer);
-
-    bool ok = false;
-    const QString copies = parser.value(options.copies);
-    result.copies = copies.toInt(&ok);
-    if (!ok || result.copies < 1 || result.copies > kMostCopies)
-        refuse(QCoreApplication::translate(
-            "CommandLine", "Invalid number of copies \"%1\": use a number from 1 to %2.")
-                   .arg(copies)
-                   .arg(kMostCopies));
-
-    if (parser.isSet(options.pages))
-        result.pages = pageList(parser.value(options.pages));
+    readPrintJob(parser, options, result);
     return result;
 }
 
 QString commandLineHelp()
 {
     QCommandLineParser parser;
-    const Options options;
+    const ParserOptions options;
     setUp(parser, options);
     return parser.helpText();
 }
+
+namespace {
+
+// The options saved by the last run with the file's own format and layout, under the command
+// line's; the paper as the printer takes it. Nothing is written back.
+Options printedOptions(const CommandLine &commandLine, const settings::IniFile &ini)
+{
+    Options saved = loadOptions(ini);
+    const std::string path = commandLine.file.toStdString();
+    saved.fileLayout = rememberedLayout(saved.recentFormats, path, saved.defaultForm);
+    if (saved.paper && !chosenPaper(*saved.paper))
+        saved.paper.reset();
+    return withOverride(saved, commandLine.print);
+}
+
+// The printer as a run of the window starts it: on the starting paper, or the one chosen in
+// Print Setup, turned as the options say; then on the printer named, keeping that page, as the
+// window's print dialog keeps it. Only another queue, with no paper chosen in Print Setup,
+// prints on its own default paper.
+void setUpPrinter(QPrinter &printer, const Options &options, const QString &name)
+{
+    setStartingPaper(printer);
+    if (!printer.setPageOrientation(qtOrientation(options.orientation)))
+        failPrint(QCoreApplication::translate(
+            "TMainForm", "The printer does not take this orientation."));
+    if (options.paper)
+        applyChosenPaper(printer, *chosenPaper(*options.paper));
+    const QPageLayout page = printer.pageLayout();
+    choosePrinter(printer, name);
+    printer.setPageLayout(page);
+    if (!options.paper)
+        adoptPrinterDefaultPageSize(printer);
+    printer.setPageOrientation(page.orientation());
+}
+
+} // namespace
 
 int printFromCommandLine(const CommandLine &commandLine, const QString &settingsPath)
 {
     FailureRecorder failures;
     QPrinter printer(QPrinter::HighResolution);
-    setStartingPaper(printer);
     Application::runHandler([&] {
-        // The window reads the settings file into its controls, as at a start; it is never
-        // shown nor closed, so nothing is written back.
-        CommandLineDialogs dialogs;
-        TMainForm form(dialogs, printer, settingsPath);
-        if (failures.failed)
-            return;
-        form.setPrintOnly();
-        form.overridePrintOptions(commandLine.print);
-        form.openFile(commandLine.file, commandLine.format);
-        // The page the settings gave stays with the printer chosen now, as the window's print
-        // dialog keeps it; only another queue, with no paper chosen in Print Setup, prints on
-        // its own default paper.
-        const QPageLayout page = printer.pageLayout();
-        choosePrinter(printer, commandLine.printer);
-        printer.setPageLayout(page);
-        if (!form.paperChosen())
-            adoptPrinterDefaultPageSize(printer);
-        printer.setPageOrientation(page.orientation());
+        const settings::IniFile ini(settingsPath.toStdString());
+        const Options options = printedOptions(commandLine, ini);
+        const auto document = document::Document::open(toFsPath(commandLine.file),
+            commandLine.format.over(
+                rememberedChoice(options.recentFormats, commandLine.file.toStdString())));
+        // A file that opens only in part fails here, with its problem as the reason.
+        if (!document->problem().empty())
+            throw std::runtime_error(document->problem());
+        setUpPrinter(printer, options, commandLine.printer);
         printer.setCopyCount(commandLine.copies);
         if (!commandLine.pages.isEmpty()) {
             printer.setPrintRange(QPrinter::PageRange);
             printer.setPageRanges(commandLine.pages);
         }
         // What did not print as it is; the size and orientation the job chose are not news here.
-        for (const std::string &note : form.printOpenedDocument().notes)
+        for (const std::string &note :
+            printFile(printer, document, commandLine.file, options).notes)
             std::fprintf(stderr, "tarnelle: note: %s\n", note.c_str());
     });
     return failures.failed ? 1 : 0;
@@ -413,7 +451,7 @@ int exportFromCommandLine(const CommandLine &commandLine, const QString &setting
     try {
         const settings::IniFile ini(settingsPath.toStdString());
         const document::FormatChoice choice = commandLine.format.over(
-            rememberedChoice(settings::RecentFormats::read(ini), commandLine.file));
+            rememberedChoice(settings::RecentFormats::read(ini), commandLine.file.toStdString()));
         const auto document = document::Document::open(toFsPath(commandLine.file), choice);
         if (!document->problem().empty())
             throw std::runtime_error(document->problem());

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/FormatKeys.h"
-#include "ui/mainwindow/Main.h"
+#include "ui/options/Options.h"
 
 #include <QPageRanges>
 #include <QString>

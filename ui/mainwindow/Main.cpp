@@ -3,7 +3,6 @@
 #include "document/Document.h"
 #include "document/PageModeRecords.h"
 #include "settings/IniFile.h"
-#include "settings/Keys.h"
 #include "ui/common/Application.h"
 #include "ui/common/Icons.h"
 #include "ui/common/Version.h"
@@ -182,8 +181,7 @@ TMainForm::TMainForm(
     setAcceptDrops(true);
     // Until the settings file is read: nothing to print, the options at their defaults.
     setDocumentOpen(false);
-    setControlCodes(settings::keys::UseMainframeControlCodes.defaultValue);
-    setLineNumbers(settings::keys::PrintLineNumbers.defaultValue);
+    showOptions();
     OpenBitBtn->setFocus();
     FormCreate(settingsPath);
 }
@@ -214,7 +212,7 @@ void TMainForm::buildPanel()
     PrintLineNumbersSB = speedButton(
         Panel1, "PrintLineNumbersSB", 172, QStringLiteral("#"), tr("Print Line Numbers"));
 
-    const std::string_view portrait = orientationName(QPageLayout::Portrait);
+    const std::string_view portrait = orientationName(print::Orientation::Portrait);
     OrienBitBtn
         = new QPushButton(QString::fromLatin1(portrait.data(), qsizetype(portrait.size())), Panel1);
     OrienBitBtn->setObjectName(QStringLiteral("OrienBitBtn"));
@@ -270,6 +268,19 @@ void TMainForm::buildMenu()
     Exit1 = menuItem(File1, "Exit1", tr("E&xit"), tr("Exit this application"));
     Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
+    buildOptionsMenu();
+    buildBandsMenu();
+
+    Help1 = MainMenu1->addMenu(tr("&Help"));
+    Help1->setObjectName(QStringLiteral("Help1"));
+    Contents1 = menuItem(Help1, "Contents1", tr("&Help"), tr("Display Help"));
+    Contents1->setShortcut(QKeySequence(QKeySequence::HelpContents));
+    N3 = separator(Help1, "N3");
+    About1 = menuItem(Help1, "About1", tr("&About..."), tr("About this application"));
+}
+
+void TMainForm::buildOptionsMenu()
+{
     Options1 = MainMenu1->addMenu(tr("&Options"));
     Options1->setObjectName(QStringLiteral("Options1"));
     Font1 = menuItem(Options1, "Font1", tr("&Font..."), tr("Select a font"));
@@ -314,6 +325,10 @@ void TMainForm::buildMenu()
     ReportFormat1 = menuItem(Options1, "ReportFormat1", tr("Report Fo&rmat..."),
         tr("Choose the code page and the records the file is read with"));
     N9 = separator(Options1, "N9");
+}
+
+void TMainForm::buildBandsMenu()
+{
     Bands1 = Options1->addMenu(tr("&Bands"));
     Bands1->setObjectName(QStringLiteral("Bands1"));
     Bands1->menuAction()->setObjectName(QStringLiteral("Bands1"));
@@ -341,13 +356,6 @@ void TMainForm::buildMenu()
     ShowBandsInView1 = menuItem(Options1, "ShowBandsInView1", tr("Show Bands in &View"),
         tr("Band the lines in the window as they print"));
     ShowBandsInView1->setCheckable(true);
-
-    Help1 = MainMenu1->addMenu(tr("&Help"));
-    Help1->setObjectName(QStringLiteral("Help1"));
-    Contents1 = menuItem(Help1, "Contents1", tr("&Help"), tr("Display Help"));
-    Contents1->setShortcut(QKeySequence(QKeySequence::HelpContents));
-    N3 = separator(Help1, "N3");
-    About1 = menuItem(Help1, "About1", tr("&About..."), tr("About this application"));
 }
 
 void TMainForm::buildStatusBar()
@@ -548,8 +556,9 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 void TMainForm::FormActivate()
 {
     // A file named on the command line may be open before the window is first active.
-    setWindowTitle(m_openedFile.isEmpty() ? QStringLiteral("Tarnelle (%1)").arg(programVersion())
-                                          : captionForFile(m_openedFile));
+    const QString file = openedFile();
+    setWindowTitle(file.isEmpty() ? QStringLiteral("Tarnelle (%1)").arg(programVersion())
+                                  : captionForFile(file));
     ShowFontDescription();
 }
 

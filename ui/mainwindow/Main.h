@@ -5,6 +5,8 @@
 #include "print/Pagination.h"
 #include "print/PrintJob.h"
 #include "settings/RecentFormats.h"
+#include "ui/options/Options.h"
+#include "ui/options/PrintFile.h"
 #include "ui/printing/Paper.h"
 
 #include <QFont>
@@ -66,40 +68,10 @@ struct FontDialogState
 // a window of its own with Cancel (for a preview, which cannot show pages without it).
 enum class LayoutWait : std::uint8_t { Background, Job, Cancellable };
 
-using FitChoice = print::FitChoice;
-
-// How a file's column 1 prints while Use Mainframe Control Codes is on, and the form ASA and
-// machine codes print on: chosen for each file in Report Format, and kept with its format.
-struct FileLayout
-{
-    print::ControlChoice control = print::ControlChoice::Auto;
-    print::Form form = print::Form::standard();
-
-    bool operator==(const FileLayout &) const = default;
-};
-
-// What the command line sets for its run alone: the settings file keeps what it holds, unless
-// the user changes the same thing in the window.
-struct PrintOverride
-{
-    // --control: the Use Mainframe Control Codes option (off, or on with the choice below).
-    std::optional<bool> controlCodes;
-    std::optional<print::ControlChoice> control;
-    // --form: the form's length in lines; its channels stay where they are. These two hold for
-    // every file the run opens, over the file's own, until the user sets the same thing in
-    // Report Format.
-    std::optional<int> formLines;
-    // --bands: the tint of the banded paper; its lines stay as set.
-    std::optional<print::BandTint> bands {};
-    // --fit: Fit Width, Fit Page or neither.
-    std::optional<FitChoice> fit {};
-
-    bool empty() const { return !controlCodes && !control && !formLines && !bands && !fit; }
-};
-
-// The main window. Its controls are the program's whole state: the preview holds the document,
-// the menu check marks hold the options, the orientation button's caption the orientation and
-// the preview's font the print font. Each control's member name is also its object name.
+// The main window. It holds the options as a value (the saved ones and the command line's over
+// them) and shows it: the menu check marks, the orientation button's caption and the preview's
+// font follow the value, and each handler edits the value and shows it again. The preview holds
+// the document. Each control's member name is also its object name.
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
@@ -119,7 +91,11 @@ public:
     // The print orientation the window holds; the orientation button's caption shows it.
     QPageLayout::Orientation orientation() const;
     // Whether a paper was chosen in Print Setup, in this run or an earlier one.
-    bool paperChosen() const { return m_chosenPaper.has_value(); }
+    bool paperChosen() const { return m_saved.paper.has_value(); }
+    // What prints: the saved options with the command line's over them.
+    Options options() const { return withOverride(m_saved, m_run); }
+    // What the window writes back when it closes, but for the frame it then has.
+    const Options &savedOptions() const { return m_saved; }
 
     // Opens a file named on the command line or dropped on the window, as the Open command
     // opens the file chosen in its dialog: in the format remembered for it, where `override`
@@ -138,17 +114,13 @@ public:
     print::PrintOptions printOptions() const;
     // The carriage control and the form the open file prints with: those Report Format set for
     // it (Auto and the settings' form for a file it set none for), under the command line's.
-    print::ControlChoice controlChoice() const { return m_runControl.value_or(m_controlChoice); }
-    print::Form printForm() const;
+    print::ControlChoice controlChoice() const { return options().fileLayout.control; }
+    print::Form printForm() const { return options().fileLayout.form; }
     // The banded paper jobs print on: the tint the Bands menu has checked, and the lines of a
     // band the Report Format dialog sets.
     print::Bands printBands() const;
     // The command line's options, for this run; see PrintOverride. Before a file opens.
     void overridePrintOptions(const PrintOverride &override);
-    // The window is never shown: it reads the settings and a file only to print it once
-    // (--print). It then measures the lines for the job alone, on the printer the job prints on,
-    // and counts no report pages. Before a file opens.
-    void setPrintOnly() { m_printOnly = true; }
     // Which of Fit Width and Fit Page is checked, if either.
     FitChoice fitChoice() const;
     // The orientation the next job prints in: with Fit Page, unless the user chose one in this
@@ -267,6 +239,9 @@ protected:
 private:
     void buildPanel();
     void buildMenu();
+    void buildOptionsMenu();
+    // The Bands submenu of Options, and Show Bands in View after it.
+    void buildBandsMenu();
     void buildStatusBar();
     void connectCommands();
     void buildEditMenu();
@@ -279,6 +254,12 @@ private:
 
     void LoadSettings();
     void SaveSettings();
+    // Sets every control that shows an option from the value: the check marks, the tool
+    // buttons, the orientation's caption and the printer's orientation, the view's font and
+    // bands.
+    void showOptions();
+    void showFont();
+    void showOrientation();
     void ShowFontDescription();
     // The font panel's text for the preview font in `style`, followed by `printedNote`.
     QString fontDescription(const QString &style, const QString &printedNote) const;
@@ -286,26 +267,24 @@ private:
     QString widestPanelText(int panel) const;
     void SetPrinterOrientation(QPageLayout::Orientation orientation);
     void applySavedFrame();
-    void setOrientation(QPageLayout::Orientation orientation);
+    // An orientation the user chose in this run.
+    void chooseOrientation(print::Orientation orientation);
     // A dialog may have turned the page: the window takes the printer's orientation as its own.
     void followPrinterOrientation();
-    void setFitChoice(FitChoice choice);
+    // The fit the user checked in the menu.
+    void chooseFit();
     // Turns the printer to the orientation Fit Page chooses, or back to the window's.
     bool applyAutomaticOrientation(const print::PassProgress &progress = {});
     print::PrintOptions reportOptions() const;
 
-    // One function per state change; each sets every control that shows the state, so a tool
-    // button and its menu item never disagree.
     // The commands that need a document (the Print and Print Preview buttons, Print, Print
     // Preview, Copy, Select All, Find, Find Next, Find Previous, Go to Line, Go to Report Page),
     // on once one is open.
     void setDocumentOpen(bool open);
-    // The mainframe control codes option: the M button and its menu item's check mark.
-    void setControlCodes(bool on);
-    // The line numbers option: the # button and its menu item's check mark.
-    void setLineNumbers(bool on);
-    // The tint of the banded paper: the Bands menu's check mark, and the view's bands.
-    void setBandTint(print::BandTint tint);
+    // The mainframe control codes option the user set with the M button or its menu item.
+    void chooseControlCodes(bool on);
+    // The line numbers option the user set with the # button or its menu item.
+    void chooseLineNumbers(bool on);
     // A tint chosen in the menu: kept over the command line's, and shown in the print preview.
     void chooseBandTint(print::BandTint tint);
     // The view shows the bands a job prints while Show Bands in View is on.
@@ -345,18 +324,7 @@ private:
     TPrintPreview *m_preview = nullptr;
     std::optional<long> m_previewPage; // the page the preview shows, while it prints
     QString printedSizeNote() const;
-    void addFitPageNotes(print::JobNotes &notes) const;
-    // Fit Page prints landscape when the widest line is longer than this, in characters.
-    static constexpr std::int64_t kPortraitColumns = 90;
-    print::HeadersFooters m_headersFooters;
-    std::optional<double> m_printedSize; // points, when fit to width scaled the font
-    std::optional<ChosenPaper> m_chosenPaper; // Print Setup's paper, once one was chosen
-    bool m_fitWidthWraps = false; // fit to width stopped at its smallest size
-    // Fit Page on forms: the form as long as the longest report page one sheet holds.
-    std::optional<print::Form> m_fitPageForm;
-    long m_pagesTooLong = 0; // Fit Page: report pages that print across sheets
-    long m_sheetsTooLong = 0; // and the sheets they print over
-    bool m_orientationChosen = false; // in this run, by a click or a dialog
+    LayoutFit m_fit; // what the latest measuring found
     std::optional<QPageLayout::Orientation> m_automaticOrientation; // what Fit Page chose
     // Whether a printed line is wider than a portrait sheet takes, as Fit Page measured it, and
     // what it measured: a print right after a change need not read a long report again.
@@ -375,24 +343,12 @@ private:
         }
     };
     std::optional<MeasuredColumns> m_measuredColumns;
-    // The open file's own carriage control and form, and the form of a file that has none.
-    print::ControlChoice m_controlChoice = print::ControlChoice::Auto;
-    print::Form m_form = print::Form::standard();
-    print::Form m_defaultForm = print::Form::standard();
-    // The command line's, over every file's own; each goes once the user sets it in the window.
-    std::optional<print::ControlChoice> m_runControl;
-    std::optional<int> m_runFormLines;
-    int m_bandLines = print::Bands {}.lines;
+    // The options as the settings file keeps them, the open file's carriage control and form
+    // with them; and the command line's, each of which goes once the user sets the same thing in
+    // the window.
+    Options m_saved;
+    PrintOverride m_run;
     std::unique_ptr<ReportPageCount> m_reportPages;
-    bool m_printOnly = false; // see setPrintOnly()
-    // The settings file's own values of what the command line overrode, written back in their
-    // place; each goes once the user sets that option in the window.
-    struct
-    {
-        std::optional<bool> controlCodes;
-        std::optional<print::BandTint> bands;
-        std::optional<FitChoice> fit;
-    } m_savedOverridden;
 
     Dialogs &m_dialogs;
     QPrinter &m_printer;
@@ -405,40 +361,15 @@ private:
     // What the status bar's size grip and the gaps between its panels take.
     static constexpr int kStatusGaps = 50;
     static constexpr int kLeastPanel = 50;
-    QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
     bool m_activated = false;
-    QString m_openedFile; // the file the preview shows, once one is open
+    // The file the preview shows, as it was named; empty until one is open.
+    QString openedFile() const;
     document::FormatChoice m_openedChoice; // what the user asked it to be read as
-    settings::RecentFormats m_recentFormats; // written back when the window closes
     QRect m_savedFrame;
     QMargins m_appliedMargins;
     bool m_frameShown = false;
     bool m_frameApplied = false;
 };
-
-// The orientation's name: the button's caption and the settings file's value.
-std::string_view orientationName(QPageLayout::Orientation orientation);
-
-// The carriage control's name as the settings file writes it ("Auto", "Basic", "ASA",
-// "Machine"), and the choice a name stands for in any letter case ("asa" from the command line
-// too); nothing for another text.
-std::string_view controlChoiceName(print::ControlChoice choice);
-std::optional<print::ControlChoice> controlChoiceFromName(std::string_view name);
-
-// The fit's name as the settings file writes it ("None", "Width", "Page"), and the fit a name
-// stands for in any letter case; nothing for another text.
-std::string_view fitChoiceName(FitChoice choice);
-std::optional<FitChoice> fitChoiceFromName(std::string_view name);
-
-// The format remembered for a file, its carriage control and form, and the entry that remembers
-// them; a name the program does not know reads as Auto, and a form that is missing or cannot be
-// read as `defaultForm`.
-document::FormatChoice rememberedChoice(
-    const settings::RecentFormats &recent, const QString &fileName);
-FileLayout rememberedLayout(
-    const settings::RecentFormats &recent, const QString &fileName, const print::Form &defaultForm);
-settings::RecentFormat recentFormat(
-    const document::FormatChoice &choice, const FileLayout &layout, const QString &fileName);
 
 // The main window's caption for an opened file: the name as on disk; on Windows, where case does
 // not tell files apart, with the letters A to Z lowered.

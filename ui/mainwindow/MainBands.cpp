@@ -4,7 +4,6 @@
 #include "ui/view/PreviewView.h"
 
 #include <QAction>
-#include <QActionGroup>
 
 namespace tarnelle::ui {
 
@@ -32,34 +31,26 @@ void TMainForm::BandsGrey1Click()
 // only the pages shown are drawn again.
 void TMainForm::chooseBandTint(print::BandTint tint)
 {
-    m_savedOverridden.bands.reset();
-    setBandTint(tint);
+    m_saved.bands.tint = tint;
+    m_run.bands.reset();
+    showOptions();
     updatePreview();
-}
-
-void TMainForm::setBandTint(print::BandTint tint)
-{
-    for (QAction *item : BandsGroup->actions())
-        item->setChecked(item->data().toInt() == static_cast<int>(tint));
-    showBandsInView();
 }
 
 void TMainForm::ShowBandsInView1Click()
 {
-    showBandsInView();
+    m_saved.showBandsInView = ShowBandsInView1->isChecked();
+    showOptions();
 }
 
 void TMainForm::showBandsInView()
 {
-    Memo1->setBands(ShowBandsInView1->isChecked() ? printBands() : print::Bands {});
+    Memo1->setBands(options().showBandsInView ? printBands() : print::Bands {});
 }
 
 print::Bands TMainForm::printBands() const
 {
-    const QAction *checked = BandsGroup->checkedAction();
-    return { checked ? static_cast<print::BandTint>(checked->data().toInt())
-                     : print::BandTint::None,
-        m_bandLines };
+    return options().bands;
 }
 
 } // namespace tarnelle::ui

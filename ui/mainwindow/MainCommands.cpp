@@ -11,6 +11,7 @@
 #include "ui/dialogs/Dialogs.h"
 #include "ui/dialogs/helpscrn.h"
 #include "ui/mainwindow/GlobalWindows.h"
+#include "ui/options/OptionsQt.h"
 #include "ui/printing/DocumentLines.h"
 #include "ui/printing/PrintToPrinter.h"
 #include "ui/printpreview/PrintPreview.h"
@@ -93,8 +94,9 @@ void TMainForm::OpenBitBtnClick()
 
 void TMainForm::openFile(const QString &fileName, const document::PartialChoice &override)
 {
-    openWithChoice(fileName, override.over(rememberedChoice(m_recentFormats, fileName)),
-        rememberedLayout(m_recentFormats, fileName, m_defaultForm));
+    const std::string path = fileName.toStdString();
+    openWithChoice(fileName, override.over(rememberedChoice(m_saved.recentFormats, path)),
+        rememberedLayout(m_saved.recentFormats, path, m_saved.defaultForm));
 }
 
 void TMainForm::openWithChoice(
@@ -103,6 +105,7 @@ void TMainForm::openWithChoice(
     const QString *chosen = &fileName;
     std::optional<WaitCursor> wait(std::in_place);
     OpenDialog1.FileName = *chosen;
+    m_saved.pathName = directoryPartOf(*chosen).toStdString();
     QString initialDir = directoryPartOf(*chosen);
     // The dialog keeps a directory without its final separator, except for a root.
     if (initialDir.size() > 1
@@ -129,10 +132,8 @@ void TMainForm::openWithChoice(
     const QString problem = QString::fromStdString(loaded->problem());
     Memo1->setDocument(std::move(loaded));
     setWindowTitle(captionForFile(*chosen));
-    m_openedFile = *chosen;
     m_openedChoice = choice;
-    m_controlChoice = layout.control;
-    m_form = layout.form;
+    m_saved.fileLayout = layout;
     setDocumentOpen(true);
     showPlace();
     FindBar1->fileOpened();
@@ -202,7 +203,7 @@ void TMainForm::SetupBitBtnClick()
     // keeps the choice made before, if any.
     const ChosenPaper paper = chosenPaperOf(m_printer);
     if (!(paper == paperBefore))
-        m_chosenPaper = paper;
+        m_saved.paper = paperSetting(paper);
     followPrinterOrientation();
     // The paper or its margins may have changed.
     printLayoutChanged();
@@ -219,7 +220,7 @@ void TMainForm::PrintBitBtnClick()
     // From the preview, the dialog stands above the preview.
     QWidget *owner = m_previewPage && m_preview ? static_cast<QWidget *>(m_preview) : this;
     // Printing to a file proposes the report's name in its folder, as Save As Text does.
-    const QFileInfo report(m_openedFile);
+    const QFileInfo report(openedFile());
     const bool confirmed = m_dialogs.print(owner, m_printer, m_previewPage.has_value(),
         report.dir().filePath(report.completeBaseName() + QStringLiteral(".pdf")));
     followPrinterChange(m_printer, before);

@@ -15,17 +15,11 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include <algorithm>
 #include <exception>
 
 namespace tarnelle::ui {
 
 namespace {
-
-std::string pathKey(const QString &fileName)
-{
-    return fileName.toStdString();
-}
 
 // Thrown from the export's progress once the user asked to stop.
 struct ExportStopped : std::exception
@@ -66,54 +60,10 @@ std::uint32_t foundFixedLength(const document::Document *document)
 
 } // namespace
 
-document::FormatChoice rememberedChoice(
-    const settings::RecentFormats &recent, const QString &fileName)
+QString TMainForm::openedFile() const
 {
-    document::FormatChoice choice;
-    if (const auto entry = recent.find(pathKey(fileName))) {
-        document::readEncodingChoice(entry->encoding, choice);
-        document::readRecordsChoice(entry->records, choice);
-    }
-    return choice;
-}
-
-FileLayout rememberedLayout(
-    const settings::RecentFormats &recent, const QString &fileName, const print::Form &defaultForm)
-{
-    FileLayout layout { print::ControlChoice::Auto, defaultForm };
-    const auto entry = recent.find(pathKey(fileName));
-    if (!entry)
-        return layout;
-    layout.control = controlChoiceFromName(entry->control).value_or(print::ControlChoice::Auto);
-    // "<lines>;<channels>"
-    const std::size_t semicolon = entry->form.find(';');
-    if (semicolon == std::string::npos)
-        return layout;
-    const int lines = QString::fromStdString(entry->form.substr(0, semicolon)).toInt();
-    if (lines < print::Form::kMinLines || lines > print::Form::kMaxLines)
-        return layout;
-    if (const auto form = print::parseChannels(entry->form.substr(semicolon + 1), lines))
-        layout.form = *form;
-    return layout;
-}
-
-settings::RecentFormat recentFormat(
-    const document::FormatChoice &choice, const FileLayout &layout, const QString &fileName)
-{
-    std::string control(controlChoiceName(layout.control));
-    std::transform(control.begin(), control.end(), control.begin(),
-        [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-    return { document::encodingChoiceKey(choice.encoding),
-        document::recordsChoiceKey(choice.records), pathKey(fileName), control,
-        std::to_string(layout.form.lines) + ';' + print::formatChannels(layout.form) };
-}
-
-print::Form TMainForm::printForm() const
-{
-    print::Form form = m_form;
-    if (m_runFormLines)
-        form.lines = *m_runFormLines;
-    return form;
+    const auto document = Memo1->document();
+    return document ? fromFsPath(document->path()) : QString();
 }
 
 // A new choice of how the file is read opens it again at once; the choice it was opened with is
@@ -123,34 +73,34 @@ print::Form TMainForm::printForm() const
 // follow them.
 void TMainForm::ReportFormat1Click()
 {
-    if (m_openedFile.isEmpty())
+    const QString file = openedFile();
+    if (file.isEmpty())
         return;
-    const FileLayout shown { controlChoice(), printForm() };
-    ReportFormatChoice choice { m_openedChoice, shown.control, shown.form, m_bandLines,
+    const FileLayout shown = options().fileLayout;
+    ReportFormatChoice choice { m_openedChoice, shown.control, shown.form, m_saved.bands.lines,
         foundFixedLength(Memo1->document().get()) };
     if (!m_dialogs.reportFormat(this, choice))
         return;
     // What the dialog left as it was stays the file's own, under the command line's.
-    FileLayout layout { m_controlChoice, m_form };
+    FileLayout layout = m_saved.fileLayout;
     if (choice.control != shown.control) {
-        m_runControl.reset();
+        m_run.control.reset();
         layout.control = choice.control;
     }
     if (!(choice.form == shown.form)) {
-        m_runFormLines.reset();
+        m_run.formLines.reset();
         layout.form = choice.form;
     }
     const bool layoutChanged = !(FileLayout { choice.control, choice.form } == shown);
-    const bool bandsChanged = choice.bandLines != m_bandLines;
-    m_bandLines = choice.bandLines;
+    const bool bandsChanged = choice.bandLines != m_saved.bands.lines;
+    m_saved.bands.lines = choice.bandLines;
     if (bandsChanged)
         showBandsInView();
-    const QString file = m_openedFile;
+    const std::string path = file.toStdString();
     if (choice.format == m_openedChoice) {
-        m_controlChoice = layout.control;
-        m_form = layout.form;
+        m_saved.fileLayout = layout;
         if (layoutChanged) {
-            m_recentFormats.remember(recentFormat(m_openedChoice, layout, file));
+            m_saved.recentFormats.remember(recentFormat(m_openedChoice, layout, path));
             printLayoutChanged();
         } else if (bandsChanged) {
             updatePreview();
@@ -159,7 +109,7 @@ void TMainForm::ReportFormat1Click()
     }
     // Kept only once the file opened with it: one that no longer opens keeps its old choice.
     openWithChoice(file, choice.format, layout);
-    m_recentFormats.remember(recentFormat(choice.format, layout, file));
+    m_saved.recentFormats.remember(recentFormat(choice.format, layout, path));
 }
 
 void TMainForm::SaveAsText1Click()
@@ -167,7 +117,7 @@ void TMainForm::SaveAsText1Click()
     const auto document = Memo1->document();
     if (!document)
         return;
-    const QFileInfo source(m_openedFile);
+    const QFileInfo source(openedFile());
     const std::optional<QString> target = m_dialogs.saveTextFile(
         this, source.dir().filePath(source.completeBaseName() + QStringLiteral(".txt")));
     if (!target)

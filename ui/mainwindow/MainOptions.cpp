@@ -3,220 +3,151 @@
 
 #include "document/Document.h"
 #include "settings/FontStyles.h"
-#include "settings/Keys.h"
 #include "ui/dialogs/Dialogs.h"
-#include "ui/mainwindow/QFontStyle.h"
+#include "ui/options/OptionsQt.h"
+#include "ui/options/QFontStyle.h"
 #include "ui/view/PreviewView.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QFontInfo>
 #include <QPrinter>
 #include <QPushButton>
 #include <QToolButton>
 
-#include <algorithm>
 #include <stdexcept>
-#include <utility>
 
 namespace tarnelle::ui {
 
 // The menu items and the sticky buttons flip their own check on the click; each handler hands
-// the new state on to the one function that sets both controls.
+// the new state on to the value, which every control then shows.
 void TMainForm::MainframeControlCodes1Click()
 {
-    m_savedOverridden.controlCodes.reset();
-    setControlCodes(MainframeControlCodes1->isChecked());
-    printLayoutChanged();
+    chooseControlCodes(MainframeControlCodes1->isChecked());
 }
 
 void TMainForm::MainframeControlCodesSBClick()
 {
-    m_savedOverridden.controlCodes.reset();
-    setControlCodes(MainframeControlCodesSB->isChecked());
+    chooseControlCodes(MainframeControlCodesSB->isChecked());
+}
+
+void TMainForm::chooseControlCodes(bool on)
+{
+    m_saved.controlCodes = on;
+    m_run.controlCodes.reset();
+    showOptions();
     printLayoutChanged();
 }
 
-void TMainForm::setControlCodes(bool on)
+void TMainForm::showOptions()
 {
-    MainframeControlCodes1->setChecked(on);
-    MainframeControlCodesSB->setChecked(on);
+    const Options shown = options();
+    MainframeControlCodes1->setChecked(shown.controlCodes);
+    MainframeControlCodesSB->setChecked(shown.controlCodes);
+    PrintLineNumbers1->setChecked(shown.lineNumbers);
+    PrintLineNumbersSB->setChecked(shown.lineNumbers);
+    ShowFixedPitchFontsOnly->setChecked(shown.fixedPitchOnly);
+    FitWidth1->setChecked(shown.fit == FitChoice::Width);
+    FitPage1->setChecked(shown.fit == FitChoice::Page);
+    for (QAction *item : BandsGroup->actions())
+        item->setChecked(item->data().toInt() == static_cast<int>(shown.bands.tint));
+    ShowBandsInView1->setChecked(shown.showBandsInView);
+    showBandsInView();
+    showOrientation();
+    showFont();
+}
+
+void TMainForm::showFont()
+{
+    Memo1->setFont(optionsFont(Memo1->font(), m_saved));
 }
 
 print::PrintOptions TMainForm::reportOptions() const
 {
-    const auto document = Memo1->document();
-    print::PrintOptions options
-        = print::jobOptions(document ? document->format() : document::DocumentFormat {},
-            MainframeControlCodes1->isChecked(), PrintLineNumbers1->isChecked(), controlChoice(),
-            printForm());
-    options.bands = printBands();
-    return options;
+    return jobPrintOptions(Memo1->document().get(), options());
 }
 
 // Fit Page lengthens the form to the longest report page a sheet holds; printLayoutChanged finds
 // it, so that the print, the preview and the page count all see the same form.
 print::PrintOptions TMainForm::printOptions() const
 {
-    print::PrintOptions options = reportOptions();
-    if (m_fitPageForm && options.onForms() && FitPage1->isChecked())
-        options.form = *m_fitPageForm;
-    return options;
+    return jobPrintOptions(Memo1->document().get(), options(), m_fit);
 }
 
 void TMainForm::overridePrintOptions(const PrintOverride &override)
 {
-    if (override.controlCodes) {
-        if (!m_savedOverridden.controlCodes)
-            m_savedOverridden.controlCodes = MainframeControlCodes1->isChecked();
-        setControlCodes(*override.controlCodes);
-    }
-    if (override.control)
-        m_runControl = override.control;
-    if (override.formLines)
-        m_runFormLines = override.formLines;
-    if (override.bands) {
-        if (!m_savedOverridden.bands)
-            m_savedOverridden.bands = printBands().tint;
-        setBandTint(*override.bands);
-    }
-    if (override.fit) {
-        if (!m_savedOverridden.fit)
-            m_savedOverridden.fit = fitChoice();
-        setFitChoice(*override.fit);
-    }
+    const auto take = [](auto &kept, const auto &given) {
+        if (given)
+            kept = given;
+    };
+    take(m_run.controlCodes, override.controlCodes);
+    take(m_run.control, override.control);
+    take(m_run.formLines, override.formLines);
+    take(m_run.bands, override.bands);
+    take(m_run.fit, override.fit);
+    if (override.fit)
+        m_fit.printedSize.reset();
+    showOptions();
     if (!override.empty())
         printLayoutChanged();
 }
 
 void TMainForm::PrintLineNumbers1Click()
 {
-    setLineNumbers(PrintLineNumbers1->isChecked());
-    printLayoutChanged();
+    chooseLineNumbers(PrintLineNumbers1->isChecked());
 }
 
 void TMainForm::PrintLineNumbersSBClick()
 {
-    setLineNumbers(PrintLineNumbersSB->isChecked());
-    printLayoutChanged();
+    chooseLineNumbers(PrintLineNumbersSB->isChecked());
 }
 
-void TMainForm::setLineNumbers(bool on)
+void TMainForm::chooseLineNumbers(bool on)
 {
-    PrintLineNumbers1->setChecked(on);
-    PrintLineNumbersSB->setChecked(on);
+    m_saved.lineNumbers = on;
+    showOptions();
+    printLayoutChanged();
 }
 
 // A click on an orientation, even the one shown, is a choice Fit Page keeps to in this run.
 void TMainForm::PortraitOrientation1Click()
 {
-    m_orientationChosen = true;
-    setOrientation(QPageLayout::Portrait);
+    chooseOrientation(print::Orientation::Portrait);
 }
 
 void TMainForm::LandscapeOrientation1Click()
 {
-    m_orientationChosen = true;
-    setOrientation(QPageLayout::Landscape);
+    chooseOrientation(print::Orientation::Landscape);
 }
 
-// The orientation is kept here, not read back from the caption: a desktop theme may put an
-// accelerator mark into a button's text.
+// The orientation is kept in the value, not read back from the caption: a desktop theme may put
+// an accelerator mark into a button's text.
 void TMainForm::OrienBitBtnClick()
 {
-    m_orientationChosen = true;
-    setOrientation(
-        m_orientation == QPageLayout::Portrait ? QPageLayout::Landscape : QPageLayout::Portrait);
+    chooseOrientation(m_saved.orientation == print::Orientation::Portrait
+            ? print::Orientation::Landscape
+            : print::Orientation::Portrait);
 }
 
-std::string_view orientationName(QPageLayout::Orientation orientation)
+void TMainForm::chooseOrientation(print::Orientation orientation)
 {
-    return orientation == QPageLayout::Portrait ? settings::keys::Portrait
-                                                : settings::keys::Landscape;
-}
-
-namespace {
-
-constexpr std::pair<print::ControlChoice, std::string_view> kControlNames[] = {
-    { print::ControlChoice::Auto, settings::keys::CarriageControlAuto },
-    { print::ControlChoice::Basic, settings::keys::CarriageControlBasic },
-    { print::ControlChoice::Asa, settings::keys::CarriageControlAsa },
-    { print::ControlChoice::Machine, settings::keys::CarriageControlMachine },
-};
-
-bool sameLetters(std::string_view a, std::string_view b)
-{
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-        return lower(x) == lower(y);
-    });
-}
-
-constexpr std::pair<FitChoice, std::string_view> kFitNames[] = {
-    { FitChoice::None, settings::keys::FitNone },
-    { FitChoice::Width, settings::keys::FitWidthName },
-    { FitChoice::Page, settings::keys::FitPage },
-};
-
-} // namespace
-
-std::string_view fitChoiceName(FitChoice choice)
-{
-    for (const auto &[value, name] : kFitNames) {
-        if (value == choice)
-            return name;
-    }
-    return settings::keys::FitNone;
-}
-
-std::optional<FitChoice> fitChoiceFromName(std::string_view name)
-{
-    for (const auto &[value, known] : kFitNames) {
-        if (sameLetters(name, known))
-            return value;
-    }
-    return std::nullopt;
+    m_saved.orientationChosen = true;
+    m_saved.orientation = orientation;
+    showOrientation();
+    SetPrinterOrientation(qtOrientation(orientation));
 }
 
 FitChoice TMainForm::fitChoice() const
 {
-    if (FitPage1->isChecked())
-        return FitChoice::Page;
-    return FitWidth1->isChecked() ? FitChoice::Width : FitChoice::None;
+    return options().fit;
 }
 
-void TMainForm::setFitChoice(FitChoice choice)
+void TMainForm::showOrientation()
 {
-    FitWidth1->setChecked(choice == FitChoice::Width);
-    FitPage1->setChecked(choice == FitChoice::Page);
-    m_printedSize.reset();
-}
-
-std::string_view controlChoiceName(print::ControlChoice choice)
-{
-    for (const auto &[value, name] : kControlNames) {
-        if (value == choice)
-            return name;
-    }
-    return settings::keys::CarriageControlAuto;
-}
-
-std::optional<print::ControlChoice> controlChoiceFromName(std::string_view name)
-{
-    for (const auto &[value, known] : kControlNames) {
-        if (sameLetters(name, known))
-            return value;
-    }
-    return std::nullopt;
-}
-
-void TMainForm::setOrientation(QPageLayout::Orientation orientation)
-{
-    m_orientation = orientation;
-    PortraitOrientation1->setChecked(orientation == QPageLayout::Portrait);
-    LandscapeOrientation1->setChecked(orientation == QPageLayout::Landscape);
-    const std::string_view name = orientationName(orientation);
+    PortraitOrientation1->setChecked(m_saved.orientation == print::Orientation::Portrait);
+    LandscapeOrientation1->setChecked(m_saved.orientation == print::Orientation::Landscape);
+    const std::string_view name = orientationName(m_saved.orientation);
     OrienBitBtn->setText(QString::fromLatin1(name.data(), qsizetype(name.size())));
-    SetPrinterOrientation(orientation);
 }
 
 // The printer stands in the orientation it was given: the window's, or Fit Page's. Only a turn
@@ -224,16 +155,15 @@ void TMainForm::setOrientation(QPageLayout::Orientation orientation)
 void TMainForm::followPrinterOrientation()
 {
     const QPageLayout::Orientation chosen = m_printer.pageLayout().orientation();
-    if (chosen == m_automaticOrientation.value_or(m_orientation))
+    if (chosen == m_automaticOrientation.value_or(orientation()))
         return;
-    m_orientationChosen = true;
     m_automaticOrientation.reset();
-    setOrientation(chosen);
+    chooseOrientation(orientationOf(chosen));
 }
 
 QPageLayout::Orientation TMainForm::orientation() const
 {
-    return m_orientation;
+    return qtOrientation(m_saved.orientation);
 }
 
 void TMainForm::SetPrinterOrientation(QPageLayout::Orientation orientation)
@@ -245,7 +175,9 @@ void TMainForm::SetPrinterOrientation(QPageLayout::Orientation orientation)
 
 void TMainForm::ShowFixedPitchFontsOnlyClick()
 {
-    FontDialog1.FixedPitchOnly = ShowFixedPitchFontsOnly->isChecked();
+    m_saved.fixedPitchOnly = ShowFixedPitchFontsOnly->isChecked();
+    FontDialog1.FixedPitchOnly = m_saved.fixedPitchOnly;
+    showOptions();
 }
 
 void TMainForm::FontBitBtnClick()
@@ -256,8 +188,9 @@ void TMainForm::FontBitBtnClick()
         FontDialog1.Font = copyNameSizeStyle(
             FontDialog1.Font, chosen.family(), chosen.pointSize(), chosen.bold(), chosen.italic());
     }
-    Memo1->setFont(copyNameSizeStyle(Memo1->font(), FontDialog1.Font));
-    m_printedSize.reset();
+    takeFont(m_saved, FontDialog1.Font);
+    showFont();
+    m_fit.printedSize.reset();
     printLayoutChanged();
     ShowFontDescription();
 }

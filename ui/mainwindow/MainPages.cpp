@@ -29,23 +29,30 @@ namespace tarnelle::ui {
 
 void TMainForm::FitWidth1Click()
 {
-    m_savedOverridden.fit.reset();
-    m_printedSize.reset();
-    printLayoutChanged();
-    ShowFontDescription();
+    chooseFit();
 }
 
 void TMainForm::FitPage1Click()
 {
-    m_savedOverridden.fit.reset();
-    m_printedSize.reset();
+    chooseFit();
+}
+
+// The menu's group has checked what the user clicked, and unchecked the other.
+void TMainForm::chooseFit()
+{
+    m_saved.fit = FitPage1->isChecked() ? FitChoice::Page
+        : FitWidth1->isChecked()        ? FitChoice::Width
+                                        : FitChoice::None;
+    m_run.fit.reset();
+    m_fit.printedSize.reset();
+    showOptions();
     printLayoutChanged();
     ShowFontDescription();
 }
 
 QPageLayout::Orientation TMainForm::printedOrientation() const
 {
-    return m_automaticOrientation.value_or(m_orientation);
+    return m_automaticOrientation.value_or(orientation());
 }
 
 // Fit Page prints a report wider than a portrait sheet takes comfortably across the long side.
@@ -55,16 +62,14 @@ bool TMainForm::applyAutomaticOrientation(const print::PassProgress &progress)
 {
     std::optional<QPageLayout::Orientation> automatic;
     const auto document = Memo1->document();
-    if (document && FitPage1->isChecked() && !m_orientationChosen) {
+    if (document && fitChoice() == FitChoice::Page && !m_saved.orientationChosen) {
         const print::PrintOptions options = reportOptions();
         MeasuredColumns measured { document.get(), document->lineCount(), options.control,
             options.lineNumbers, 0 };
         if (m_measuredColumns && m_measuredColumns->sameSource(measured)) {
             measured.wide = m_measuredColumns->wide;
         } else {
-            const DocumentLines lines(document);
-            const std::optional<bool> wide = print::widerThan(
-                lines, document->encoding(), options, kPortraitColumns, progress);
+            const std::optional<bool> wide = widerThanPortrait(document, options, progress);
             if (!wide && progress)
                 return false;
             measured.wide = wide.value_or(false);
@@ -81,11 +86,11 @@ bool TMainForm::applyAutomaticOrientation(const print::PassProgress &progress)
 
 void TMainForm::HeadersFooters1Click()
 {
-    if (!m_dialogs.headersFooters(this, m_headersFooters))
+    if (!m_dialogs.headersFooters(this, m_saved.headersFooters))
         return;
     // On forms the header and footer take their room from the form's slots, and with Fit Page
     // from the report pages' sheets.
-    if (printOptions().onForms() || FitPage1->isChecked())
+    if (printOptions().onForms() || fitChoice() == FitChoice::Page)
         printLayoutChanged();
     else
         updatePreview();
@@ -126,9 +131,9 @@ PreviewSource TMainForm::previewSource() const
     source.encoding = document->encoding();
     source.options = printOptions();
     source.font = Memo1->font();
-    if (m_printedSize)
-        source.font.setPointSizeF(*m_printedSize);
-    source.headersFooters = m_headersFooters;
+    if (m_fit.printedSize)
+        source.font.setPointSizeF(*m_fit.printedSize);
+    source.headersFooters = m_saved.headersFooters;
     source.facts = pageFacts();
     return source;
 }
@@ -142,13 +147,7 @@ void TMainForm::printFromPreview(long page)
 
 print::PageFacts TMainForm::pageFacts() const
 {
-    print::PageFacts facts;
-    const QDateTime now = QDateTime::currentDateTime();
-    const QLocale locale;
-    facts.fileName = QFileInfo(OpenDialog1.FileName).fileName().toStdString();
-    facts.date = locale.toString(now.date(), QLocale::ShortFormat).toStdString();
-    facts.time = locale.toString(now.time(), QLocale::ShortFormat).toStdString();
-    return facts;
+    return pageFactsFor(openedFile());
 }
 
 namespace {
@@ -224,8 +223,6 @@ private:
 // the window closing, stops the one that runs, which then leaves everything as it is.
 bool TMainForm::printLayoutChanged(const PrintTarget *target, LayoutWait wait)
 {
-    if (m_printOnly && !target)
-        return true;
     const std::uint64_t pass = ++m_layoutPass;
     m_layoutMeasured = false;
     // The report's own pages follow the document and the carriage control too.
@@ -242,18 +239,18 @@ bool TMainForm::printLayoutChanged(const PrintTarget *target, LayoutWait wait)
         return false;
     }
     const auto document = Memo1->document();
-    m_fitPageForm.reset();
-    m_pagesTooLong = 0;
-    m_sheetsTooLong = 0;
+    m_fit.fitPageForm.reset();
+    m_fit.pagesTooLong = 0;
+    m_fit.sheetsTooLong = 0;
     const print::PrintOptions options = printOptions();
     // The view reads column 1 as the job does, so its rows are the ones the paper shows.
     Memo1->setControlMode(document ? options.control : print::ControlMode::None);
     // The format panel's hint follows the carriage control.
     showFormat();
-    m_fitWidthWraps = false;
-    if (!document || !(FitWidth1->isChecked() || FitPage1->isChecked() || options.onForms())) {
-        if (m_printedSize) {
-            m_printedSize.reset();
+    m_fit.wraps = false;
+    if (!document || !jobMeasures(this->options(), options)) {
+        if (m_fit.printedSize) {
+            m_fit.printedSize.reset();
             ShowFontDescription();
         }
         m_layoutMeasured = true;
@@ -274,108 +271,31 @@ bool TMainForm::printLayoutChanged(const PrintTarget *target, LayoutWait wait)
 bool TMainForm::measureLayout(
     const PrintTarget *target, print::PrintOptions options, const print::PassProgress &progress)
 {
-    const auto document = Memo1->document();
-    const DocumentLines lines(document);
-    const bool fitPageChecked = FitPage1->isChecked();
     const PrintTarget &measured = target ? *target : resolvePrintTarget(m_printer, Memo1->font());
-    std::optional<FitPageForm> fitPage;
-    if (fitPageChecked && options.onForms()) {
-        fitPage = fitPageForm(
-            measured, lines, document->encoding(), options, m_headersFooters, progress);
-        if (!fitPage)
-            return false;
-        options.form = fitPage->form;
-    }
-    std::optional<FittedFont> fitted;
-    if (options.onForms())
-        fitted
-            = fitToForm(measured, lines, document->encoding(), options, m_headersFooters, progress);
-    else if (fitPageChecked)
-        fitted
-            = fitToPage(measured, lines, document->encoding(), options, m_headersFooters, progress);
-    else
-        fitted = fitToWidth(measured, lines, document->encoding(), options, progress);
-    if (!fitted)
+    const std::optional<LayoutFit> fit = measureFit(
+        measured, Memo1->document(), this->options(), options, Memo1->font(), progress);
+    if (!fit)
         return false;
-    if (fitPage) {
-        m_fitPageForm = fitPage->form;
-        m_pagesTooLong = fitPage->pagesTooLong;
-        m_sheetsTooLong = fitPage->sheetsTooLong;
-    } else if (!options.onForms()) {
-        m_pagesTooLong = fitted->pagesTooLong;
-        m_sheetsTooLong = fitted->sheetsTooLong;
-    }
-    m_printedSize.reset();
-    if (fitted->font.pointSizeF() < Memo1->font().pointSizeF())
-        m_printedSize = fitted->font.pointSizeF();
-    // On forms a line too wide is cut, and the job's notes count such lines.
-    m_fitWidthWraps = !fitted->fits && !options.onForms();
+    m_fit = *fit;
     return true;
-}
-
-// The size and orientation Fit Page chose are the job's alone: the user hears of them after it.
-void TMainForm::addFitPageNotes(print::JobNotes &notes) const
-{
-    const double size = m_printedSize.value_or(Memo1->font().pointSizeF());
-    const QString orientation
-        = printedOrientation() == QPageLayout::Landscape ? tr("landscape") : tr("portrait");
-    notes.addChoice(tr("Printed at %1 Point, %2, one report page per sheet.")
-                        .arg(QString::number(size, 'f', 1), orientation)
-                        .toStdString());
-    if (m_pagesTooLong == 1)
-        notes.add(tr("1 report page was longer than a sheet and prints over %1 sheets.")
-                      .arg(m_sheetsTooLong)
-                      .toStdString());
-    else if (m_pagesTooLong > 1)
-        notes.add(tr("%1 report pages were longer than a sheet and print over %2 sheets.")
-                      .arg(m_pagesTooLong)
-                      .arg(m_sheetsTooLong)
-                      .toStdString());
 }
 
 QString TMainForm::printedSizeNote() const
 {
-    if (!m_printedSize)
+    if (!m_fit.printedSize)
         return {};
-    return tr(", prints at %1 Point").arg(QString::number(*m_printedSize, 'f', 1));
+    return tr(", prints at %1 Point").arg(QString::number(*m_fit.printedSize, 'f', 1));
 }
 
 PageSetup TMainForm::pageSetupForPrint(const PrintTarget &target)
 {
-    PageSetup setup;
-    if (m_printer.printRange() == QPrinter::PageRange && m_printer.fromPage() > 0) {
-        // The ranges come sorted and merged; one that runs to INT_MAX runs to the end.
-        const QList<QPageRanges::Range> ranges = m_printer.pageRanges().toRangeList();
-        const auto lastOf = [](int last) { return last == INT_MAX ? LONG_MAX : long(last); };
-        setup.firstPage = m_printer.fromPage();
-        setup.lastPage = ranges.isEmpty() ? std::max(m_printer.fromPage(), m_printer.toPage())
-                                          : lastOf(ranges.first().to);
-        for (qsizetype i = 1; i < ranges.size(); ++i)
-            setup.laterRanges.push_back({ ranges[i].from, lastOf(ranges[i].to) });
-    }
-    setup.title = QFileInfo(m_openedFile).fileName();
-    setup.lines = m_headersFooters;
-    if (!setup.lines.empty())
-        setup.facts = pageFacts();
-    const bool fitPage = FitPage1->isChecked();
-    if (FitWidth1->isChecked() || fitPage || reportOptions().onForms()) {
+    std::optional<LayoutFit> fit;
+    if (jobMeasures(options(), reportOptions())) {
         printLayoutChanged(&target);
-        if (m_printedSize) {
-            QFont font = Memo1->font();
-            font.setPointSizeF(*m_printedSize);
-            setup.printFont = font;
-        }
-        if (m_fitWidthWraps)
-            setup.notes.add(
-                tr("%1: the widest line does not fit even at %2 Point; lines "
-                   "too long for the page wrap.")
-                    .arg(fitPage ? tr("Fit Page") : tr("Fit Width"),
-                        QString::number(
-                            std::min(Memo1->font().pointSizeF(), kSmallestFitPoints), 'f', 1))
-                    .toStdString());
-        if (fitPage)
-            addFitPageNotes(setup.notes);
+        fit = m_fit;
     }
+    PageSetup setup = jobPageSetup(
+        m_printer, options(), fit, Memo1->font(), openedFile(), printedOrientation());
     if (m_printer.printRange() == QPrinter::CurrentPage && m_previewPage) {
         // The dialog may have chosen another printer: the page shown is the one that holds its
         // first line in the layout for that printer, and the preview turns to it.

@@ -1,4 +1,4 @@
-#include "ui/mainwindow/QFontStyle.h"
+#include "ui/options/QFontStyle.h"
 
 namespace tarnelle::ui {
 
