@@ -31,6 +31,7 @@ struct PageStart
     std::uint32_t overprints : 1 = 0;
 };
 static_assert(JobLayout::kBandStates <= 32);
+static_assert(sizeof(PageStart) <= 16, "a page's start stays within sixteen bytes");
 
 // The measuring pass: lays the whole document out as the print job does, drawing nothing, and
 // records where every page begins. Pages are the physical pages the layout produces, empty

@@ -266,11 +266,6 @@ TEST(Pagination, APassInPiecesShowsFinishedPagesEarly)
     EXPECT_EQ(pieces.pageCount(), whole.pageCount());
 }
 
-TEST(Pagination, StartsAreSmall)
-{
-    EXPECT_LE(sizeof(PageStart), 16u);
-}
-
 TEST(HeadersFooters, CodesExpand)
 {
     const PageFacts facts { "report.txt", "2024-03-31", "09:15" };

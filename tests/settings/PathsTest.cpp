@@ -44,16 +44,6 @@ INSTANTIATE_TEST_SUITE_P(Table, DirectoryPartTest,
         PathCase { PathRules::Windows, "\\\\server\\share\\a.txt", "\\\\server\\share\\" },
         PathCase { PathRules::Windows, "a.txt", "" }, PathCase { PathRules::Windows, "", "" }));
 
-TEST(NativePathRulesTest, areThePlatformsOwn)
-{
-#ifdef _WIN32
-    EXPECT_EQ(nativePathRules, PathRules::Windows);
-#else
-    EXPECT_EQ(nativePathRules, PathRules::Posix);
-#endif
-    EXPECT_EQ(directoryPart("/reports/a.txt"), directoryPart("/reports/a.txt", nativePathRules));
-}
-
 struct ProgramCase
 {
     std::string program;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QWindow>
@@ -37,7 +38,25 @@ bool isUserRequest(QEvent::Type type)
     }
 }
 
+ProgressPump::ClockMaker &clockMaker()
+{
+    static ProgressPump::ClockMaker maker;
+    return maker;
+}
+
+ProgressPump::Clock sincePumpMade()
+{
+    QElapsedTimer timer;
+    timer.start();
+    return [timer] { return timer.elapsed(); };
+}
+
 } // namespace
+
+void ProgressPump::useClock(ClockMaker maker)
+{
+    clockMaker() = std::move(maker);
+}
 
 // Events reach a widget through the platform window it sits in, then through the widget itself.
 bool ProgressPump::inLetThroughWindow(QObject *object) const
@@ -51,11 +70,13 @@ bool ProgressPump::inLetThroughWindow(QObject *object) const
     return false;
 }
 
-ProgressPump::ProgressPump(Show show, Finish finish)
+ProgressPump::ProgressPump(Show show, Finish finish, Clock clock)
     : m_show(std::move(show))
     , m_finish(std::move(finish))
+    , m_clock(std::move(clock))
 {
-    m_clock.start();
+    if (!m_clock)
+        m_clock = clockMaker() ? clockMaker()() : sincePumpMade();
 }
 
 ProgressPump::~ProgressPump()
@@ -68,7 +89,7 @@ ProgressPump::~ProgressPump()
 
 void ProgressPump::step(qint64 done, qint64 total)
 {
-    const qint64 now = m_clock.elapsed();
+    const qint64 now = m_clock();
     if (m_inputFlows) {
         if (now - m_lastPump < kAnswerEveryMs)
             return;

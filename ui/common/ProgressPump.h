@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -22,10 +21,13 @@ class ProgressPump : public QObject
 public:
     using Show = std::function<void(qint64 done, qint64 total)>;
     using Finish = std::function<void()>;
+    // Milliseconds since the work began.
+    using Clock = std::function<qint64()>;
 
     // `finish` takes the progress off the screen again; it runs when the pump goes, and only if
-    // `show` ran, also when the work ended in an error.
-    explicit ProgressPump(Show show, Finish finish = {});
+    // `show` ran, also when the work ended in an error. `clock` tells how long the work has run
+    // (the time since the pump was made when not given, or what useClock() set).
+    explicit ProgressPump(Show show, Finish finish = {}, Clock clock = {});
     ~ProgressPump() override;
 
     void step(qint64 done, qint64 total);
@@ -45,6 +47,12 @@ public:
     using Stop = std::function<void(QWidget *closing)>;
     void onStopRequest(Stop stop) { m_stop = std::move(stop); }
 
+    // Every pump made from now on that is given no clock of its own reads `clock`, made anew for
+    // each pump; none goes back to the time since the pump was made. Lets the tests of long work
+    // say when its progress shows, whatever the speed of the machine it runs on.
+    using ClockMaker = std::function<Clock()>;
+    static void useClock(ClockMaker maker);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -54,7 +62,7 @@ private:
 
     Show m_show;
     Finish m_finish;
-    QElapsedTimer m_clock;
+    Clock m_clock;
     qint64 m_lastPump = 0;
     bool m_filtering = false;
     bool m_shown = false;

@@ -4,23 +4,19 @@
 #include "print/PageSurfaces.h"
 #include "ui/printing/PrintMetrics.h"
 #include "ui/printing/QtPageSurface.h"
+#include "ui/printpreview/PreviewPages.h"
 
-#include <QAbstractScrollArea>
 #include <QAction>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QSpinBox>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
@@ -56,7 +52,6 @@ private:
     print::PageSurface &m_drawing;
 };
 
-constexpr int kGap = 12; // screen pixels around and between pages
 constexpr int kSliceMs = 30; // counting runs this long before the window gets a turn
 constexpr std::size_t kStepLines = 2048;
 // The zoom steps, as multiples of 100 %; the fits of the moment are steps too.
@@ -64,15 +59,6 @@ constexpr std::array kZoomSteps { 0.1, 0.15, 0.2, 0.25, 0.33, 0.5, 0.67, 0.75, 0
     1.5, 1.75, 2.0, 2.5, 3.0, 4.0, 5.0 };
 // The window's size when the screen has room for it.
 constexpr QSize kPreferredSize(720, 820);
-
-// While the pages are counted, the last page counted may still grow: only the ones before it
-// are shown.
-long shownPageLimit(const print::Pagination &pagination)
-{
-    if (pagination.done())
-        return std::max(1L, pagination.pageCount());
-    return std::max(1L, pagination.pageCount() - 1);
-}
 
 // The first page that begins during line `line` or after it; pageCount() + 1 when none does.
 long firstPageFrom(const print::Pagination &pagination, std::uint64_t line)
@@ -91,302 +77,6 @@ long firstPageFrom(const print::Pagination &pagination, std::uint64_t line)
 
 } // namespace
 
-// The pages on screen: one, or all of them one below the other. The scroll position is kept in
-// 64-bit pixels and the scroll bars step in units large enough for their int range, so every
-// page of any document can be reached. Paints only the pages in view.
-class PreviewPages : public QAbstractScrollArea
-{
-public:
-    explicit PreviewPages(TPrintPreview &preview)
-        : m_preview(preview)
-    {
-        setObjectName(QStringLiteral("PreviewPages"));
-        setBackgroundRole(QPalette::Dark);
-        viewport()->setBackgroundRole(QPalette::Dark);
-        setFocusPolicy(Qt::StrongFocus);
-        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-            if (m_settingBars)
-                return;
-            m_top = std::min(qint64(value) * m_unit, maxTop());
-            scrolled();
-        });
-        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-            if (!m_settingBars)
-                scrolled();
-        });
-    }
-
-    TPrintPreview::Zoom zoom = TPrintPreview::WholePage;
-    double factor = 1.0; // of 100 %, for a custom zoom
-    bool continuous = false;
-
-    // A place on the pages that survives a zoom or a resize: on page `page`, at a fraction of
-    // its width and height (outside 0 to 1 in the gaps).
-    struct Spot
-    {
-        long page = 1;
-        double x = 0.0;
-        double y = 0.0;
-    };
-
-    QRect paper() const
-    {
-        const QPageLayout layout = m_preview.m_printer.pageLayout();
-        return layout.fullRectPixels(m_preview.m_printer.resolution());
-    }
-
-    QPoint printableOffset() const
-    {
-        const QPageLayout layout = m_preview.m_printer.pageLayout();
-        return layout.paintRectPixels(m_preview.m_printer.resolution()).topLeft();
-    }
-
-    double actualScale() const
-    {
-        return logicalDpiX() / double(std::max(1, m_preview.m_printer.resolution()));
-    }
-
-    double fitScale(TPrintPreview::Zoom fit) const
-    {
-        const QRect page = paper();
-        if (page.isEmpty())
-            return 1.0;
-        // The room without scroll bars, less a vertical one: a page that fits does not change
-        // size when the bar comes and goes.
-        const QSize room = maximumViewportSize()
-            - QSize(2 * kGap + verticalScrollBar()->sizeHint().width(), 2 * kGap);
-        const double width = double(room.width()) / page.width();
-        if (fit == TPrintPreview::PageWidth)
-            return std::max(0.01, width);
-        return std::max(0.01, std::min(width, double(room.height()) / page.height()));
-    }
-
-    double scale() const
-    {
-        switch (zoom) {
-        case TPrintPreview::WholePage:
-        case TPrintPreview::PageWidth:
-            return fitScale(zoom);
-        case TPrintPreview::Actual:
-            break;
-        case TPrintPreview::Custom:
-            return factor * actualScale();
-        }
-        return actualScale();
-    }
-
-    QSize pageSize() const
-    {
-        const double s = scale();
-        const QRect page = paper();
-        return { std::max(1, int(std::lround(page.width() * s))),
-            std::max(1, int(std::lround(page.height() * s))) };
-    }
-
-    qint64 pitch() const { return pageSize().height() + kGap; }
-    long shownPages() const { return continuous ? std::max(1L, m_preview.pageCount()) : 1; }
-    qint64 contentHeight() const { return shownPages() * pitch() + kGap; }
-    int contentWidth() const { return pageSize().width() + 2 * kGap; }
-    qint64 maxTop() const { return std::max<qint64>(0, contentHeight() - viewport()->height()); }
-    bool atTop() const { return m_top <= 0; }
-    bool atBottom() const { return m_top >= maxTop(); }
-
-    // The left edge of the pages in the viewport.
-    int pagesLeft() const
-    {
-        const int room = viewport()->width() - contentWidth();
-        return room > 0 ? room / 2 + kGap : kGap - horizontalScrollBar()->value();
-    }
-
-    qint64 pageTop(long page) const { return kGap + (continuous ? (page - 1) * pitch() : 0); }
-
-    // Where `page` is drawn in the viewport.
-    QPoint originOf(long page) const
-    {
-        const qint64 y = std::clamp<qint64>(pageTop(page) - m_top, INT_MIN / 2, INT_MAX / 2);
-        return { pagesLeft(), int(y) };
-    }
-
-    // The page at the viewport's height `y`.
-    long pageAt(int y) const
-    {
-        if (!continuous)
-            return m_preview.m_page;
-        const qint64 content = std::max<qint64>(0, m_top + y - kGap);
-        return std::clamp(long(content / pitch()) + 1, 1L, shownPages());
-    }
-
-    // The page a scroll shows: the one that takes most of the view (the first of equals), or
-    // the last one at the end.
-    long pageInView() const
-    {
-        if (continuous && atBottom())
-            return shownPages();
-        const int height = viewport()->height();
-        long best = pageAt(0);
-        qint64 bestShown = -1;
-        for (long page = best; page <= pageAt(height - 1); ++page) {
-            const qint64 top = std::max<qint64>(pageTop(page), m_top);
-            const qint64 bottom = std::min<qint64>(pageTop(page) + pitch(), m_top + height);
-            if (bottom - top > bestShown) {
-                best = page;
-                bestShown = bottom - top;
-            }
-        }
-        return best;
-    }
-
-    Spot spotAt(QPoint at) const
-    {
-        const QSize size = pageSize();
-        Spot spot;
-        spot.page = pageAt(at.y());
-        spot.x = double(at.x() - pagesLeft()) / size.width();
-        spot.y = double(m_top + at.y() - pageTop(spot.page)) / size.height();
-        return spot;
-    }
-
-    // Scrolls so that `spot` is at `at` in the viewport, as far as the pages allow.
-    void scrollToSpot(const Spot &spot, QPoint at)
-    {
-        const QSize size = pageSize();
-        m_top = pageTop(spot.page) + qint64(std::llround(spot.y * size.height())) - at.y();
-        const int left = kGap + int(std::lround(spot.x * size.width())) - at.x();
-        m_left = left;
-        updateBars();
-    }
-
-    void scrollToTop(qint64 top)
-    {
-        m_top = top;
-        m_left = horizontalScrollBar()->value();
-        updateBars();
-    }
-
-    // The size of the pages or their number changed: the bars follow, the view keeps its spot.
-    void relayout()
-    {
-        const Spot spot = m_topSpot;
-        scrollToSpot(spot, {});
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPainter painter(viewport());
-        painter.fillRect(event->rect(), palette().dark());
-        const QSize size = pageSize();
-        long first = m_preview.m_page;
-        long last = first;
-        if (continuous) {
-            first = pageAt(event->rect().top());
-            last = std::min(pageAt(event->rect().bottom()), shownPages());
-        }
-        const double s = scale();
-        for (long page = first; page <= last; ++page) {
-            const QPoint origin = originOf(page);
-            painter.fillRect(QRect(origin + QPoint(3, 3), size), Qt::black);
-            painter.fillRect(QRect(origin, size), Qt::white);
-            m_preview.paintPage(painter, page, origin, s);
-        }
-    }
-
-    void resizeEvent(QResizeEvent *) override
-    {
-        // The fits follow the window; every zoom keeps the spot at the top left.
-        relayout();
-        m_preview.updateZoomBox();
-    }
-
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        const bool control = event->modifiers() & Qt::ControlModifier;
-        switch (event->key()) {
-        case Qt::Key_PageDown:
-            // In page mode the page turns at its end.
-            if (!continuous && atBottom() && !control) {
-                if (m_preview.m_page < shownPageLimit(m_preview.m_pagination))
-                    m_preview.showPage(m_preview.m_page + 1);
-                return;
-            }
-            break;
-        case Qt::Key_PageUp:
-            if (!continuous && atTop() && !control) {
-                if (m_preview.m_page > 1) {
-                    m_preview.showPage(m_preview.m_page - 1);
-                    scrollToTop(maxTop());
-                }
-                return;
-            }
-            break;
-        case Qt::Key_Home:
-        case Qt::Key_End:
-            if (control) {
-                m_preview.showPage(
-                    event->key() == Qt::Key_Home ? 1 : shownPageLimit(m_preview.m_pagination));
-                return;
-            }
-            break;
-        default:
-            break;
-        }
-        QAbstractScrollArea::keyPressEvent(event);
-    }
-
-    void wheelEvent(QWheelEvent *event) override
-    {
-        if (!(event->modifiers() & Qt::ControlModifier)) {
-            QAbstractScrollArea::wheelEvent(event);
-            return;
-        }
-        const int steps = event->angleDelta().y() / 120;
-        const QPoint at = event->position().toPoint();
-        for (int i = 0; i < std::abs(steps); ++i)
-            m_preview.stepZoom(steps > 0, at);
-        event->accept();
-    }
-
-private:
-    void updateBars()
-    {
-        const qint64 max = maxTop();
-        // Values stay below 2^30: a bar is an int, and a document can be taller.
-        m_unit = max / (qint64(1) << 30) + 1;
-        m_top = std::clamp<qint64>(m_top, 0, max);
-        const int range = int((max + m_unit - 1) / m_unit);
-        const int wide = std::max(0, contentWidth() - viewport()->width());
-        m_left = std::clamp(m_left, 0, wide);
-        m_settingBars = true;
-        QScrollBar *vertical = verticalScrollBar();
-        vertical->setRange(0, range);
-        vertical->setPageStep(int(std::max<qint64>(1, viewport()->height() / m_unit)));
-        vertical->setSingleStep(int(std::max<qint64>(1, 40 / m_unit)));
-        vertical->setValue(m_top >= max ? range : int(m_top / m_unit));
-        QScrollBar *horizontal = horizontalScrollBar();
-        horizontal->setRange(0, wide);
-        horizontal->setPageStep(std::max(1, viewport()->width()));
-        horizontal->setSingleStep(20);
-        horizontal->setValue(m_left);
-        m_settingBars = false;
-        scrolled();
-    }
-
-    void scrolled()
-    {
-        m_left = horizontalScrollBar()->value();
-        m_topSpot = spotAt({});
-        viewport()->update();
-        m_preview.pageScrolled();
-    }
-
-    TPrintPreview &m_preview;
-    qint64 m_top = 0; // of the viewport, in pixels from the top of the first page's gap
-    int m_left = 0;
-    qint64 m_unit = 1; // pixels a step of the vertical bar
-    bool m_settingBars = false;
-    Spot m_topSpot;
-};
-
 TPrintPreview::TPrintPreview(QPrinter &printer, QWidget *parent)
     : QDialog(parent, Qt::Window)
     , m_printer(printer)
@@ -394,7 +84,17 @@ TPrintPreview::TPrintPreview(QPrinter &printer, QWidget *parent)
     setObjectName(QStringLiteral("PrintPreview"));
     setWindowTitle(tr("Print Preview"));
     resize(kPreferredSize);
+    createControls();
+    m_view = new PreviewPages(*this);
+    layOutControls();
+    connectControls();
+    setFocusProxy(m_view);
+    m_view->scrollToTop(0);
+    updatePageLabel();
+}
 
+void TPrintPreview::createControls()
+{
     PrevButton = new QPushButton(tr("&Previous"), this);
     NextButton = new QPushButton(tr("&Next"), this);
     PageSpin = new QSpinBox(this);
@@ -433,7 +133,10 @@ TPrintPreview::TPrintPreview(QPrinter &printer, QWidget *parent)
     for (QPushButton *button : { PrevButton, NextButton, ZoomOutButton, ZoomInButton, StopButton,
              PrintButton, CloseButton })
         button->setAutoDefault(false);
+}
 
+void TPrintPreview::layOutControls()
+{
     auto *bar = new QHBoxLayout;
     bar->addWidget(PrevButton);
     bar->addWidget(NextButton);
@@ -451,13 +154,14 @@ TPrintPreview::TPrintPreview(QPrinter &printer, QWidget *parent)
     status->addWidget(PageLabel, 1);
     status->addWidget(StopButton);
 
-    m_view = new PreviewPages(*this);
-
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(m_view, 1);
     layout->addLayout(status);
+}
 
+void TPrintPreview::connectControls()
+{
     auto *zoomIn = new QAction(this);
     zoomIn->setShortcuts({ QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal) });
     auto *zoomOut = new QAction(this);
@@ -485,9 +189,6 @@ TPrintPreview::TPrintPreview(QPrinter &printer, QWidget *parent)
             onPrint(m_page);
     });
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
-    setFocusProxy(m_view);
-    m_view->scrollToTop(0);
-    updatePageLabel();
 }
 
 TPrintPreview::~TPrintPreview() = default;
@@ -615,7 +316,7 @@ void TPrintPreview::resolveAnchor()
         return;
     std::optional<long> page = pageOf(*m_anchor);
     if (!page && m_stopped)
-        page = shownPageLimit(m_pagination);
+        page = PreviewPages::shownPageLimit(m_pagination);
     if (page)
         showPage(*page);
 }
@@ -663,9 +364,9 @@ void TPrintPreview::stopCounting()
 void TPrintPreview::showPage(long page)
 {
     m_anchor.reset();
-    page = std::clamp(page, 1L, shownPageLimit(m_pagination));
+    page = std::clamp(page, 1L, PreviewPages::shownPageLimit(m_pagination));
     m_page = page;
-    m_view->scrollToTop(m_view->pageTop(page) - kGap);
+    m_view->scrollToTop(m_view->pageTop(page) - PreviewPages::kGap);
     // Near the end the scroll stops short of the page's top; it is still the page asked for.
     m_page = page;
     m_view->viewport()->update();
@@ -771,7 +472,7 @@ void TPrintPreview::setContinuous(bool continuous)
 
 void TPrintPreview::updatePageLabel()
 {
-    const long limit = shownPageLimit(m_pagination);
+    const long limit = PreviewPages::shownPageLimit(m_pagination);
     m_page = std::clamp(m_page, 1L, limit);
     const long counted = m_pagination.pageCount();
     QString text = tr("Page %1 of %2").arg(m_page).arg(std::max(1L, counted));
@@ -800,7 +501,7 @@ void TPrintPreview::updatePageLabel()
 
 void TPrintPreview::renderPage(long page, print::PageSurface &out) const
 {
-    if (!m_source.lines || page > shownPageLimit(m_pagination))
+    if (!m_source.lines || page > PreviewPages::shownPageLimit(m_pagination))
         return;
     ++m_pagesRendered;
     print::layOutPages(*m_source.lines, out, m_source.encoding, m_source.options,

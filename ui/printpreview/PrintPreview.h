@@ -136,6 +136,10 @@ private:
     std::optional<long> pageOf(const Anchor &anchor) const;
     void resolveAnchor();
 
+    void createControls();
+    void layOutControls();
+    // The buttons, the zoom's keys and the counting's timer.
+    void connectControls();
     void countSome();
     void stopCounting();
     void pageScrolled();

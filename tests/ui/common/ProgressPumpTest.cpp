@@ -11,24 +11,46 @@
 
 using namespace tarnelle::ui;
 
+// The work's clock: the pump reads it at each step, and the test moves it.
+struct FakeClock
+{
+    qint64 now = 0;
+    ProgressPump::Clock clock()
+    {
+        return [this] { return now; };
+    }
+};
+
 TEST(ProgressPump, QuietAtFirstThenShowsProgressRepaintsAndDropsInput)
 {
     QLineEdit edit;
     edit.show();
     std::vector<std::pair<qint64, qint64>> shown;
     bool timerRan = false;
+    FakeClock work;
     {
-        ProgressPump pump([&](qint64 done, qint64 total) { shown.emplace_back(done, total); });
+        ProgressPump pump(
+            [&](qint64 done, qint64 total) { shown.emplace_back(done, total); }, {}, work.clock());
         pump.step(1, 10);
+        work.now = 499;
+        pump.step(2, 10);
         EXPECT_TRUE(shown.empty()) << "work under half a second shows nothing";
 
         QTimer::singleShot(0, [&] { timerRan = true; });
-        // The work goes on until the pump has taken over.
-        while (shown.empty())
-            pump.step(5, 10);
+        work.now = 500;
+        pump.step(5, 10);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0], std::make_pair(qint64(5), qint64(10)));
         EXPECT_TRUE(timerRan) << "pending events run while the work goes on";
+
+        // The windows repaint now and then, not at every step.
+        work.now = 549;
+        pump.step(6, 10);
+        EXPECT_EQ(shown.size(), 1u);
+        work.now = 550;
+        pump.step(7, 10);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1], std::make_pair(qint64(7), qint64(10)));
 
         QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QApplication::sendEvent(&edit, &key);
@@ -42,6 +64,26 @@ TEST(ProgressPump, QuietAtFirstThenShowsProgressRepaintsAndDropsInput)
     EXPECT_EQ(edit.text(), QLatin1String("a")) << "input flows again once the work is done";
 }
 
+// A pump made without a clock reads the one the tests set for every pump, until they take it
+// back.
+TEST(ProgressPump, PumpsMadeLaterReadTheClockSetForAll)
+{
+    qint64 now = 500;
+    ProgressPump::useClock([&now] { return [&now] { return now; }; });
+    int shown = 0;
+    {
+        ProgressPump pump([&](qint64, qint64) { ++shown; });
+        pump.step(1, 2);
+    }
+    ProgressPump::useClock({});
+    EXPECT_EQ(shown, 1) << "the work showed its progress at the first step";
+    {
+        ProgressPump pump([&](qint64, qint64) { ++shown; });
+        pump.step(1, 2);
+    }
+    EXPECT_EQ(shown, 1) << "a pump made after the clock was taken back is quiet at first";
+}
+
 TEST(ProgressPump, TheWindowItLetsThroughStillTakesInput)
 {
     QLineEdit elsewhere;
@@ -49,12 +91,16 @@ TEST(ProgressPump, TheWindowItLetsThroughStillTakesInput)
     elsewhere.show();
     cancelWindow.show();
     bool shown = false;
-    ProgressPump pump([&](qint64, qint64) {
-        pump.letThrough(&cancelWindow);
-        shown = true;
-    });
-    while (!shown)
-        pump.step(1, 2);
+    FakeClock work;
+    ProgressPump pump(
+        [&](qint64, qint64) {
+            pump.letThrough(&cancelWindow);
+            shown = true;
+        },
+        {}, work.clock());
+    work.now = 500;
+    pump.step(1, 2);
+    ASSERT_TRUE(shown);
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     QApplication::sendEvent(&cancelWindow, &key);
     QApplication::sendEvent(&elsewhere, &key);
@@ -70,11 +116,12 @@ TEST(ProgressPump, EscAndACloseAskWorkThatCanStopToStop)
     window.show();
     std::vector<QWidget *> requests;
     bool shown = false;
-    ProgressPump pump([&](qint64, qint64) { shown = true; });
+    FakeClock work;
+    ProgressPump pump([&](qint64, qint64) { shown = true; }, {}, work.clock());
     pump.onStopRequest([&](QWidget *closing) { requests.push_back(closing); });
-    // The work goes on until the pump has taken over.
-    while (!shown)
-        pump.step(1, 2);
+    work.now = 500;
+    pump.step(1, 2);
+    ASSERT_TRUE(shown);
 
     QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     QApplication::sendEvent(&window, &other);
@@ -115,9 +162,10 @@ TEST(ProgressPump, WorkThatLetsInputThroughAnswersTheUserAtOnce)
     edit.show();
     std::vector<std::pair<qint64, qint64>> shown;
     bool finished = false;
+    FakeClock work;
     {
         ProgressPump pump([&](qint64 done, qint64 total) { shown.emplace_back(done, total); },
-            [&] { finished = true; });
+            [&] { finished = true; }, work.clock());
         pump.letInputThrough();
         bool typed = false;
         QTimer::singleShot(0, [&] {
@@ -125,17 +173,25 @@ TEST(ProgressPump, WorkThatLetsInputThroughAnswersTheUserAtOnce)
             QApplication::sendEvent(&edit, &key);
             typed = true;
         });
-        // The work goes on until the user's turn has come.
-        while (!typed)
-            pump.step(1, 10);
+        // The user's turn comes within a fiftieth of a second, not at every step.
+        work.now = 19;
+        pump.step(1, 10);
+        EXPECT_FALSE(typed);
+        work.now = 20;
+        pump.step(1, 10);
+        ASSERT_TRUE(typed);
         EXPECT_EQ(edit.text(), QLatin1String("a"));
         EXPECT_TRUE(shown.empty()) << "the progress shows only once the work lasts";
         QCloseEvent close;
         QApplication::sendEvent(&edit, &close);
         EXPECT_TRUE(close.isAccepted()) << "a close goes through";
 
-        while (shown.empty())
-            pump.step(5, 10);
+        work.now = 480;
+        pump.step(4, 10);
+        EXPECT_TRUE(shown.empty());
+        work.now = 500;
+        pump.step(5, 10);
+        ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0], std::make_pair(qint64(5), qint64(10)));
         EXPECT_FALSE(finished);
     }

@@ -1,4 +1,5 @@
 #include "MainFormFixture.h"
+#include "ui/common/ProgressPump.h"
 #include "ui/dialogs/About.h"
 #include "ui/dialogs/helpscrn.h"
 #include "ui/mainwindow/GlobalWindows.h"
@@ -38,7 +39,7 @@ using namespace tarnelle::ui::testing;
 
 namespace {
 
-// A report long enough that printing it takes seconds.
+// A report of many pages, each line numbered.
 QByteArray longReport(int lines)
 {
     QByteArray report;
@@ -105,6 +106,22 @@ private:
     QList<QPointer<QProgressDialog>> m_watched;
     bool m_queued = false;
     bool m_acted = false;
+};
+
+// While it stands, the progress of every job started shows at the job's first step and takes
+// the user's input at every step after, as if each step took a second: a job is still running
+// when its progress window shows, however fast the machine runs it.
+class ProgressShowsAtOnce
+{
+public:
+    ProgressShowsAtOnce()
+    {
+        ProgressPump::useClock(
+            [] { return [elapsed = qint64(3600000)]() mutable { return elapsed += 1000; }; });
+    }
+    ~ProgressShowsAtOnce() { ProgressPump::useClock({}); }
+    ProgressShowsAtOnce(const ProgressShowsAtOnce &) = delete;
+    ProgressShowsAtOnce &operator=(const ProgressShowsAtOnce &) = delete;
 };
 
 const QByteArray kReport = "1TITLE\r\n"
@@ -207,10 +224,10 @@ TEST_F(MainFormTest, TheWindowFollowsItsFileOnDisk)
 
     writeFile(QStringLiteral("log.txt"), "new\r\n");
     ASSERT_TRUE(reloaded.wait(5000));
-    for (int i = 0; i < 5; ++i) {
+    // Painting the new text, which reads the file again, opens nothing again.
+    for (int i = 0; i < 5; ++i)
         f.Memo1->viewport()->repaint();
-        QTest::qWait(20);
-    }
+    QTRY_VERIFY(f.Memo1->lineText(0) == QLatin1String("new"));
     EXPECT_EQ(reloaded.count(), 1);
     EXPECT_EQ(f.panelText(1), QLatin1String("1 Lines"));
     EXPECT_EQ(f.panelText(0), QLatin1String("The file changed on disk and was opened again."));
@@ -278,11 +295,11 @@ TEST_F(MainFormTest, AnInvalidPrinterEndsAsAFailureAndRestoresThePointer)
 }
 
 // The file changes in the middle of the job: once its progress shows, as the user would change
-// it. So many copies that the job cannot end before then, however fast it runs.
+// it.
 TEST_F(MainFormTest, AFileChangedOnDiskCancelsTheJobAndSaysWhy)
 {
     TMainForm &f = form();
-    const QString file = writeFile(QStringLiteral("report.txt"), longReport(200000));
+    const QString file = writeFile(QStringLiteral("report.txt"), longReport(2000));
     openFile(file);
     const QString pdf = path(QStringLiteral("out.pdf"));
     ProgressWatch watch(
@@ -294,10 +311,11 @@ TEST_F(MainFormTest, AFileChangedOnDiskCancelsTheJobAndSaysWhy)
         });
     dialogs.printAnswers.push_back([&](QPrinter &p) {
         p.setOutputFileName(pdf);
-        p.setCopyCount(1000);
+        p.setCopyCount(2);
         return true;
     });
     f.show();
+    const ProgressShowsAtOnce atOnce;
     QTest::mouseClick(f.PrintBitBtn, Qt::LeftButton);
     ASSERT_TRUE(watch.acted()) << "the job ended before its progress showed";
     ASSERT_EQ(errors.messages.size(), 1u);
@@ -341,8 +359,7 @@ TEST_F(MainFormTest, InformationWindowsLeaveCaptionAndStatusBarAlone)
 
 // A long print shows its progress after half a second and stops at the user's word: the
 // progress window's Cancel, Esc in the main window, or its close box, which then closes it.
-// The job ends as a failed one does, without an error box: no file is left behind. So many
-// copies that the job cannot end before its progress shows, however fast it runs.
+// The job ends as a failed one does, without an error box: no file is left behind.
 TEST_F(MainFormTest, ALongPrintShowsItsProgressAndStopsWhenTheUserSaysSo)
 {
     enum class Stop { CancelButton, EscapeInTheProgressWindow, EscapeInTheMainWindow, CloseBox };
@@ -356,8 +373,8 @@ TEST_F(MainFormTest, ALongPrintShowsItsProgressAndStopsWhenTheUserSaysSo)
         { "Esc", Stop::EscapeInTheMainWindow },
         { "close box", Stop::CloseBox },
     };
-    const int lineCount = 100000;
-    const int copies = 200;
+    const int lineCount = 2000;
+    const int copies = 3;
     const QString file = writeFile(QStringLiteral("report.txt"), longReport(lineCount));
     const QString pdf = path(QStringLiteral("out.pdf"));
     for (const auto &c : cases) {
@@ -400,6 +417,7 @@ TEST_F(MainFormTest, ALongPrintShowsItsProgressAndStopsWhenTheUserSaysSo)
             p.setCopyCount(copies);
             return true;
         });
+        const ProgressShowsAtOnce atOnce;
         QTest::mouseClick(f.PrintBitBtn, Qt::LeftButton);
 
         ASSERT_TRUE(watch.acted()) << "the progress window never showed the pages so far";
