@@ -2,29 +2,34 @@
 
 #include "document/DocumentError.h"
 #include "print/LineSource.h"
-#include "ui/common/Application.h"
-
-#include <QElapsedTimer>
-#include <QGuiApplication>
 
 namespace tarnelle::ui {
 
 namespace {
 
 // A slice stays well under a frame, so scrolling and typing never wait for the count; lines are
-// read in steps small enough that a slice of long lines ends close to its time too.
-constexpr qint64 kSliceMs = 4;
-constexpr std::size_t kStepLines = 1024;
-// How often a count held back by the program's own long work looks whether it may go on.
-constexpr int kHeldBackMs = 50;
+// read in steps small enough that a slice of long lines ends close to its time too. Long work of
+// the program's own (a print, a file opening: the wait cursor is on) lets the window repaint now
+// and then; it has the processor to itself meanwhile, and the count looks every 50 ms whether it
+// may go on.
+PassDriver::Rules countRules()
+{
+    PassDriver::Rules rules;
+    rules.sliceMs = 4;
+    rules.stepLines = 1024;
+    rules.holdBack = &PassDriver::longWorkRuns;
+    rules.heldBackMs = 50;
+    return rules;
+}
 
 } // namespace
 
 ReportPageCount::ReportPageCount(QObject *parent)
     : QObject(parent)
+    , m_driver(countRules(), this)
 {
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &ReportPageCount::countSome);
+    m_driver.onFailure([this](const std::exception_ptr &error) { readFailed(error); });
+    connect(&m_driver, &PassDriver::progressed, this, &ReportPageCount::progressed);
 }
 
 ReportPageCount::~ReportPageCount() = default;
@@ -32,7 +37,7 @@ ReportPageCount::~ReportPageCount() = default;
 void ReportPageCount::start(std::shared_ptr<const print::LineSource> lines, const void *origin,
     document::Encoding encoding, const print::PrintOptions &options)
 {
-    m_timer.stop();
+    m_driver.stop();
     m_pages = {};
     m_lines = std::move(lines);
     m_origin = origin;
@@ -41,14 +46,14 @@ void ReportPageCount::start(std::shared_ptr<const print::LineSource> lines, cons
     m_form = options.form;
     if (m_lines) {
         m_pages.begin(*m_lines, encoding, options);
-        m_timer.start(0);
+        m_driver.start(m_pages);
     }
     emit progressed();
 }
 
 void ReportPageCount::stop()
 {
-    m_timer.stop();
+    m_driver.stop();
     m_pages = {};
     m_lines.reset();
     m_origin = nullptr;
@@ -72,32 +77,15 @@ std::optional<long> ReportPageCount::pageOf(std::uint64_t line) const
     return m_pages.pageOf(line);
 }
 
-void ReportPageCount::countSome()
+void ReportPageCount::readFailed(const std::exception_ptr &error)
 {
-    // Long work of the program's own (a print, a file opening: the wait cursor is on) lets the
-    // window repaint now and then; it has the processor to itself meanwhile.
-    if (QGuiApplication::overrideCursor()) {
-        m_timer.start(kHeldBackMs);
-        return;
+    stop();
+    try {
+        std::rethrow_exception(error);
+    } catch (const document::DocumentError &) {
+        // The file changed on disk: the view finds that out too and shows it again, and the
+        // window counts what it shows then. Until then nothing is known.
     }
-    Application::runHandler([this] {
-        try {
-            QElapsedTimer clock;
-            clock.start();
-            while (!m_pages.step(kStepLines) && clock.elapsed() < kSliceMs) { }
-        } catch (const document::DocumentError &) {
-            // The file changed on disk: the view finds that out too and shows it again, and the
-            // window counts what it shows then. Until then nothing is known.
-            stop();
-            return;
-        } catch (...) {
-            stop();
-            throw;
-        }
-        if (!m_pages.done())
-            m_timer.start(0);
-    });
-    emit progressed();
 }
 
 } // namespace tarnelle::ui

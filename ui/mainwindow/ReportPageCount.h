@@ -3,12 +3,13 @@
 #include "document/Encoding.h"
 #include "print/PrintJob.h"
 #include "print/ReportPages.h"
+#include "ui/common/PassDriver.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -61,7 +62,7 @@ signals:
     void progressed();
 
 private:
-    void countSome();
+    void readFailed(const std::exception_ptr &error);
 
     std::shared_ptr<const print::LineSource> m_lines;
     const void *m_origin = nullptr;
@@ -69,7 +70,7 @@ private:
     print::ControlMode m_control = print::ControlMode::None;
     print::Form m_form;
     print::ReportPages m_pages;
-    QTimer m_timer { this };
+    PassDriver m_driver;
 };
 
 } // namespace tarnelle::ui

@@ -10,7 +10,6 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
@@ -52,8 +51,15 @@ private:
     print::PageSurface &m_drawing;
 };
 
-constexpr int kSliceMs = 30; // counting runs this long before the window gets a turn
 constexpr std::size_t kStepLines = 2048;
+
+PassDriver::Rules countRules()
+{
+    PassDriver::Rules rules;
+    rules.sliceMs = 30; // counting runs this long before the window gets a turn
+    rules.stepLines = kStepLines;
+    return rules;
+}
 // The zoom steps, as multiples of 100 %; the fits of the moment are steps too.
 constexpr std::array kZoomSteps { 0.1, 0.15, 0.2, 0.25, 0.33, 0.5, 0.67, 0.75, 0.9, 1.0, 1.1, 1.25,
     1.5, 1.75, 2.0, 2.5, 3.0, 4.0, 5.0 };
@@ -80,6 +86,7 @@ long firstPageFrom(const print::Pagination &pagination, std::uint64_t line)
 TPrintPreview::TPrintPreview(QPrinter &printer, QWidget *parent)
     : QDialog(parent, Qt::Window)
     , m_printer(printer)
+    , m_counter(countRules(), this)
 {
     setObjectName(QStringLiteral("PrintPreview"));
     setWindowTitle(tr("Print Preview"));
@@ -168,9 +175,7 @@ void TPrintPreview::connectControls()
     zoomOut->setShortcuts(QKeySequence::ZoomOut);
     addActions({ zoomIn, zoomOut });
 
-    m_countTimer.setSingleShot(true);
-    m_countTimer.setInterval(0);
-    connect(&m_countTimer, &QTimer::timeout, this, &TPrintPreview::countSome);
+    connect(&m_counter, &PassDriver::progressed, this, &TPrintPreview::counted);
     connect(PrevButton, &QPushButton::clicked, this, [this] { showPage(m_page - 1); });
     connect(NextButton, &QPushButton::clicked, this, [this] { showPage(m_page + 1); });
     connect(PageSpin, &QSpinBox::valueChanged, this, [this](int page) { showPage(page); });
@@ -236,7 +241,7 @@ void TPrintPreview::placeOnScreen()
 
 void TPrintPreview::setSource(PreviewSource source)
 {
-    m_countTimer.stop();
+    m_counter.stop();
     const bool sameOrigin = source.origin && m_source.lines && source.origin == m_source.origin;
     if (sameOrigin) {
         // Laid out anew: the first line of the page shown is found again. A spot still sought
@@ -261,7 +266,8 @@ void TPrintPreview::setSource(PreviewSource source)
     if (m_source.lines) {
         m_pagination.begin(*m_source.lines, *m_metrics, m_source.encoding, m_source.options,
             m_source.headersFooters);
-        countSome();
+        m_counter.start(m_pagination);
+        m_counter.sliceNow();
     }
     if (!sameOrigin)
         m_view->scrollToTop(0);
@@ -327,14 +333,8 @@ void TPrintPreview::showLine(std::uint64_t line)
     resolveAnchor();
 }
 
-void TPrintPreview::countSome()
+void TPrintPreview::counted()
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!m_pagination.done() && clock.elapsed() < kSliceMs)
-        m_pagination.step(kStepLines);
-    if (!m_pagination.done() && !m_stopped)
-        m_countTimer.start();
     resolveAnchor();
     if (m_view->continuous)
         m_view->relayout();
@@ -344,7 +344,7 @@ void TPrintPreview::countSome()
 
 void TPrintPreview::finishCounting()
 {
-    m_countTimer.stop();
+    m_counter.stop();
     while (!m_pagination.step(kStepLines)) { }
     resolveAnchor();
     m_view->relayout();
@@ -355,7 +355,7 @@ void TPrintPreview::finishCounting()
 void TPrintPreview::stopCounting()
 {
     m_stopped = true;
-    m_countTimer.stop();
+    m_counter.stop();
     resolveAnchor();
     m_view->viewport()->update();
     updatePageLabel();

@@ -4,12 +4,12 @@
 #include "print/HeadersFooters.h"
 #include "print/Pagination.h"
 #include "print/PrintJob.h"
+#include "ui/common/PassDriver.h"
 #include "ui/printing/PrintTarget.h"
 
 #include <QDialog>
 #include <QFont>
 #include <QPoint>
-#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -97,6 +97,9 @@ public:
     void setContinuous(bool continuous);
     // Counts every page now, without returning to the event loop: for tests and for printing.
     void finishCounting();
+    // The clock the count's slices are measured with. Tests give one that moves a whole slice
+    // at each look, so that every slice is one step whatever the speed of the machine.
+    void setCountClock(PassDriver::Clock clock) { m_counter.setClock(std::move(clock)); }
 
     // Lays page `page` out on `out`, which must have the metrics of the printer's pages.
     void renderPage(long page, print::PageSurface &out) const;
@@ -138,9 +141,9 @@ private:
 
     void createControls();
     void layOutControls();
-    // The buttons, the zoom's keys and the counting's timer.
+    // The buttons, the zoom's keys and the count.
     void connectControls();
-    void countSome();
+    void counted();
     void stopCounting();
     void pageScrolled();
     void changeZoom(Zoom zoom, double factor, QPoint at);
@@ -160,7 +163,7 @@ private:
     bool m_stopped = false;
     bool m_placed = false;
     std::optional<Anchor> m_anchor;
-    QTimer m_countTimer;
+    PassDriver m_counter;
     long m_page = 1;
     mutable long m_pagesRendered = 0;
     PreviewPages *m_view = nullptr;
