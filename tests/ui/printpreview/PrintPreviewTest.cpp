@@ -102,6 +102,13 @@ std::vector<std::string> textOf(
     return text;
 }
 
+// A clock for the count that moves a whole slice each time it is read: every slice is one step,
+// and a long count is still running when the test looks, however fast the machine.
+PassDriver::Clock oneStepSlices()
+{
+    return [now = qint64(0)]() mutable { return now += 1000; };
+}
+
 std::shared_ptr<print::LinesInMemory> numberedLines(int count)
 {
     std::vector<std::string> lines;
@@ -304,11 +311,11 @@ TEST_F(MainFormTest, PreviewReadsTheFontFileOncePerPrinterAndFont)
 TEST_F(MainFormTest, PreviewShowsTheFirstPageBeforeTheCountIsDoneAndLaysOutOnlyWhatItShows)
 {
     std::vector<std::string> lines;
-    // Enough lines that counting them takes several of the window's slices.
     lines.reserve(2000000);
     for (int i = 0; i < 2000000; ++i)
         lines.push_back(" line " + std::to_string(i));
     TPrintPreview preview(printer);
+    preview.setCountClock(oneStepSlices());
     preview.resize(600, 700);
     preview.show();
     preview.setSource({ std::make_shared<print::LinesInMemory>(std::move(lines)),
@@ -327,6 +334,7 @@ TEST_F(MainFormTest, PreviewShowsTheFirstPageBeforeTheCountIsDoneAndLaysOutOnlyW
         for (int x = 20; x < image.width() - 20; ++x)
             dark += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
     EXPECT_GT(dark, 100) << "the page shows its text";
+    ASSERT_TRUE(preview.counting()) << "the page showed while the count ran";
 
     // Stopping the count keeps what is counted; the pages shown stay within it.
     preview.StopButton->click();
@@ -570,6 +578,7 @@ TEST_F(MainFormTest, PreviewDrawsAPageCountHeaderWhileCountingAndAfterAStop)
     print::HeadersFooters headers;
     headers.header.right = "&p/&P";
     TPrintPreview preview(printer);
+    preview.setCountClock(oneStepSlices());
     preview.resize(600, 700);
     preview.show();
     preview.setSource(
@@ -695,6 +704,7 @@ TEST_F(MainFormTest, PreviewKeepsItsSizeWhileItsLabelChanges)
     print::HeadersFooters headers;
     headers.footer.centre = "&p of &P";
     TPrintPreview preview(printer);
+    preview.setCountClock(oneStepSlices());
     preview.show();
     preview.resize(preview.minimumSizeHint());
     QCoreApplication::processEvents();
