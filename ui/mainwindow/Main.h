@@ -324,7 +324,7 @@ private:
     TPrintPreview *m_preview = nullptr;
     std::optional<long> m_previewPage; // the page the preview shows, while it prints
     QString printedSizeNote() const;
-    LayoutFit m_fit; // what the latest measuring found
+    std::optional<print::FitPlan> m_fit; // what the latest measuring found
     std::optional<QPageLayout::Orientation> m_automaticOrientation; // what Fit Page chose
     // Whether a printed line is wider than a portrait sheet takes, as Fit Page measured it, and
     // what it measured: a print right after a change need not read a long report again.

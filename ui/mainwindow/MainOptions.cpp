@@ -86,7 +86,7 @@ void TMainForm::overridePrintOptions(const PrintOverride &override)
     take(m_run.bands, override.bands);
     take(m_run.fit, override.fit);
     if (override.fit)
-        m_fit.printedSize.reset();
+        m_fit.reset();
     showOptions();
     if (!override.empty())
         printLayoutChanged();
@@ -190,7 +190,7 @@ void TMainForm::FontBitBtnClick()
     }
     takeFont(m_saved, FontDialog1.Font);
     showFont();
-    m_fit.printedSize.reset();
+    m_fit.reset();
     printLayoutChanged();
     ShowFontDescription();
 }

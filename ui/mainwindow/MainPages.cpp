@@ -7,6 +7,7 @@
 #include "ui/common/ProgressPump.h"
 #include "ui/common/StoppableProgress.h"
 #include "ui/dialogs/Dialogs.h"
+#include "ui/options/OptionsQt.h"
 #include "ui/printing/DocumentLines.h"
 #include "ui/printing/PrintMetrics.h"
 #include "ui/printing/PrintToPrinter.h"
@@ -44,7 +45,7 @@ void TMainForm::chooseFit()
         : FitWidth1->isChecked()        ? FitChoice::Width
                                         : FitChoice::None;
     m_run.fit.reset();
-    m_fit.printedSize.reset();
+    m_fit.reset();
     showOptions();
     printLayoutChanged();
     ShowFontDescription();
@@ -69,7 +70,9 @@ bool TMainForm::applyAutomaticOrientation(const print::PassProgress &progress)
         if (m_measuredColumns && m_measuredColumns->sameSource(measured)) {
             measured.wide = m_measuredColumns->wide;
         } else {
-            const std::optional<bool> wide = widerThanPortrait(document, options, progress);
+            const DocumentLines lines(document);
+            const std::optional<bool> wide = print::widerThan(
+                lines, document->encoding(), options, print::kPortraitColumns, progress);
             if (!wide && progress)
                 return false;
             measured.wide = wide.value_or(false);
@@ -131,8 +134,8 @@ PreviewSource TMainForm::previewSource() const
     source.encoding = document->encoding();
     source.options = printOptions();
     source.font = Memo1->font();
-    if (m_fit.printedSize)
-        source.font.setPointSizeF(*m_fit.printedSize);
+    if (m_fit && m_fit->points)
+        source.font.setPointSizeF(*m_fit->points);
     source.headersFooters = m_saved.headersFooters;
     source.facts = pageFacts();
     return source;
@@ -239,20 +242,16 @@ bool TMainForm::printLayoutChanged(const PrintTarget *target, LayoutWait wait)
         return false;
     }
     const auto document = Memo1->document();
-    m_fit.fitPageForm.reset();
-    m_fit.pagesTooLong = 0;
-    m_fit.sheetsTooLong = 0;
+    const bool wasScaled = m_fit && m_fit->points;
+    m_fit.reset();
     const print::PrintOptions options = printOptions();
     // The view reads column 1 as the job does, so its rows are the ones the paper shows.
     Memo1->setControlMode(document ? options.control : print::ControlMode::None);
     // The format panel's hint follows the carriage control.
     showFormat();
-    m_fit.wraps = false;
     if (!document || !jobMeasures(this->options(), options)) {
-        if (m_fit.printedSize) {
-            m_fit.printedSize.reset();
+        if (wasScaled)
             ShowFontDescription();
-        }
         m_layoutMeasured = true;
         updatePreview();
         return true;
@@ -272,30 +271,35 @@ bool TMainForm::measureLayout(
     const PrintTarget *target, print::PrintOptions options, const print::PassProgress &progress)
 {
     const PrintTarget &measured = target ? *target : resolvePrintTarget(m_printer, Memo1->font());
-    const std::optional<LayoutFit> fit = measureFit(
-        measured, Memo1->document(), this->options(), options, Memo1->font(), progress);
-    if (!fit)
+    // The printer stands in the orientation the window chose for the job already.
+    print::FitRequest request = fitRequest(this->options());
+    request.orientation = orientationOf(printedOrientation());
+    request.automaticOrientation = false;
+    const auto document = Memo1->document();
+    const DocumentLines lines(document);
+    std::optional<print::FitPlan> plan
+        = planFit(measured, lines, document->encoding(), options, request, progress);
+    if (!plan)
         return false;
-    m_fit = *fit;
+    m_fit = std::move(plan);
     return true;
 }
 
 QString TMainForm::printedSizeNote() const
 {
-    if (!m_fit.printedSize)
+    if (!m_fit || !m_fit->points)
         return {};
-    return tr(", prints at %1 Point").arg(QString::number(*m_fit.printedSize, 'f', 1));
+    return tr(", prints at %1 Point").arg(QString::number(*m_fit->points, 'f', 1));
 }
 
 PageSetup TMainForm::pageSetupForPrint(const PrintTarget &target)
 {
-    std::optional<LayoutFit> fit;
+    std::optional<print::FitPlan> plan;
     if (jobMeasures(options(), reportOptions())) {
         printLayoutChanged(&target);
-        fit = m_fit;
+        plan = m_fit;
     }
-    PageSetup setup = jobPageSetup(
-        m_printer, options(), fit, Memo1->font(), openedFile(), printedOrientation());
+    PageSetup setup = jobPageSetup(m_printer, options(), plan, Memo1->font(), openedFile());
     if (m_printer.printRange() == QPrinter::CurrentPage && m_previewPage) {
         // The dialog may have chosen another printer: the page shown is the one that holds its
         // first line in the layout for that printer, and the preview turns to it.
