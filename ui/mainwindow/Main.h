@@ -350,7 +350,6 @@ private:
     bool m_activated = false;
     // The file the preview shows, as it was named; empty until one is open.
     QString openedFile() const;
-    document::FormatChoice m_openedChoice; // what the user asked it to be read as
     QRect m_savedFrame;
     QMargins m_appliedMargins;
     bool m_frameShown = false;

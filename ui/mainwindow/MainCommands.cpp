@@ -95,7 +95,7 @@ void TMainForm::OpenBitBtnClick()
 void TMainForm::openFile(const QString &fileName, const document::PartialChoice &override)
 {
     const std::string path = fileName.toStdString();
-    openWithChoice(fileName, override.over(rememberedChoice(m_saved.recentFormats, path)),
+    openWithChoice(fileName, openingChoice(m_saved.recentFormats, path, override),
         rememberedLayout(m_saved.recentFormats, path, m_saved.defaultForm));
 }
 
@@ -132,7 +132,6 @@ void TMainForm::openWithChoice(
     const QString problem = QString::fromStdString(loaded->problem());
     Memo1->setDocument(std::move(loaded));
     setWindowTitle(captionForFile(*chosen));
-    m_openedChoice = choice;
     m_saved.fileLayout = layout;
     setDocumentOpen(true);
     showPlace();
