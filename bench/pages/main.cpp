@@ -259,9 +259,11 @@ int main(int argc, char **argv)
         for (int run = 0; run < runs; ++run) {
             QElapsedTimer clock;
             clock.start();
-            const auto fitted = ui::fitToWidth(printer, font, report, encoding, options);
+            const ui::PrintTarget target = ui::resolvePrintTarget(printer, font);
+            const auto fitted = print::fitWidth(
+                ui::sizedMetrics(target), font.pointSizeF(), report, encoding, options);
             times.push_back(clock.nsecsElapsed() / 1e9);
-            size = fitted ? fitted->font.pointSizeF() : 0;
+            size = fitted ? fitted->points : 0;
         }
         std::printf("fit width 100000 lines: printed at %.1f point, %.3f s (median of %d)\n", size,
             median(times), runs);

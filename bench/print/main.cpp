@@ -295,7 +295,9 @@ int runForms(long lines, int runs)
         const ui::PrintTarget target = ui::resolvePrintTarget(printer, font);
         QFont printed = font;
         if (options.onForms()) {
-            printed = ui::fitToForm(target, source, document::Encoding::Ibm037, options, {})->font;
+            const auto form = print::fitForm(ui::sizedMetrics(target), font.pointSizeF(), source,
+                document::Encoding::Ibm037, options, {});
+            printed.setPointSizeF(form->points);
             took.fit.push_back(seconds(clock));
         }
         ui::PageSetup setup;
@@ -377,7 +379,9 @@ int runBands(long lines, int runs)
             QPrinter printer(QPrinter::HighResolution);
             setUpPdf(printer, dir.filePath("fit.pdf"));
             const ui::PrintTarget target = ui::resolvePrintTarget(printer, font);
-            printed = ui::fitToForm(target, source, document::Encoding::Ibm037, plain, {})->font;
+            const auto form = print::fitForm(ui::sizedMetrics(target), font.pointSizeF(), source,
+                document::Encoding::Ibm037, plain, {});
+            printed.setPointSizeF(form->points);
         }
         std::vector<double> plainWall, bandedWall, plainCpu, bandedCpu;
         const auto printOne = [&](const print::PrintOptions &options, const QString &pdf,
@@ -454,16 +458,14 @@ int runFitPage(long lines, int runs)
             clock.start();
             const ui::PrintTarget target = ui::resolvePrintTarget(printer, font);
             print::PrintOptions fitted = options;
-            if (options.onForms()) {
-                fitted.form
-                    = ui::fitPageForm(target, source, document::Encoding::Ibm037, options, {})
-                          ->form;
-                printed
-                    = ui::fitToForm(target, source, document::Encoding::Ibm037, fitted, {})->font;
-            } else {
-                printed
-                    = ui::fitToPage(target, source, document::Encoding::Ibm037, fitted, {})->font;
-            }
+            print::FitRequest request;
+            request.fit = print::FitChoice::Page;
+            request.orientation = print::Orientation::Landscape;
+            const auto plan
+                = ui::planFit(target, source, document::Encoding::Ibm037, options, request);
+            if (plan->form)
+                fitted.form = *plan->form;
+            printed.setPointSizeF(plan->points.value_or(font.pointSizeF()));
             fits.push_back(seconds(clock));
             clock.restart();
             ui::PageSetup setup;

@@ -427,8 +427,8 @@ int printFromCommandLine(const CommandLine &commandLine, const QString &settings
         const settings::IniFile ini(settingsPath.toStdString());
         const Options options = printedOptions(commandLine, ini);
         const auto document = document::Document::open(toFsPath(commandLine.file),
-            commandLine.format.over(
-                rememberedChoice(options.recentFormats, commandLine.file.toStdString())));
+            openingChoice(
+                options.recentFormats, commandLine.file.toStdString(), commandLine.format));
         // A file that opens only in part fails here, with its problem as the reason.
         if (!document->problem().empty())
             throw std::runtime_error(document->problem());
@@ -450,8 +450,8 @@ int exportFromCommandLine(const CommandLine &commandLine, const QString &setting
 {
     try {
         const settings::IniFile ini(settingsPath.toStdString());
-        const document::FormatChoice choice = commandLine.format.over(
-            rememberedChoice(settings::RecentFormats::read(ini), commandLine.file.toStdString()));
+        const document::FormatChoice choice = openingChoice(
+            settings::RecentFormats::read(ini), commandLine.file.toStdString(), commandLine.format);
         const auto document = document::Document::open(toFsPath(commandLine.file), choice);
         if (!document->problem().empty())
             throw std::runtime_error(document->problem());

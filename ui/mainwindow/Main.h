@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/FormatKeys.h"
+#include "print/FitPlan.h"
 #include "print/HeadersFooters.h"
 #include "print/Pagination.h"
 #include "print/PrintJob.h"
@@ -273,8 +274,10 @@ private:
     void followPrinterOrientation();
     // The fit the user checked in the menu.
     void chooseFit();
-    // Turns the printer to the orientation Fit Page chooses, or back to the window's.
-    bool applyAutomaticOrientation(const print::PassProgress &progress = {});
+    // A change of the font or the fit: the size the last plan printed in is no longer shown.
+    void forgetPrintedSize();
+    // The printer in the orientation the plan in force prints in, or in the window's.
+    void turnToPrintedOrientation();
     print::PrintOptions reportOptions() const;
 
     // The commands that need a document (the Print and Print Preview buttons, Print, Print
@@ -308,12 +311,11 @@ private:
     // Page set-up: the header and footer lines, and the print font fit to width makes. A job
     // passes the target it prints on, so that fit to width measures on it rather than look the
     // printer and the font's file up again.
-    PageSetup pageSetupForPrint(const PrintTarget &target);
-    // True once measured; false when the user stopped it, started it anew or closed the window.
+    PageSetup pageSetupForPrint(PrintTarget &target);
+    // True once planned; false when the user stopped it, started it anew or closed the window.
     bool printLayoutChanged(
-        const PrintTarget *target = nullptr, LayoutWait wait = LayoutWait::Background);
-    bool measureLayout(const PrintTarget *target, print::PrintOptions options,
-        const print::PassProgress &progress);
+        PrintTarget *target = nullptr, LayoutWait wait = LayoutWait::Background);
+    std::optional<print::FitPlan> planLayout(PrintTarget *target, LayoutWait wait);
     // Each measuring pass has a number; a pass goes on only while it is the latest.
     std::uint64_t m_layoutPass = 0;
     bool m_layoutMeasured = false; // the latest pass ran to its end
@@ -324,25 +326,9 @@ private:
     TPrintPreview *m_preview = nullptr;
     std::optional<long> m_previewPage; // the page the preview shows, while it prints
     QString printedSizeNote() const;
-    LayoutFit m_fit; // what the latest measuring found
-    std::optional<QPageLayout::Orientation> m_automaticOrientation; // what Fit Page chose
-    // Whether a printed line is wider than a portrait sheet takes, as Fit Page measured it, and
-    // what it measured: a print right after a change need not read a long report again.
-    struct MeasuredColumns
-    {
-        const void *document = nullptr;
-        std::size_t lines = 0;
-        print::ControlMode control = print::ControlMode::None;
-        bool lineNumbers = false;
-        bool wide = false;
-
-        bool sameSource(const MeasuredColumns &other) const
-        {
-            return document == other.document && lines == other.lines && control == other.control
-                && lineNumbers == other.lineNumbers;
-        }
-    };
-    std::optional<MeasuredColumns> m_measuredColumns;
+    // The job as the window last planned it: what the status bar, the preview and the page count
+    // show, and the orientation the printer stands in. Kept while a new one is made.
+    std::optional<print::FitPlan> m_plan;
     // The options as the settings file keeps them, the open file's carriage control and form
     // with them; and the command line's, each of which goes once the user sets the same thing in
     // the window.
@@ -364,7 +350,6 @@ private:
     bool m_activated = false;
     // The file the preview shows, as it was named; empty until one is open.
     QString openedFile() const;
-    document::FormatChoice m_openedChoice; // what the user asked it to be read as
     QRect m_savedFrame;
     QMargins m_appliedMargins;
     bool m_frameShown = false;

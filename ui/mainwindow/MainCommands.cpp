@@ -95,7 +95,7 @@ void TMainForm::OpenBitBtnClick()
 void TMainForm::openFile(const QString &fileName, const document::PartialChoice &override)
 {
     const std::string path = fileName.toStdString();
-    openWithChoice(fileName, override.over(rememberedChoice(m_saved.recentFormats, path)),
+    openWithChoice(fileName, openingChoice(m_saved.recentFormats, path, override),
         rememberedLayout(m_saved.recentFormats, path, m_saved.defaultForm));
 }
 
@@ -132,7 +132,6 @@ void TMainForm::openWithChoice(
     const QString problem = QString::fromStdString(loaded->problem());
     Memo1->setDocument(std::move(loaded));
     setWindowTitle(captionForFile(*chosen));
-    m_openedChoice = choice;
     m_saved.fileLayout = layout;
     setDocumentOpen(true);
     showPlace();
@@ -238,10 +237,9 @@ print::JobNotes TMainForm::printOpenedDocument()
     // The job prints the file as it is now, and the preview shows what is printed.
     if (!Memo1->followFile())
         return {};
-    // Fit Page may turn the paper for the file as it is now, before the page is looked up.
-    applyAutomaticOrientation();
-    // The printer, the font's file and the page, looked up once for the whole job.
-    const PrintTarget target = resolvePrintTarget(m_printer, Memo1->font());
+    // The printer, the font's file and the page, looked up once for the whole job, unless Fit
+    // Page turns the paper for the file as it is now.
+    PrintTarget target = resolvePrintTarget(m_printer, Memo1->font());
     const PageSetup setup = pageSetupForPrint(target);
     setPanelText(0, tr("Printing file..."));
     // A job that fails does not leave "Printing file..." behind.

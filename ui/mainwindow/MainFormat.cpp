@@ -77,7 +77,9 @@ void TMainForm::ReportFormat1Click()
     if (file.isEmpty())
         return;
     const FileLayout shown = options().fileLayout;
-    ReportFormatChoice choice { m_openedChoice, shown.control, shown.form, m_saved.bands.lines,
+    // What the user asked the file to be read as, which the document keeps.
+    const document::FormatChoice opened = Memo1->document()->choice();
+    ReportFormatChoice choice { opened, shown.control, shown.form, m_saved.bands.lines,
         foundFixedLength(Memo1->document().get()) };
     if (!m_dialogs.reportFormat(this, choice))
         return;
@@ -97,10 +99,10 @@ void TMainForm::ReportFormat1Click()
     if (bandsChanged)
         showBandsInView();
     const std::string path = file.toStdString();
-    if (choice.format == m_openedChoice) {
+    if (choice.format == opened) {
         m_saved.fileLayout = layout;
         if (layoutChanged) {
-            m_saved.recentFormats.remember(recentFormat(m_openedChoice, layout, path));
+            m_saved.recentFormats.remember(recentFormat(opened, layout, path));
             printLayoutChanged();
         } else if (bandsChanged) {
             updatePreview();

@@ -67,11 +67,13 @@ print::PrintOptions TMainForm::reportOptions() const
     return jobPrintOptions(Memo1->document().get(), options());
 }
 
-// Fit Page lengthens the form to the longest report page a sheet holds; printLayoutChanged finds
-// it, so that the print, the preview and the page count all see the same form.
+// Fit Page lengthens the form to the longest report page a sheet holds; printLayoutChanged plans
+// it, so that the print, the preview and the page count all see the same form. While a new plan
+// is made the form is the one set.
 print::PrintOptions TMainForm::printOptions() const
 {
-    return jobPrintOptions(Memo1->document().get(), options(), m_fit);
+    return jobPrintOptions(
+        Memo1->document().get(), options(), m_layoutMeasured ? m_plan : std::nullopt);
 }
 
 void TMainForm::overridePrintOptions(const PrintOverride &override)
@@ -86,7 +88,7 @@ void TMainForm::overridePrintOptions(const PrintOverride &override)
     take(m_run.bands, override.bands);
     take(m_run.fit, override.fit);
     if (override.fit)
-        m_fit.printedSize.reset();
+        forgetPrintedSize();
     showOptions();
     if (!override.empty())
         printLayoutChanged();
@@ -155,9 +157,9 @@ void TMainForm::showOrientation()
 void TMainForm::followPrinterOrientation()
 {
     const QPageLayout::Orientation chosen = m_printer.pageLayout().orientation();
-    if (chosen == m_automaticOrientation.value_or(orientation()))
+    if (chosen == printedOrientation())
         return;
-    m_automaticOrientation.reset();
+    m_plan.reset();
     chooseOrientation(orientationOf(chosen));
 }
 
@@ -190,7 +192,7 @@ void TMainForm::FontBitBtnClick()
     }
     takeFont(m_saved, FontDialog1.Font);
     showFont();
-    m_fit.printedSize.reset();
+    forgetPrintedSize();
     printLayoutChanged();
     ShowFontDescription();
 }

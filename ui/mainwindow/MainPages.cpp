@@ -2,11 +2,11 @@
 // a print takes with it.
 #include "ui/mainwindow/Main.h"
 
-#include "print/PageFit.h"
 #include "ui/common/Application.h"
 #include "ui/common/ProgressPump.h"
 #include "ui/common/StoppableProgress.h"
 #include "ui/dialogs/Dialogs.h"
+#include "ui/options/OptionsQt.h"
 #include "ui/printing/DocumentLines.h"
 #include "ui/printing/PrintMetrics.h"
 #include "ui/printing/PrintToPrinter.h"
@@ -44,44 +44,30 @@ void TMainForm::chooseFit()
         : FitWidth1->isChecked()        ? FitChoice::Width
                                         : FitChoice::None;
     m_run.fit.reset();
-    m_fit.printedSize.reset();
+    forgetPrintedSize();
     showOptions();
     printLayoutChanged();
     ShowFontDescription();
 }
 
+// Fit Page prints a report wider than a portrait sheet takes comfortably across the long side.
+// The choice is the job's alone: the button, the menu and the settings keep the user's.
 QPageLayout::Orientation TMainForm::printedOrientation() const
 {
-    return m_automaticOrientation.value_or(orientation());
+    return m_plan ? qtOrientation(m_plan->orientation) : orientation();
 }
 
-// Fit Page prints a report wider than a portrait sheet takes comfortably across the long side.
-// The choice is the job's alone: the button, the menu and the settings keep the user's. False
-// when `progress` stopped the measuring: the orientation is then left as it was.
-bool TMainForm::applyAutomaticOrientation(const print::PassProgress &progress)
+void TMainForm::turnToPrintedOrientation()
 {
-    std::optional<QPageLayout::Orientation> automatic;
-    const auto document = Memo1->document();
-    if (document && fitChoice() == FitChoice::Page && !m_saved.orientationChosen) {
-        const print::PrintOptions options = reportOptions();
-        MeasuredColumns measured { document.get(), document->lineCount(), options.control,
-            options.lineNumbers, 0 };
-        if (m_measuredColumns && m_measuredColumns->sameSource(measured)) {
-            measured.wide = m_measuredColumns->wide;
-        } else {
-            const std::optional<bool> wide = widerThanPortrait(document, options, progress);
-            if (!wide && progress)
-                return false;
-            measured.wide = wide.value_or(false);
-            m_measuredColumns = measured;
-        }
-        automatic = measured.wide ? QPageLayout::Landscape : QPageLayout::Portrait;
-    }
-    m_automaticOrientation = automatic;
     const QPageLayout::Orientation wanted = printedOrientation();
     if (m_printer.pageLayout().orientation() != wanted && !m_printer.setPageOrientation(wanted))
         throw std::runtime_error(tr("The printer does not take this orientation.").toStdString());
-    return true;
+}
+
+void TMainForm::forgetPrintedSize()
+{
+    if (m_plan)
+        m_plan->points.reset();
 }
 
 void TMainForm::HeadersFooters1Click()
@@ -131,8 +117,8 @@ PreviewSource TMainForm::previewSource() const
     source.encoding = document->encoding();
     source.options = printOptions();
     source.font = Memo1->font();
-    if (m_fit.printedSize)
-        source.font.setPointSizeF(*m_fit.printedSize);
+    if (m_plan && m_plan->points)
+        source.font.setPointSizeF(*m_plan->points);
     source.headersFooters = m_saved.headersFooters;
     source.facts = pageFacts();
     return source;
@@ -216,86 +202,77 @@ private:
 
 } // namespace
 
-// Fit to width depends on the document, the options, the font and the paper: when one changes
-// the size the status bar shows is measured again. A job on forms always fits its form to the
-// sheet, the header and footer included, whatever Fit Width says. Without a document there is
-// nothing to fit. The window measures while the user goes on working: a pass started anew, or
-// the window closing, stops the one that runs, which then leaves everything as it is.
-bool TMainForm::printLayoutChanged(const PrintTarget *target, LayoutWait wait)
+// The fit depends on the document, the options, the font and the paper: when one changes the
+// job is planned again, and what shows the plan follows it. A job on forms always fits its form
+// to the sheet, the header and footer included, whatever Fit Width says. The window plans while
+// the user goes on working: a pass started anew, or the window closing, stops the one that
+// runs, which then leaves everything as it is.
+bool TMainForm::printLayoutChanged(PrintTarget *target, LayoutWait wait)
 {
-    const std::uint64_t pass = ++m_layoutPass;
     m_layoutMeasured = false;
     // The report's own pages follow the document and the carriage control too.
     countReportPages();
+    const auto document = Memo1->document();
+    // The view reads column 1 as the job does, so its rows are the ones the paper shows.
+    Memo1->setControlMode(document ? printOptions().control : print::ControlMode::None);
+    // The format panel's hint follows the carriage control.
+    showFormat();
+    std::optional<print::FitPlan> plan = planLayout(target, wait);
+    if (document && !plan) {
+        // A pass stopped midway may have left the paper turned: it stands as the plan in force
+        // says, a job's made while this one waited included.
+        turnToPrintedOrientation();
+        return false;
+    }
+    m_plan = std::move(plan);
+    if (!document)
+        turnToPrintedOrientation();
+    m_layoutMeasured = true;
+    // Fit Page on forms may have lengthened the form the pages are counted on.
+    countReportPages();
+    ShowFontDescription();
+    updatePreview();
+    return true;
+}
+
+// The job's plan for the document as it is now, on `target` or, without one, on the printer in
+// the view's font; nothing without a document. A job passes the target it prints on, which stands
+// for the page planned for afterwards. Nothing either when the user stopped it, started it anew or
+// closed the window.
+std::optional<print::FitPlan> TMainForm::planLayout(PrintTarget *target, LayoutWait wait)
+{
+    const std::uint64_t pass = ++m_layoutPass;
+    const auto document = Memo1->document();
+    if (!document)
+        return std::nullopt;
     MeasuringProgress shown(
         *this, [this](const QString &text) { setPanelText(0, text); }, panelText(0),
         target ? LayoutWait::Job : wait);
     const print::PassProgress progress = [this, pass, &shown](std::size_t done, std::size_t total) {
         return shown.step(done, total) && pass == m_layoutPass;
     };
-    // A job passes the target it resolved after turning the paper itself.
-    if (!target && !applyAutomaticOrientation(progress)) {
+    std::optional<PrintTarget> own;
+    if (!target)
+        target = &own.emplace(resolvePrintTarget(m_printer, Memo1->font()));
+    std::optional<print::FitPlan> plan = planJob(*target, document, options(), progress);
+    if (!plan)
         shown.closeWhatWasClosed();
-        return false;
-    }
-    const auto document = Memo1->document();
-    m_fit.fitPageForm.reset();
-    m_fit.pagesTooLong = 0;
-    m_fit.sheetsTooLong = 0;
-    const print::PrintOptions options = printOptions();
-    // The view reads column 1 as the job does, so its rows are the ones the paper shows.
-    Memo1->setControlMode(document ? options.control : print::ControlMode::None);
-    // The format panel's hint follows the carriage control.
-    showFormat();
-    m_fit.wraps = false;
-    if (!document || !jobMeasures(this->options(), options)) {
-        if (m_fit.printedSize) {
-            m_fit.printedSize.reset();
-            ShowFontDescription();
-        }
-        m_layoutMeasured = true;
-        updatePreview();
-        return true;
-    }
-    if (!measureLayout(target, options, progress)) {
-        shown.closeWhatWasClosed();
-        return false;
-    }
-    m_layoutMeasured = true;
-    ShowFontDescription();
-    updatePreview();
-    return true;
-}
-
-// False when `progress` stopped it: nothing is changed then.
-bool TMainForm::measureLayout(
-    const PrintTarget *target, print::PrintOptions options, const print::PassProgress &progress)
-{
-    const PrintTarget &measured = target ? *target : resolvePrintTarget(m_printer, Memo1->font());
-    const std::optional<LayoutFit> fit = measureFit(
-        measured, Memo1->document(), this->options(), options, Memo1->font(), progress);
-    if (!fit)
-        return false;
-    m_fit = *fit;
-    return true;
+    return plan;
 }
 
 QString TMainForm::printedSizeNote() const
 {
-    if (!m_fit.printedSize)
+    if (!m_plan || !m_plan->points)
         return {};
-    return tr(", prints at %1 Point").arg(QString::number(*m_fit.printedSize, 'f', 1));
+    return tr(", prints at %1 Point").arg(QString::number(*m_plan->points, 'f', 1));
 }
 
-PageSetup TMainForm::pageSetupForPrint(const PrintTarget &target)
+PageSetup TMainForm::pageSetupForPrint(PrintTarget &target)
 {
-    std::optional<LayoutFit> fit;
-    if (jobMeasures(options(), reportOptions())) {
-        printLayoutChanged(&target);
-        fit = m_fit;
-    }
-    PageSetup setup = jobPageSetup(
-        m_printer, options(), fit, Memo1->font(), openedFile(), printedOrientation());
+    std::optional<print::FitPlan> plan;
+    if (jobMeasures(options(), reportOptions()) && printLayoutChanged(&target))
+        plan = m_plan;
+    PageSetup setup = jobPageSetup(m_printer, options(), plan, Memo1->font(), openedFile());
     if (m_printer.printRange() == QPrinter::CurrentPage && m_previewPage) {
         // The dialog may have chosen another printer: the page shown is the one that holds its
         // first line in the layout for that printer, and the preview turns to it.

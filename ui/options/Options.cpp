@@ -244,6 +244,12 @@ document::FormatChoice rememberedChoice(
     return choice;
 }
 
+document::FormatChoice openingChoice(const settings::RecentFormats &recent, const std::string &path,
+    const document::PartialChoice &commandLine)
+{
+    return commandLine.over(rememberedChoice(recent, path));
+}
+
 FileLayout rememberedLayout(
     const settings::RecentFormats &recent, const std::string &path, const print::Form &defaultForm)
 {

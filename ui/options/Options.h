@@ -136,6 +136,10 @@ document::FormatChoice rememberedChoice(
     const settings::RecentFormats &recent, const std::string &path);
 FileLayout rememberedLayout(
     const settings::RecentFormats &recent, const std::string &path, const print::Form &defaultForm);
+// The choice a file is opened with: the one remembered for it, under what the command line
+// chose. The window and a print from the command line both open a file so.
+document::FormatChoice openingChoice(const settings::RecentFormats &recent, const std::string &path,
+    const document::PartialChoice &commandLine = {});
 settings::RecentFormat recentFormat(
     const document::FormatChoice &choice, const FileLayout &layout, const std::string &path);
 

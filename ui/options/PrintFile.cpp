@@ -1,13 +1,11 @@
 #include "ui/options/PrintFile.h"
 
 #include "document/Document.h"
-#include "print/PageFit.h"
 #include "ui/options/OptionsQt.h"
 #include "ui/printing/DocumentLines.h"
 #include "ui/printing/PrintMetrics.h"
 #include "ui/printing/PrintTarget.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
@@ -16,69 +14,18 @@
 
 #include <algorithm>
 #include <climits>
-#include <stdexcept>
 
 namespace tarnelle::ui {
 
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("TMainForm", text);
-}
-
-// The size and orientation Fit Page chose are the job's alone: the user hears of them after it.
-void addFitPageNotes(print::JobNotes &notes, const LayoutFit &fit, const QFont &font,
-    QPageLayout::Orientation printed)
-{
-    const double size = fit.printedSize.value_or(font.pointSizeF());
-    const QString orientation
-        = printed == QPageLayout::Landscape ? tr("landscape") : tr("portrait");
-    notes.addChoice(tr("Printed at %1 Point, %2, one report page per sheet.")
-                        .arg(QString::number(size, 'f', 1), orientation)
-                        .toStdString());
-    if (fit.pagesTooLong == 1)
-        notes.add(tr("1 report page was longer than a sheet and prints over %1 sheets.")
-                      .arg(fit.sheetsTooLong)
-                      .toStdString());
-    else if (fit.pagesTooLong > 1)
-        notes.add(tr("%1 report pages were longer than a sheet and print over %2 sheets.")
-                      .arg(fit.pagesTooLong)
-                      .arg(fit.sheetsTooLong)
-                      .toStdString());
-}
-
-void addFitNotes(PageSetup &setup, const Options &options, const LayoutFit &fit, const QFont &font,
-    QPageLayout::Orientation printed)
-{
-    if (fit.printedSize) {
-        QFont scaled = font;
-        scaled.setPointSizeF(*fit.printedSize);
-        setup.printFont = scaled;
-    }
-    const bool fitPage = options.fit == FitChoice::Page;
-    if (fit.wraps)
-        setup.notes.add(
-            tr("%1: the widest line does not fit even at %2 Point; lines "
-               "too long for the page wrap.")
-                .arg(fitPage ? tr("Fit Page") : tr("Fit Width"),
-                    QString::number(std::min(font.pointSizeF(), kSmallestFitPoints), 'f', 1))
-                .toStdString());
-    if (fitPage)
-        addFitPageNotes(setup.notes, fit, font, printed);
-}
-
-} // namespace
-
-print::PrintOptions jobPrintOptions(
-    const document::Document *document, const Options &options, const LayoutFit &fit)
+print::PrintOptions jobPrintOptions(const document::Document *document, const Options &options,
+    const std::optional<print::FitPlan> &plan)
 {
     print::PrintOptions printOptions = print::jobOptions(
         document ? document->format() : document::DocumentFormat {}, options.controlCodes,
         options.lineNumbers, options.fileLayout.control, options.fileLayout.form);
     printOptions.bands = options.bands;
-    if (fit.fitPageForm && printOptions.onForms() && options.fit == FitChoice::Page)
-        printOptions.form = *fit.fitPageForm;
+    if (plan && plan->form && printOptions.onForms() && options.fit == FitChoice::Page)
+        printOptions.form = *plan->form;
     return printOptions;
 }
 
@@ -87,54 +34,27 @@ bool jobMeasures(const Options &options, const print::PrintOptions &printOptions
     return options.fit != FitChoice::None || printOptions.onForms();
 }
 
-std::optional<bool> widerThanPortrait(const std::shared_ptr<const document::Document> &document,
-    const print::PrintOptions &printOptions, const print::PassProgress &progress)
+print::FitRequest fitRequest(const Options &options)
 {
-    const DocumentLines lines(document);
-    return print::widerThan(lines, document->encoding(), printOptions, kPortraitColumns, progress);
+    print::FitRequest request;
+    request.fit = options.fit;
+    request.orientation = options.orientation;
+    request.automaticOrientation = !options.orientationChosen;
+    request.headersFooters = options.headersFooters;
+    return request;
 }
 
-// The one place the fits are chosen: Fit Page on forms lengthens the form first, then the font
-// is fitted to the form, to the report pages or to the width.
-std::optional<LayoutFit> measureFit(const PrintTarget &target,
+std::optional<print::FitPlan> planJob(PrintTarget &target,
     const std::shared_ptr<const document::Document> &document, const Options &options,
-    const print::PrintOptions &printOptions, const QFont &font, const print::PassProgress &progress)
+    const print::PassProgress &progress)
 {
     const DocumentLines lines(document);
-    const bool fitPage = options.fit == FitChoice::Page;
-    const print::HeadersFooters &headersFooters = options.headersFooters;
-    print::PrintOptions measured = printOptions;
-    std::optional<FitPageForm> fitPageForm;
-    if (fitPage && measured.onForms()) {
-        fitPageForm = ui::fitPageForm(
-            target, lines, document->encoding(), measured, headersFooters, progress);
-        if (!fitPageForm)
-            return std::nullopt;
-        measured.form = fitPageForm->form;
-    }
-    std::optional<FittedFont> fitted;
-    if (measured.onForms())
-        fitted = fitToForm(target, lines, document->encoding(), measured, headersFooters, progress);
-    else if (fitPage)
-        fitted = fitToPage(target, lines, document->encoding(), measured, headersFooters, progress);
-    else
-        fitted = fitToWidth(target, lines, document->encoding(), measured, progress);
-    if (!fitted)
-        return std::nullopt;
-    LayoutFit fit;
-    if (fitPageForm) {
-        fit.fitPageForm = fitPageForm->form;
-        fit.pagesTooLong = fitPageForm->pagesTooLong;
-        fit.sheetsTooLong = fitPageForm->sheetsTooLong;
-    } else if (!measured.onForms()) {
-        fit.pagesTooLong = fitted->pagesTooLong;
-        fit.sheetsTooLong = fitted->sheetsTooLong;
-    }
-    if (fitted->font.pointSizeF() < font.pointSizeF())
-        fit.printedSize = fitted->font.pointSizeF();
-    // On forms a line too wide is cut, and the job's notes count such lines.
-    fit.wraps = !fitted->fits && !measured.onForms();
-    return fit;
+    auto plan = planFit(target, lines, document->encoding(),
+        jobPrintOptions(document.get(), options), fitRequest(options), progress);
+    // The plan may have turned the paper: the job prints on the page it planned for.
+    if (!target.isFor(*target.printer, target.font))
+        target = resolvePrintTarget(*target.printer, target.font);
+    return plan;
 }
 
 print::PageFacts pageFactsFor(const QString &fileName)
@@ -149,8 +69,7 @@ print::PageFacts pageFactsFor(const QString &fileName)
 }
 
 PageSetup jobPageSetup(const QPrinter &printer, const Options &options,
-    const std::optional<LayoutFit> &fit, const QFont &font, const QString &fileName,
-    QPageLayout::Orientation printed)
+    const std::optional<print::FitPlan> &plan, const QFont &font, const QString &fileName)
 {
     PageSetup setup;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
@@ -167,8 +86,14 @@ PageSetup jobPageSetup(const QPrinter &printer, const Options &options,
     setup.lines = options.headersFooters;
     if (!setup.lines.empty())
         setup.facts = pageFactsFor(fileName);
-    if (fit)
-        addFitNotes(setup, options, *fit, font, printed);
+    if (plan) {
+        if (plan->points) {
+            QFont scaled = font;
+            scaled.setPointSizeF(*plan->points);
+            setup.printFont = scaled;
+        }
+        setup.notes = plan->notes;
+    }
     return setup;
 }
 
@@ -177,22 +102,12 @@ print::JobNotes printFile(QPrinter &printer,
     const Options &options)
 {
     const QFont font = optionsFont(QFont(QStringLiteral("Courier New"), 8), options);
-    print::PrintOptions printOptions = jobPrintOptions(document.get(), options);
-    // Fit Page turns a wide report to landscape, unless the user chose the orientation.
-    QPageLayout::Orientation printed = qtOrientation(options.orientation);
-    if (options.fit == FitChoice::Page && !options.orientationChosen)
-        printed = widerThanPortrait(document, printOptions).value_or(false) ? QPageLayout::Landscape
-                                                                            : QPageLayout::Portrait;
-    if (printer.pageLayout().orientation() != printed && !printer.setPageOrientation(printed))
-        throw std::runtime_error(tr("The printer does not take this orientation.").toStdString());
-    // The printer, the font's file and the page, looked up once for the whole job.
-    const PrintTarget target = resolvePrintTarget(printer, font);
-    std::optional<LayoutFit> fit;
-    if (jobMeasures(options, printOptions)) {
-        fit = measureFit(target, document, options, printOptions, font);
-        printOptions = jobPrintOptions(document.get(), options, fit.value_or(LayoutFit {}));
-    }
-    const PageSetup setup = jobPageSetup(printer, options, fit, font, fileName, printed);
+    // The printer, the font's file and the page, looked up once for the whole job, unless Fit
+    // Page turns the paper.
+    PrintTarget target = resolvePrintTarget(printer, font);
+    const std::optional<print::FitPlan> plan = planJob(target, document, options);
+    const print::PrintOptions printOptions = jobPrintOptions(document.get(), options, plan);
+    const PageSetup setup = jobPageSetup(printer, options, plan, font, fileName);
     const DocumentLines lines(document);
     return printDocument(target, lines, document->encoding(), printOptions, setup);
 }

@@ -24,79 +24,13 @@ std::unique_ptr<print::PageSurface> printMetrics(QPrinter &printer, const QFont 
     return printMetrics(resolvePrintTarget(printer, font));
 }
 
-namespace {
-
-// The target's metrics at any size of its font: the font's file and the page stay.
-print::SizedMetrics sizedOn(const PrintTarget &target)
+print::SizedMetrics sizedMetrics(const PrintTarget &target)
 {
     return [&target](double points) {
         if (points == target.font.pointSizeF())
             return printMetrics(target);
         return printMetrics(target.withPointSize(points));
     };
-}
-
-FittedFont fittedFont(const PrintTarget &target, const print::FittedSize &fitted)
-{
-    FittedFont font { target.font, fitted.fits, fitted.pagesTooLong, fitted.sheetsTooLong };
-    if (fitted.points != target.font.pointSizeF())
-        font.font.setPointSizeF(fitted.points);
-    return font;
-}
-
-std::optional<FittedFont> fittedFont(
-    const PrintTarget &target, const std::optional<print::FittedSize> &fitted)
-{
-    if (!fitted)
-        return std::nullopt;
-    return fittedFont(target, *fitted);
-}
-
-} // namespace
-
-std::optional<FittedFont> fitToWidth(QPrinter &printer, const QFont &font,
-    const print::LineSource &lines, document::Encoding encoding, const print::PrintOptions &options,
-    const print::PassProgress &progress)
-{
-    return fitToWidth(resolvePrintTarget(printer, font), lines, encoding, options, progress);
-}
-
-std::optional<FittedFont> fitToWidth(const PrintTarget &target, const print::LineSource &lines,
-    document::Encoding encoding, const print::PrintOptions &options,
-    const print::PassProgress &progress)
-{
-    return fittedFont(target,
-        print::fitWidth(
-            sizedOn(target), target.font.pointSizeF(), lines, encoding, options, progress));
-}
-
-std::optional<FittedFont> fitToForm(const PrintTarget &target, const print::LineSource &lines,
-    document::Encoding encoding, const print::PrintOptions &options,
-    const print::HeadersFooters &headersFooters, const print::PassProgress &progress)
-{
-    return fittedFont(target,
-        print::fitForm(sizedOn(target), target.font.pointSizeF(), lines, encoding, options,
-            headersFooters, progress));
-}
-
-std::optional<FittedFont> fitToPage(const PrintTarget &target, const print::LineSource &lines,
-    document::Encoding encoding, const print::PrintOptions &options,
-    const print::HeadersFooters &headersFooters, const print::PassProgress &progress)
-{
-    return fittedFont(target,
-        print::fitPage(sizedOn(target), target.font.pointSizeF(), lines, encoding, options,
-            headersFooters, progress));
-}
-
-std::optional<FitPageForm> fitPageForm(const PrintTarget &target, const print::LineSource &lines,
-    document::Encoding encoding, const print::PrintOptions &options,
-    const print::HeadersFooters &headersFooters, const print::PassProgress &progress)
-{
-    const auto fit = print::fitPageForm(sizedOn(target), target.font.pointSizeF(), lines, encoding,
-        options, headersFooters, progress);
-    if (!fit)
-        return std::nullopt;
-    return FitPageForm { fit->form, fit->pagesTooLong, fit->sheetsTooLong };
 }
 
 namespace {
@@ -130,12 +64,12 @@ std::optional<print::FitPlan> planFit(const PrintTarget &target, const print::Li
     std::optional<PrintTarget> turned;
     const print::MetricsAt metricsAt = [&](print::Orientation orientation, double points) {
         if (orientation == given)
-            return sizedOn(target)(points);
+            return sizedMetrics(target)(points);
         if (!turned) {
             turn(printer, orientation);
             turned = resolvePrintTarget(printer, target.font);
         }
-        return sizedOn(*turned)(points);
+        return sizedMetrics(*turned)(points);
     };
     request.points = target.font.pointSizeF();
     std::optional<print::FitPlan> plan;

@@ -246,4 +246,27 @@ TEST(Options, AFileRemembersItsFormatAndLayout)
         (FileLayout { print::ControlChoice::Machine, defaultForm }));
 }
 
+// A file opens as remembered, except for what the command line names; an unknown file opens
+// as the command line says, the rest left to the program.
+TEST(Options, AFileOpensAsRememberedUnderTheCommandLine)
+{
+    settings::RecentFormats recent;
+    document::FormatChoice remembered;
+    ASSERT_TRUE(document::readEncodingChoice("ibm273", remembered));
+    ASSERT_TRUE(document::readRecordsChoice("fb:80", remembered));
+    recent.remember(recentFormat(remembered, {}, "/r/a.txt"));
+    document::PartialChoice vb;
+    document::FormatChoice variable;
+    ASSERT_TRUE(document::readRecordsChoice("vb", variable));
+    vb.records = variable.records;
+
+    EXPECT_EQ(openingChoice(recent, "/r/a.txt"), remembered);
+    const document::FormatChoice opened = openingChoice(recent, "/r/a.txt", vb);
+    EXPECT_EQ(opened.encoding, remembered.encoding);
+    EXPECT_EQ(opened.records, variable.records);
+    EXPECT_EQ(
+        openingChoice(recent, "/r/b.txt", vb), (document::FormatChoice { {}, variable.records }));
+    EXPECT_EQ(openingChoice(recent, "/r/b.txt"), document::FormatChoice {});
+}
+
 } // namespace

@@ -1,3 +1,4 @@
+#include "print/FitPlan.h"
 #include "print/HeadersFooters.h"
 #include "print/LayoutRules.h"
 #include "print/LineSource.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,15 @@ Fit fitsIn(const ui::PrintTarget &target, const print::LineSource &lines,
     const std::int64_t widest
         = print::widestLine(lines, *metrics, document::Encoding::Windows1252, options);
     return { metrics->characterHeight() <= slot, widest <= metrics->printableWidth() };
+}
+
+// The form's fit on `target` at its font's own size, as the print side fits it.
+std::optional<print::FittedSize> fitToForm(const ui::PrintTarget &target,
+    const print::LineSource &lines, const print::PrintOptions &options,
+    const print::HeadersFooters &headersFooters, const print::PassProgress &progress = {})
+{
+    return print::fitForm(ui::sizedMetrics(target), target.font.pointSizeF(), lines,
+        document::Encoding::Windows1252, options, headersFooters, progress);
 }
 
 class FitToForm : public ::testing::Test
@@ -112,17 +123,16 @@ TEST_F(FitToForm, FindsTheLargestSizeThatFitsTheFormToTheSheet)
         const print::LinesInMemory lines = report(c.columns);
         const print::PrintOptions options = onForm(c.formLines);
 
-        const std::optional<ui::FittedFont> fitted = ui::fitToForm(
-            target, lines, document::Encoding::Windows1252, options, c.headersFooters);
+        const std::optional<print::FittedSize> fitted
+            = fitToForm(target, lines, options, c.headersFooters);
         ASSERT_TRUE(fitted);
-        const double size = fitted->font.pointSizeF();
+        const double size = fitted->points;
         EXPECT_EQ(fitted->fits, c.fits);
-        EXPECT_EQ(fitted->font.family(), chosen.family());
         if (c.expected > 0) {
             EXPECT_DOUBLE_EQ(size, c.expected);
         } else {
             EXPECT_LT(size, c.points);
-            EXPECT_GE(size, ui::kSmallestFitPoints);
+            EXPECT_GE(size, print::kSmallestFitPoints);
         }
         const Fit at = fitsIn(target.withPointSize(size), lines, options, c.headersFooters);
         EXPECT_EQ(at.high && at.wide, c.fits) << size << " points";
@@ -146,14 +156,11 @@ TEST_F(FitToForm, HeadersShrinkTheSlots)
     print::HeadersFooters both;
     both.header = { "", "REPORT", "" };
     both.footer = { "", "&p", "" };
-    const auto plain
-        = ui::fitToForm(target, lines, document::Encoding::Windows1252, onForm(66), {});
-    const auto framed
-        = ui::fitToForm(target, lines, document::Encoding::Windows1252, onForm(66), both);
+    const auto plain = fitToForm(target, lines, onForm(66), {});
+    const auto framed = fitToForm(target, lines, onForm(66), both);
     ASSERT_TRUE(plain && framed);
-    EXPECT_LT(framed->font.pointSizeF(), plain->font.pointSizeF());
-    EXPECT_FALSE(
-        fitsIn(target.withPointSize(plain->font.pointSizeF()), lines, onForm(66), both).high)
+    EXPECT_LT(framed->points, plain->points);
+    EXPECT_FALSE(fitsIn(target.withPointSize(plain->points), lines, onForm(66), both).high)
         << "the size found without them leaves the lines too high with them";
 }
 
@@ -162,6 +169,6 @@ TEST_F(FitToForm, StopsWhenTheProgressCancels)
     const QFont font("Courier New", 10);
     const ui::PrintTarget target = ui::resolvePrintTarget(m_printer, font);
     const print::LinesInMemory lines = report(300);
-    EXPECT_FALSE(ui::fitToForm(target, lines, document::Encoding::Windows1252, onForm(66), {},
-        [](std::size_t, std::size_t) { return false; }));
+    EXPECT_FALSE(
+        fitToForm(target, lines, onForm(66), {}, [](std::size_t, std::size_t) { return false; }));
 }

@@ -1,3 +1,4 @@
+#include "print/FitPlan.h"
 #include "print/LineSource.h"
 #include "ui/printing/PrintFont.h"
 #include "ui/printing/PrintMetrics.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -69,6 +71,15 @@ protected:
         ui::printDocument(
             m_printer, m_font, source, document::Encoding::Windows1252, options, setup);
         return pdfPages(pdf);
+    }
+
+    // What Fit Width plans for `lines` on the printer in the fixture's font.
+    std::optional<print::FitPlan> planFitWidth(const print::LineSource &lines)
+    {
+        print::FitRequest request;
+        request.fit = print::FitChoice::Width;
+        return ui::planFit(ui::resolvePrintTarget(m_printer, m_font), lines,
+            document::Encoding::Windows1252, {}, request);
     }
 
     QTemporaryDir m_dir;
@@ -210,14 +221,14 @@ TEST_F(PageRangePdf, FitWidthPrintsAWideReportWithoutWrapping)
     const QStringList wrapped = print("wrapped.pdf", {}, wide);
     EXPECT_FALSE(wrapped.join("").contains(QRegularExpression("START[a-z ]*END")));
 
-    const std::optional<ui::FittedFont> fitted
-        = ui::fitToWidth(m_printer, m_font, source, document::Encoding::Windows1252, {});
-    ASSERT_TRUE(fitted);
-    EXPECT_TRUE(fitted->fits);
-    EXPECT_LT(fitted->font.pointSizeF(), 8.0);
-    EXPECT_GT(fitted->font.pointSizeF(), 4.0);
+    const std::optional<print::FitPlan> fitted = planFitWidth(source);
+    ASSERT_TRUE(fitted && fitted->points);
+    EXPECT_FALSE(fitted->wraps);
+    EXPECT_LT(*fitted->points, 8.0);
+    EXPECT_GT(*fitted->points, 4.0);
     ui::PageSetup setup;
-    setup.printFont = fitted->font;
+    setup.printFont = m_font;
+    setup.printFont->setPointSizeF(*fitted->points);
     const QStringList fit = print("fit.pdf", setup, wide);
     ASSERT_EQ(fit.size(), 1);
     for (int i = 0; i < 30; ++i) {
@@ -228,11 +239,10 @@ TEST_F(PageRangePdf, FitWidthPrintsAWideReportWithoutWrapping)
 
     // A report that fits already keeps its font.
     const print::LinesInMemory narrow({ " short", " lines" });
-    const std::optional<ui::FittedFont> same
-        = ui::fitToWidth(m_printer, m_font, narrow, document::Encoding::Windows1252, {});
+    const std::optional<print::FitPlan> same = planFitWidth(narrow);
     ASSERT_TRUE(same);
-    EXPECT_TRUE(same->fits);
-    EXPECT_EQ(same->font, m_font);
+    EXPECT_FALSE(same->wraps);
+    EXPECT_FALSE(same->points);
 }
 
 // The font's file is read once for a job, its measuring pass included, and once for fit to
@@ -256,9 +266,8 @@ TEST_F(PageRangePdf, AJobAndFitWidthReadTheFontFileOnce)
     std::vector<std::string> wide(30, " " + std::string(300, 'w'));
     const print::LinesInMemory source(wide);
     const std::size_t before = ui::printFontFileOpens();
-    const std::optional<ui::FittedFont> fitted
-        = ui::fitToWidth(m_printer, m_font, source, document::Encoding::Windows1252, {});
-    ASSERT_TRUE(fitted);
-    EXPECT_LT(fitted->font.pointSizeF(), 8.0);
+    const std::optional<print::FitPlan> fitted = planFitWidth(source);
+    ASSERT_TRUE(fitted && fitted->points);
+    EXPECT_LT(*fitted->points, 8.0);
     EXPECT_EQ(ui::printFontFileOpens() - before, 1u);
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,14 @@ print::FitRequest fitPage(bool automatic, print::Orientation chosen)
     request.orientation = chosen;
     request.automaticOrientation = automatic;
     return request;
+}
+
+// Fit Page on `target` at its font's own size, as the print side fits it.
+std::optional<print::FittedSize> fitPageOn(
+    const ui::PrintTarget &target, const print::LineSource &lines)
+{
+    return print::fitPage(ui::sizedMetrics(target), target.font.pointSizeF(), lines,
+        document::Encoding::Windows1252, {}, {});
 }
 
 class PlanFit : public ::testing::Test
@@ -68,10 +77,10 @@ TEST_F(PlanFit, FitPageTurnsThePrinterForAWideReport)
     EXPECT_EQ(plan->orientation, print::Orientation::Landscape);
     EXPECT_EQ(m_printer.pageLayout().orientation(), QPageLayout::Landscape);
     const ui::PrintTarget landscape = ui::resolvePrintTarget(m_printer, m_font);
-    const auto fitted = ui::fitToPage(landscape, lines, document::Encoding::Windows1252, {}, {});
+    const auto fitted = fitPageOn(landscape, lines);
     ASSERT_TRUE(fitted);
     ASSERT_TRUE(plan->points);
-    EXPECT_DOUBLE_EQ(*plan->points, fitted->font.pointSizeF());
+    EXPECT_DOUBLE_EQ(*plan->points, fitted->points);
     ASSERT_EQ(plan->notes.choices.size(), 1U);
     EXPECT_NE(
         plan->notes.choices[0].find(", landscape, one report page per sheet."), std::string::npos);
@@ -94,8 +103,7 @@ TEST_F(PlanFit, TheUsersOrientationStaysAndACancelTurnsNothing)
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->orientation, print::Orientation::Portrait);
     EXPECT_EQ(m_printer.pageLayout().orientation(), QPageLayout::Portrait);
-    const auto fitted = ui::fitToPage(
-        ui::resolvePrintTarget(m_printer, m_font), lines, document::Encoding::Windows1252, {}, {});
+    const auto fitted = fitPageOn(ui::resolvePrintTarget(m_printer, m_font), lines);
     ASSERT_TRUE(fitted && plan->points);
-    EXPECT_DOUBLE_EQ(*plan->points, fitted->font.pointSizeF());
+    EXPECT_DOUBLE_EQ(*plan->points, fitted->points);
 }
