@@ -285,33 +285,33 @@ int runForms(long lines, int runs)
         std::vector<double> cpu;
         std::vector<double> fit; // of the wall time, fit to form's
     };
-    const auto printOne = [&](const print::PrintOptions &options, const QString &pdf, Took &took,
-                              bool first) {
-        QPrinter printer(QPrinter::HighResolution);
-        setUpPdf(printer, pdf);
-        QElapsedTimer clock;
-        clock.start();
-        const std::clock_t cpuStart = std::clock();
-        const ui::PrintTarget target = ui::resolvePrintTarget(printer, font);
-        QFont printed = font;
-        if (options.onForms()) {
-            const auto form = print::fitForm(ui::sizedMetrics(target), font.pointSizeF(), source,
-                document::Encoding::Ibm037, options, {});
-            printed.setPointSizeF(form->points);
-            took.fit.push_back(seconds(clock));
-        }
-        ui::PageSetup setup;
-        setup.printFont = printed;
-        const print::JobNotes notes
-            = ui::printDocument(target, source, document::Encoding::Ibm037, options, setup);
-        if (first)
-            std::printf("  %s prints at %.1f pt\n", options.onForms() ? "ASA" : "Basic",
-                printed.pointSizeF());
-        took.cpu.push_back(double(std::clock() - cpuStart) / CLOCKS_PER_SEC);
-        took.wall.push_back(seconds(clock));
-        for (const std::string &note : notes.notes)
-            std::printf("  note: %s\n", note.c_str());
-    };
+    const auto printOne
+        = [&](const print::PrintOptions &options, const QString &pdf, Took &took, bool first) {
+              QPrinter printer(QPrinter::HighResolution);
+              setUpPdf(printer, pdf);
+              QElapsedTimer clock;
+              clock.start();
+              const std::clock_t cpuStart = std::clock();
+              const ui::PrintTarget target = ui::resolvePrintTarget(printer, font);
+              QFont printed = font;
+              if (options.onForms()) {
+                  const auto form = print::fitForm(ui::sizedMetrics(target), font.pointSizeF(),
+                      source, document::Encoding::Ibm037, options, {});
+                  printed.setPointSizeF(form->points);
+                  took.fit.push_back(seconds(clock));
+              }
+              ui::PageSetup setup;
+              setup.printFont = printed;
+              const print::JobNotes notes
+                  = ui::printDocument(target, source, document::Encoding::Ibm037, options, setup);
+              if (first)
+                  std::printf("  %s prints at %.1f pt\n", options.onForms() ? "ASA" : "Basic",
+                      printed.pointSizeF());
+              took.cpu.push_back(double(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+              took.wall.push_back(seconds(clock));
+              for (const std::string &note : notes.notes)
+                  std::printf("  note: %s\n", note.c_str());
+          };
     const QString asaPdf = dir.filePath("asa.pdf");
     const QString basicPdf = dir.filePath("basic.pdf");
     Took asaTook;
